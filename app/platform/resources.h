@@ -1,0 +1,31 @@
+#pragma once
+// Resources of the executable: the assets embedded at build time, found by type name and id.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace platform {
+
+// One embedded file. The bytes live in the executable's read-only data for the whole run.
+struct EmbeddedResource {
+    const char* type;  // "TGA", "TERRAIN", "SOUNDS", "MIDI", "BITMAP", "CURSOR", "ICON"
+    int id;
+    const unsigned char* begin;
+    const unsigned char* end;
+};
+
+using ResourceBytes = std::span<const std::uint8_t>;
+
+// The table linked into this binary (generated from the resource manifests).
+std::span<const EmbeddedResource> EmbeddedResourceTable();
+
+// The bytes of the resource of this type and id, or nothing when the binary has none.
+[[nodiscard]] std::optional<ResourceBytes> FindResource(std::string_view type, int id);
+
+// Tests may look resources up in a table of their own instead of the linked one;
+// an empty span restores the linked table.
+void SetResourceTableForTesting(std::span<const EmbeddedResource> table);
+
+}  // namespace platform

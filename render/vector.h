@@ -1,0 +1,23 @@
+#pragma once
+// Small single-precision geometry: a three-float vector, normals and planar shadow matrices.
+
+struct CVector {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+
+    CVector() = default;
+    CVector(float px, float py, float pz) : x(px), y(py), z(pz) {}
+};
+
+inline CVector operator-(const CVector& a, const CVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+// Scales v to unit length in place; a zero vector stays zero.
+void Normalize(CVector& v);
+// The unit normal of the plane through three points (nine floats: p0, p1, p2).
+void PlaneNormal(const float points[9], CVector& normal);
+// Column-major matrix that flattens geometry onto the plane through the three points,
+// as lit from the direction (lx, ly, lz) by a light infinitely far away.
+void ShadowMatrix(const float points[9], float lx, float ly, float lz, float matrix[16]);
+// Seeds the standard library's generator with the current time.
+void SeedRandom();
