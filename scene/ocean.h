@@ -1,0 +1,21 @@
+#pragma once
+// COcean: the sea, one large textured quad whose level rises and falls like a tide; each low
+// point makes a wave sound due, louder the farther the listener is from the scene's centre.
+
+#include "scene/textured_quad.h"
+
+class COcean : public CTexturedQuad {
+public:
+    void Initialize() override;
+    void Draw() override;
+    void DrawShadow() override {}
+    void Animate() override;
+    void UpdateSound() override;
+
+    void SetTideLimits(float high, float low);
+
+    float m_highTide = 0.0f;
+    float m_lowTide = 0.0f;
+    int m_bWaveDue = 1;
+    float m_tideSpeed = 0.03f;  // level change per frame: +0.03 rising, -0.04 falling
+};

@@ -1,0 +1,26 @@
+#pragma once
+// CRaft: the tilted raft, with its deck, two beams, mast and waving flag; its endless sound
+// sits at the flag, and it copies the camera's listener into the audio library each frame.
+
+#include "scene/crate.h"
+#include "scene/flag.h"
+#include "scene/textured_quad.h"
+
+struct GLUquadric;
+
+class CRaft : public CSceneObject {
+public:
+    CRaft() = default;
+    ~CRaft();  // deletes the mast's quadric
+
+    void Initialize() override;
+    void Draw() override;
+    void DrawShadow() override;
+    void Animate() override {}
+    void UpdateSound() override;
+
+    CTexturedQuad m_deck;
+    CCrate m_beams[2];
+    CFlag m_flag;
+    GLUquadric* m_pQuadric = nullptr;  // created once, kept for every mast drawn
+};

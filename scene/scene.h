@@ -1,0 +1,49 @@
+#pragma once
+// CScene: owns every element of the island, places and initializes them once in a fixed order,
+// renders them every frame in that order, and carries out the Render, Sound and Music commands.
+// The scene is itself the camera, the first entry of its element list.
+
+#include <vector>
+
+#include "app/platform/types.h"
+#include "render/camera.h"
+#include "scene/crate.h"
+#include "scene/ocean.h"
+#include "scene/palm.h"
+#include "scene/raft.h"
+#include "scene/seagull.h"
+#include "scene/sky_box.h"
+#include "scene/sun_light.h"
+#include "scene/terrain.h"
+
+class COpenGL;
+class CSoundscape;
+
+class CScene : public CCamera {
+public:
+    CScene() = default;
+    ~CScene() = default;
+
+    // Sets up OpenGL state and every element; FALSE after a reported CAppException.
+    BOOL Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int height);
+    // Renders and presents one frame; always TRUE.
+    BOOL RenderFrame();
+    BOOL Resize(int width, int height);
+    void SetMouseLook(int on) { m_bMouseLook = on; }
+    // Index 0..6: sky, terrain, ocean, palms, raft, crates, seagulls.
+    void ToggleElement(int index);
+    void EnableSound(int on);
+    void EnableMusic(int on);
+
+    COpenGL* m_pGL = nullptr;
+    CSunLight m_light;
+    CSkyBox m_sky;
+    CTerrain m_terrain;
+    COcean m_ocean;
+    CPalm m_palms[3];
+    CCrate m_crates[3];
+    CRaft m_raft;
+    CSeagull m_seagulls[10];
+    CSoundscape* m_pSoundscape = nullptr;
+    std::vector<CSceneObject*> m_objects;  // 22 entries after Init, not owning
+};

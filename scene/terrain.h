@@ -1,0 +1,25 @@
+#pragma once
+// CTerrain: the land, a 456 x 456 height field drawn as one textured triangle strip sampled
+// every eighth height, and queried by the camera to keep the eye above the ground.
+
+#include <cstdint>
+#include <memory>
+
+#include "scene/textured_quad.h"
+
+class CTerrain : public CTexturedQuad {
+public:
+    static constexpr int kSamples = 456;
+
+    CTerrain();
+
+    void Initialize() override { Compose(); }
+    void Draw() override;
+
+    // Loads the height field and the ground texture; throws CAppException.
+    void Compose();
+    // The height sample at (column, row); indices of 456 fold onto the last drawn sample.
+    int GetHeight(int column, int row) const;
+
+    std::unique_ptr<std::uint8_t[]> m_heightField;
+};
