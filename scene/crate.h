@@ -14,4 +14,5 @@ public:
 
     // front (+z), back (-z), top (+y), right (+x), left (-x)
     CTexturedQuad m_faces[5];
+    int m_bInitialized = 0;  // faces and texture in place; until then nothing is drawn
 };

@@ -17,6 +17,10 @@ public:
     void Animate() override;
     void UpdateSound() override {}
 
+    // Lays out the grid with its initial wave; the first step of Initialize.
+    void BuildGrid();
+
     unsigned int m_texture = 0;
     CVector m_grid[kGrid][kGrid];  // [i across, from the mast][j down]
+    int m_bInitialized = 0;        // grid and picture in place; until then nothing is drawn
 };

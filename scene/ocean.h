@@ -13,9 +13,12 @@ public:
     void UpdateSound() override;
 
     void SetTideLimits(float high, float low);
+    // The wave's volume, hundredths of a decibel, for a listener at (x, z).
+    [[nodiscard]] static long WaveVolume(float listenerX, float listenerZ);
 
     float m_highTide = 0.0f;
     float m_lowTide = 0.0f;
     int m_bWaveDue = 1;
     float m_tideSpeed = 0.03f;  // level change per frame: +0.03 rising, -0.04 falling
+    int m_bInitialized = 0;     // quad and texture in place; until then the sea takes no part
 };

@@ -17,5 +17,6 @@ public:
     static void LoadTextures();
 
     int m_kind = 0;  // 1: picture 102; any other value: picture 121
-    static unsigned int s_textures[2];
+    int m_bInitialized = 0;  // corners and picture in place; until then nothing is drawn
+    static unsigned int s_textures[2];  // pictures 102 and 121, shared by all palms
 };

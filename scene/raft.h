@@ -19,8 +19,12 @@ public:
     void Animate() override {}
     void UpdateSound() override;
 
+    // The mast's cylinder, along +z from the current origin; nothing without a quadric.
+    void DrawMast();
+
     CTexturedQuad m_deck;
     CCrate m_beams[2];
     CFlag m_flag;
     GLUquadric* m_pQuadric = nullptr;  // created once, kept for every mast drawn
+    int m_bInitialized = 0;            // deck, beams, flag and quadric in place
 };

@@ -18,6 +18,8 @@ public:
 
     void SetFlightAngle(float degrees) { m_flightAngle = degrees; }
     void SetCryFrame(int frame) { m_cryFrame = frame; }
+    // The body's turn about y, degrees, at a point of the figure-of-eight (degrees).
+    [[nodiscard]] static float Heading(float angle);
 
     float m_flightAngle = 0.0f;   // degrees along the figure-of-eight
     float m_radius = 60.0f;       // half-width of the figure-of-eight, scene units
@@ -26,4 +28,5 @@ public:
     float m_offsetX = 0.0f;
     float m_offsetZ = 0.0f;
     int m_cryFrame = 0;
+    int m_bInitialized = 0;  // set by Initialize; until then the gull neither flies nor cries
 };

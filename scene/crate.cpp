@@ -1,0 +1,65 @@
+// Crates: five textured faces of an open-bottomed box around the position, each carrying the
+// whole plank texture once, and the box flattened onto the ground as its shadow.
+
+#include "scene/crate.h"
+
+#include <GL/gl.h>
+
+#include "render/opengl.h"
+#include "render/texture_loader.h"
+
+namespace {
+
+constexpr int kCrateTexture = 120;  // 256 x 256 bitmap of planks with a diagonal brace
+
+}  // namespace
+
+void CCrate::Initialize()
+{
+    const unsigned int texture = tool::LoadTexture(kCrateTexture, nullptr, 1, 0);
+    for (CTexturedQuad& face : m_faces) {
+        face.SetTexture(texture);
+    }
+    const float sx = m_size.x;
+    const float sy = m_size.y;
+    const float sz = m_size.z;
+    // Every face is wound counter-clockwise seen from outside, which the shadow's culling needs.
+    m_faces[0].SetCorners(CTexCorner(-sx, -sy, sz, 0, 0), CTexCorner(sx, -sy, sz, 1, 0),
+                          CTexCorner(sx, sy, sz, 1, 1), CTexCorner(-sx, sy, sz, 0, 1));
+    m_faces[1].SetCorners(CTexCorner(-sx, -sy, -sz, 1, 0), CTexCorner(-sx, sy, -sz, 1, 1),
+                          CTexCorner(sx, sy, -sz, 0, 1), CTexCorner(sx, -sy, -sz, 0, 0));
+    m_faces[2].SetCorners(CTexCorner(-sx, sy, -sz, 0, 1), CTexCorner(-sx, sy, sz, 0, 0),
+                          CTexCorner(sx, sy, sz, 1, 0), CTexCorner(sx, sy, -sz, 1, 1));
+    m_faces[3].SetCorners(CTexCorner(sx, -sy, -sz, 1, 0), CTexCorner(sx, sy, -sz, 1, 1),
+                          CTexCorner(sx, sy, sz, 0, 1), CTexCorner(sx, -sy, sz, 0, 0));
+    m_faces[4].SetCorners(CTexCorner(-sx, -sy, -sz, 0, 0), CTexCorner(-sx, -sy, sz, 1, 0),
+                          CTexCorner(-sx, sy, sz, 1, 1), CTexCorner(-sx, sy, -sz, 0, 1));
+    m_bInitialized = 1;
+}
+
+void CCrate::Draw()
+{
+    if (!m_bInitialized) {
+        return;
+    }
+    glPushMatrix();
+    Translate(m_position.x, m_position.y, m_position.z);
+    for (CTexturedQuad& face : m_faces) {
+        face.DrawQuad();
+    }
+    glPopMatrix();
+}
+
+void CCrate::DrawShadow()
+{
+    if (!m_bInitialized) {
+        return;
+    }
+    // Flattened, front and back faces overlap; culling keeps only those that still wind
+    // counter-clockwise, so the shadow is not darkened twice.
+    BeginShadow();
+    SetCullFace(1);
+    Draw();
+    SetCullFace(0);
+    EndShadow();
+}

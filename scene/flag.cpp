@@ -1,0 +1,96 @@
+// The raft's flag: a 23 x 23 grid of points under the flag picture. The out-of-plane
+// displacement travels one row per frame away from the mast; the mast edge never moves.
+
+#include "scene/flag.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+#include "render/texture_loader.h"
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+constexpr int kFlagTexture = 122;  // 138 x 94 TGA, a red flag torn at its free edge
+constexpr int kLast = CFlag::kGrid - 1;
+
+}  // namespace
+
+CFlag::~CFlag()
+{
+    glDeleteTextures(1, &m_texture);
+}
+
+void CFlag::BuildGrid()
+{
+    // 0.2 units between points, centred on the flag's position; the displacement is
+    // sin(8 degrees x i): 0 at the mast, 1 in the middle, about 0.07 at the free edge.
+    for (int i = 0; i < kGrid; ++i) {
+        for (int j = 0; j < kGrid; ++j) {
+            const float across = static_cast<float>(i) / 5;
+            const float down = static_cast<float>(j) / 5;
+            const float wave = static_cast<float>(std::sin(across * 40 / 360 * kPi * 2));
+            m_grid[i][j] = CVector(across - 4.5f, down - 4.5f, wave);
+        }
+    }
+}
+
+void CFlag::Initialize()
+{
+    BuildGrid();
+    m_texture = tool::LoadTexture(kFlagTexture, "TGA", 0, 0);
+    m_bInitialized = 1;
+}
+
+void CFlag::Draw()
+{
+    if (!m_bInitialized) {
+        return;
+    }
+    glPushMatrix();
+    Translate(m_position.x, m_position.y, m_position.z);
+    // Across the flag runs along world -z and the wave along world x.
+    Rotate(90, 0, 1, 0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    glBegin(GL_QUADS);
+    // One texture cell per grid cell: s and t run from 0 to 1 in 22 steps.
+    constexpr float cells = kLast;
+    for (int i = 0; i < kLast; ++i) {
+        for (int j = 0; j < kLast; ++j) {
+            const float s0 = static_cast<float>(i) / cells;
+            const float s1 = static_cast<float>(i + 1) / cells;
+            const float t0 = static_cast<float>(j) / cells;
+            const float t1 = static_cast<float>(j + 1) / cells;
+            const CVector& a = m_grid[i][j];
+            const CVector& b = m_grid[i][j + 1];
+            const CVector& c = m_grid[i + 1][j + 1];
+            const CVector& d = m_grid[i + 1][j];
+            glTexCoord2f(s0, t0);
+            glVertex3f(a.x, a.y, a.z);
+            glTexCoord2f(s0, t1);
+            glVertex3f(b.x, b.y, b.z);
+            glTexCoord2f(s1, t1);
+            glVertex3f(c.x, c.y, c.z);
+            glTexCoord2f(s1, t0);
+            glVertex3f(d.x, d.y, d.z);
+        }
+    }
+    glEnd();
+    glPopMatrix();
+    // Texturing stays enabled for whatever the raft draws next.
+}
+
+void CFlag::Animate()
+{
+    // Rows 1..22 rotate one row away from the mast: the free edge's displacement re-enters at
+    // row 1, and row 0 keeps its 0 for ever. Only z moves; x and y are the grid's.
+    for (int j = 0; j < kGrid; ++j) {
+        const float freeEdge = m_grid[kLast][j].z;
+        for (int i = kLast; i >= 1; --i) {
+            m_grid[i][j].z = m_grid[i - 1][j].z;
+        }
+        m_grid[1][j].z = freeEdge;
+    }
+}

@@ -1,0 +1,64 @@
+// Palms: one picture on two upright quads crossing along the trunk, and its silhouette
+// flattened onto the ground. The scene's alpha test cuts the transparent background away.
+
+#include "scene/palm.h"
+
+#include <GL/gl.h>
+
+#include "render/texture_loader.h"
+
+namespace {
+
+constexpr int kPictureOne = 102;    // 128 x 128 TGA, used by palms of kind 1
+constexpr int kPictureOther = 121;  // 128 x 128 TGA, used by every other kind
+
+}  // namespace
+
+unsigned int CPalm::s_textures[2] = {0, 0};
+
+void CPalm::LoadTextures()
+{
+    s_textures[0] = tool::LoadTexture(kPictureOne, "TGA", 0, 0);
+    s_textures[1] = tool::LoadTexture(kPictureOther, "TGA", 0, 0);
+}
+
+void CPalm::Initialize()
+{
+    const float sx = m_size.x;
+    const float sy = m_size.y;
+    // Upright in the x-y plane with the picture's bottom row at the foot.
+    SetCorners(CTexCorner(0, sy, 0, 0, 1), CTexCorner(sx, sy, 0, 1, 1),
+               CTexCorner(sx, 0, 0, 1, 0), CTexCorner(0, 0, 0, 0, 0));
+    SetTexture(m_kind == 1 ? s_textures[0] : s_textures[1]);
+    m_bInitialized = 1;
+}
+
+void CPalm::Draw()
+{
+    if (!m_bInitialized) {
+        return;
+    }
+    glPushMatrix();
+    Translate(m_position.x, m_position.y, m_position.z);
+    DrawQuad();
+    // The second quad is turned a quarter about the trunk, the first quad's vertical centre line.
+    const float halfWidth = m_size.x / 2;
+    Translate(halfWidth, 0, halfWidth);
+    Rotate(90, 0, 1, 0);
+    DrawQuad();
+    glPopMatrix();
+}
+
+void CPalm::DrawShadow()
+{
+    if (!m_bInitialized) {
+        return;
+    }
+    // Only the first quad throws a shadow: the palm's silhouette, in translucent black.
+    BeginShadow();
+    glPushMatrix();
+    Translate(m_position.x, m_position.y, m_position.z);
+    DrawQuad();
+    glPopMatrix();
+    EndShadow();
+}

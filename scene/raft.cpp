@@ -1,0 +1,151 @@
+// The raft: a plank deck on two beams, tilted by 6 degrees about the world x axis, with a
+// brown mast and the waving flag. Its endless sound sits at the flag's untilted position, and
+// it is the element that hands the camera's listener to the audio library each frame.
+
+#include "scene/raft.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include "audio/soundscape.h"
+#include "render/opengl.h"
+#include "render/texture_loader.h"
+
+namespace {
+
+constexpr int kDeckTexture = 120;         // the crates' planks
+constexpr int kRaftSlot = 2;              // on the effects performance
+constexpr DWORD kSecondarySegment = 128;  // mixes with whatever else plays
+constexpr DWORD kRepeatForever = static_cast<DWORD>(-1);
+constexpr float kTilt = 6.0f;            // degrees about the world x axis, through the origin
+constexpr float kFlagHeight = 19.0f;     // flag's centre above the deck, scene units
+constexpr float kFlagBack = 7.7f;        // flag's centre towards -z from the deck centre
+constexpr float kBeamOffset = 10.0f;     // beams either side of the centre along x
+constexpr float kMastRadius = 0.25f;
+constexpr float kMastHeight = 19.0f;
+constexpr int kMastSides = 5;            // slices and stacks of the cylinder
+
+}  // namespace
+
+CRaft::~CRaft()
+{
+    // Only memory: needs no rendering context, which is gone by now.
+    if (m_pQuadric != nullptr) {
+        gluDeleteQuadric(m_pQuadric);
+    }
+}
+
+void CRaft::Initialize()
+{
+    const float px = m_position.x;
+    const float py = m_position.y;
+    const float pz = m_position.z;
+    const float sx = m_size.x;
+    const float sz = m_size.z;
+
+    m_deck.SetCorners(CTexCorner(0, 0, sz, 0, 1), CTexCorner(sx, 0, sz, 1, 1),
+                      CTexCorner(sx, 0, 0, 1, 0), CTexCorner(0, 0, 0, 0, 0));
+    m_deck.SetTexture(tool::LoadTexture(kDeckTexture, nullptr, 1, 0));
+    // Two 2 x 2 x 20 boxes along z at the deck's height.
+    for (CCrate& beam : m_beams) {
+        beam.SetSize(1, 1, 10);
+    }
+    m_beams[0].SetPosition(px - kBeamOffset, py, pz);
+    m_beams[1].SetPosition(px + kBeamOffset, py, pz);
+    m_flag.SetPosition(px, py + kFlagHeight, pz - kFlagBack);
+    m_beams[0].Initialize();
+    m_beams[1].Initialize();
+    m_flag.Initialize();
+    if (m_pQuadric == nullptr) {
+        m_pQuadric = gluNewQuadric();
+    }
+    // The raft can be drawn from here on, even if its sound below fails.
+    m_bInitialized = 1;
+
+    if (m_pSound == nullptr) {
+        return;
+    }
+    m_pSound->SetRepeats(kRaftSlot, kRepeatForever);
+    m_pSound->SetVolume(kRaftSlot, 0);
+    m_pSound->SetMinDistance(kRaftSlot, 5.0f);
+    // The sound stays at the flag as placed, not as the tilt draws it.
+    m_pSound->SetSourcePosition(kRaftSlot, px, py + kFlagHeight, pz - kFlagBack);
+    m_pSound->Play(kRaftSlot, kSecondarySegment, true);
+}
+
+void CRaft::DrawMast()
+{
+    if (m_pQuadric != nullptr) {
+        gluCylinder(m_pQuadric, kMastRadius, kMastRadius, kMastHeight, kMastSides, kMastSides);
+    }
+}
+
+void CRaft::Draw()
+{
+    if (!m_bInitialized) {
+        return;
+    }
+    const float px = m_position.x;
+    const float py = m_position.y;
+    const float pz = m_position.z;
+
+    glPushMatrix();
+    // Tilting before the raft's own translations also moves it: the deck's centre is drawn at
+    // about (10, 24.4, 103.1), on the ground.
+    Rotate(kTilt, 1, 0, 0);
+    for (CCrate& beam : m_beams) {
+        glPushMatrix();
+        beam.Draw();
+        glPopMatrix();
+    }
+    m_flag.Animate();
+    m_flag.Draw();
+    // The deck's corners start at its corner: 12 and 10 centre the 24 x 20 deck on the position.
+    Translate(px - 12, py, pz - 10);
+    m_deck.DrawQuad();
+
+    // The mast stands on the deck at (px, py, pz - 3) and reaches up to the flag's top.
+    glDisable(GL_TEXTURE_2D);
+    glColor3ub(40, 30, 0);
+    glTranslatef(12, kMastHeight, 7);
+    glRotatef(90, 1, 0, 0);
+    DrawMast();
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    glPopMatrix();
+}
+
+void CRaft::DrawShadow()
+{
+    if (!m_bInitialized) {
+        return;
+    }
+    const float px = m_position.x;
+    const float py = m_position.y;
+    const float pz = m_position.z;
+
+    // Only the mast and the flag throw a shadow; the deck and beams lie on the ground.
+    BeginShadow();
+    glPushMatrix();
+    Rotate(kTilt, 1, 0, 0);
+    glPushMatrix();
+    Translate(px - 12, py, pz - 10);
+    glTranslatef(12, kMastHeight, 7);
+    SetCullFace(1);
+    glRotatef(90, 1, 0, 0);
+    DrawMast();
+    SetCullFace(0);
+    glPopMatrix();
+    m_flag.Draw();  // not advanced: the shadow shows the flag as just drawn
+    glPopMatrix();
+    EndShadow();
+}
+
+void CRaft::UpdateSound()
+{
+    if (!m_bInitialized || m_pSound == nullptr) {
+        return;
+    }
+    // No other element refreshes the library's listener: the cries are heard from here too.
+    m_pSound->UpdateListener(kRaftSlot);
+}
