@@ -2,19 +2,32 @@
 // Texture loading from the executable's resources: raw bytes, the TGA and bitmap decoders,
 // and the texture objects with their mipmap chains.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace tool {
 
-// A decoded image on its way to OpenGL; owns its pixels.
+// How a decoded image's bytes are ordered within a pixel and padded per row.
+enum class PixelLayout : std::uint8_t {
+    Bgr4ByteRows,  // bitmap: blue, green, red; rows padded to a multiple of 4 bytes
+    RgbaPacked,    // 32-bit TGA after conversion: red, green, blue, alpha; no padding
+    RgbPacked,     // 24-bit TGA after conversion: red, green, blue; no padding
+};
+
+// A decoded image on its way to OpenGL; owns its pixels. The first row is the bottom one.
 struct CTextureImage {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint8_t bytesPerPixel = 0;  // 3 or 4
     std::unique_ptr<std::uint8_t[]> pixels;
     std::size_t pixelBytes = 0;      // size of pixels
+    PixelLayout layout = PixelLayout::Bgr4ByteRows;
 };
+
+// The largest side a decoder accepts, in pixels: far beyond any picture the program carries,
+// small enough that a corrupt header cannot ask for gigabytes.
+constexpr std::int32_t kMaxImageSide = 8192;
 
 // Throws CAppException (codes 4 and 5) on failure. type is used only for TGA ("TGA").
 unsigned int LoadTexture(int id, const char* type, int isBitmap, int clamp);
@@ -22,7 +35,10 @@ unsigned int LoadTexture(int id, const char* type, int isBitmap, int clamp);
 int LoadResourceBytes(int id, const char* type, std::unique_ptr<std::uint8_t[]>& out, std::size_t& size);
 // Decodes an uncompressed true-colour TGA; 0 if its kind is unsupported or it is truncated.
 int ParseTga(const std::uint8_t* bytes, std::size_t size, CTextureImage& image);
-// Decodes a 24-bit bitmap resource; 0 if it is absent or malformed.
+// Decodes a headerless 24-bit device-independent bitmap (info header, optional colour table,
+// bottom-up rows); 0 if its header disagrees with its size or its depth is not 24 bits.
+int ParseDib(const std::uint8_t* bytes, std::size_t size, CTextureImage& image);
+// Decodes the bitmap resource (type "BITMAP") of that id; 0 if it is absent or malformed.
 int LoadBitmapImage(int id, CTextureImage& image);
 // Creates the mipmapped texture object; leaves it bound to GL_TEXTURE_2D.
 unsigned int CreateTexture(const CTextureImage& image, int clamp);

@@ -46,4 +46,8 @@ public:
     CSeagull m_seagulls[10];
     CSoundscape* m_pSoundscape = nullptr;
     std::vector<CSceneObject*> m_objects;  // 22 entries after Init, not owning
+
+private:
+    // Plays the element's loop if it is shown with sound on, stops it otherwise.
+    void RestartLoop(const CSceneObject& element, int slot, bool onEffects);
 };

@@ -9,7 +9,9 @@
 
 class CTerrain : public CTexturedQuad {
 public:
-    static constexpr int kSamples = 456;
+    static constexpr int kSamples = 456;      // per side
+    static constexpr int kDrawStep = 8;       // samples between drawn vertices
+    static constexpr std::size_t kFieldBytes = static_cast<std::size_t>(kSamples) * kSamples;
 
     CTerrain();
 
@@ -19,6 +21,7 @@ public:
     // Loads the height field and the ground texture; throws CAppException.
     void Compose();
     // The height sample at (column, row); indices of 456 fold onto the last drawn sample.
+    // 0 for indices outside the field and before the field is loaded.
     int GetHeight(int column, int row) const;
 
     std::unique_ptr<std::uint8_t[]> m_heightField;

@@ -1,0 +1,54 @@
+#include "scene/sky_box.h"
+
+#include "audio/soundscape.h"
+#include "render/texture_loader.h"
+
+namespace {
+constexpr int kAmbienceSlot = 3;
+constexpr DWORD kSecondarySegment = 128;
+constexpr long kFullVolume = 0;                             // hundredths of a decibel
+constexpr DWORD kRepeatForever = static_cast<DWORD>(-1);
+}  // namespace
+
+void CSkyBox::Initialize() {
+    const CVector lo(m_position.x - m_size.x / 2, m_position.y - m_size.y / 2, m_position.z - m_size.z / 2);
+    const CVector hi(lo.x + m_size.x, lo.y + m_size.y, lo.z + m_size.z);
+
+    // Faces in drawing order, each with its bitmap; on the sides t runs from 0 at the bottom edge
+    // to 1 at the top so that the bottom-up bitmaps stand upright.
+    struct Face {
+        int bitmap;
+        CTexCorner corners[4];
+    };
+    const Face faces[5] = {
+        {105,
+         {{hi.x, hi.y, lo.z, 0, 1}, {hi.x, hi.y, hi.z, 0, 0}, {lo.x, hi.y, hi.z, 1, 0}, {lo.x, hi.y, lo.z, 1, 1}}},
+        {104,
+         {{hi.x, lo.y, lo.z, 1, 0}, {hi.x, hi.y, lo.z, 1, 1}, {lo.x, hi.y, lo.z, 0, 1}, {lo.x, lo.y, lo.z, 0, 0}}},
+        {108,
+         {{lo.x, lo.y, hi.z, 1, 0}, {lo.x, hi.y, hi.z, 1, 1}, {hi.x, hi.y, hi.z, 0, 1}, {hi.x, lo.y, hi.z, 0, 0}}},
+        {109,
+         {{lo.x, hi.y, lo.z, 1, 1}, {lo.x, hi.y, hi.z, 0, 1}, {lo.x, lo.y, hi.z, 0, 0}, {lo.x, lo.y, lo.z, 1, 0}}},
+        {110,
+         {{hi.x, lo.y, lo.z, 0, 0}, {hi.x, lo.y, hi.z, 1, 0}, {hi.x, hi.y, hi.z, 1, 1}, {hi.x, hi.y, lo.z, 0, 1}}},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const Face& face = faces[i];
+        m_faces[i].SetCorners(face.corners[0], face.corners[1], face.corners[2], face.corners[3]);
+        m_faces[i].SetTexture(tool::LoadTexture(face.bitmap, nullptr, 1, 1));
+    }
+
+    // The sky can be drawn from here on, even if its sound below fails.
+    m_bInitialized = 1;
+
+    // The scene's ambient loop.
+    if (m_pSound == nullptr) return;
+    m_pSound->SetRepeats(kAmbienceSlot, kRepeatForever);
+    m_pSound->SetVolume(kAmbienceSlot, kFullVolume);
+    m_pSound->Play(kAmbienceSlot, kSecondarySegment, false);
+}
+
+void CSkyBox::Draw() {
+    if (!m_bInitialized) return;
+    for (CTexturedQuad& face : m_faces) face.DrawQuad();
+}
