@@ -1,0 +1,134 @@
+#include "audio/soundscape.h"
+
+namespace {
+
+constexpr long kMasterVolume = 1000;  // hundredths of a decibel: +10 dB on both performances
+constexpr DWORD kPChannels = 64;
+
+// What fills each slot, in loading order (the music is loaded before the waves).
+struct SlotSource {
+    int slot;
+    const char* type;
+    int id;
+    BOOL isMidiFile;
+};
+constexpr SlotSource kLoadOrder[] = {
+    {0, "SOUNDS", 123, 0},  // gull cry
+    {1, "SOUNDS", 126, 0},  // gull cry
+    {2, "SOUNDS", 122, 0},  // the raft's loop
+    {3, "SOUNDS", 135, 0},  // the sky's ambience
+    {5, "MIDI", 178, 1},    // the music
+    {4, "SOUNDS", 179, 0},  // the waves
+};
+
+constexpr bool IsSlot(int slot) { return slot >= 0 && slot < CSoundscape::kSlotCount; }
+constexpr bool OnEffects(int slot) { return slot < 3; }  // slots 0-2 effects, 3-5 ambience
+
+}  // namespace
+
+CSoundscape::CSoundscape() = default;
+
+CSoundscape::~CSoundscape() {
+    if (m_bInitialized != 1) return;
+    // Shutting down: a performance that will not stop is released all the same, and the
+    // second one is still asked to stop.
+    try {
+        m_effects.StopAll();
+    } catch (const tonalink::CDMusicException&) {
+    }
+    try {
+        m_ambience.StopAll();
+    } catch (const tonalink::CDMusicException&) {
+    }
+}
+
+bool CSoundscape::Initialize(HWND window) {
+    using namespace tonalink;
+    m_directMusic.Initialize(window, nullptr);
+    m_loader.Initialize();
+    m_effects.Initialize(m_directMusic, nullptr, nullptr, DMUS_APATH_DYNAMIC_3D, kPChannels, 0, nullptr);
+    m_ambience.Initialize(m_directMusic, nullptr, nullptr, DMUS_APATH_SHARED_STEREOPLUSREVERB, kPChannels, 0,
+                          nullptr);
+    m_effects.SetMasterVolume(kMasterVolume);
+    m_ambience.SetMasterVolume(kMasterVolume);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        m_slots[slot].Initialize(OnEffects(slot) ? m_effects : m_ambience, DMUS_APATH_DYNAMIC_3D, kPChannels);
+    }
+    LoadSounds();
+    m_bInitialized = 1;
+    return true;
+}
+
+bool CSoundscape::LoadSounds() {
+    for (const SlotSource& source : kLoadOrder) {
+        tonalink::C3DSegment& segment = m_slots[source.slot];
+        m_loader.LoadSegmentFromResource(tonalink::MakeIntResource(source.id), source.type, segment,
+                                         source.isMidiFile);
+        segment.Download(OnEffects(source.slot) ? m_effects : m_ambience);
+    }
+    return true;
+}
+
+bool CSoundscape::Play(int slot, DWORD flags, bool onEffects) {
+    if (!IsSlot(slot)) return false;
+    (onEffects ? m_effects : m_ambience).PlaySegment(m_slots[slot], flags, 0);
+    return true;
+}
+
+bool CSoundscape::Stop(int slot, bool onEffects) {
+    if (!IsSlot(slot)) return false;
+    (onEffects ? m_effects : m_ambience).Stop(m_slots[slot], 0, 0);
+    return true;
+}
+
+bool CSoundscape::SetVolume(int slot, long volume) {
+    if (!IsSlot(slot)) return false;
+    m_slots[slot].SetVolume(volume, 0);
+    return true;
+}
+
+bool CSoundscape::SetRepeats(int slot, DWORD repeats) {
+    if (!IsSlot(slot)) return false;
+    m_slots[slot].SetRepeats(repeats);
+    return true;
+}
+
+bool CSoundscape::SetSourcePosition(int slot, float x, float y, float z) {
+    if (!IsSlot(slot)) return false;
+    m_slots[slot].m_buffer.SetPosition(x, y, z, tonalink::DS3D_IMMEDIATE);
+    return true;
+}
+
+bool CSoundscape::SetMinDistance(int slot, float distance) {
+    if (!IsSlot(slot)) return false;
+    m_slots[slot].m_buffer.SetMinDistance(distance, tonalink::DS3D_IMMEDIATE);
+    return true;
+}
+
+bool CSoundscape::UpdateListener(int slot) {
+    if (!IsSlot(slot)) return false;
+    tonalink::C3DListener& listener = m_slots[slot].m_listener;
+    listener.SetListenerPosition(m_listenerPosition[0], m_listenerPosition[1], m_listenerPosition[2],
+                                 tonalink::DS3D_IMMEDIATE);
+    listener.SetOrientation(m_listenerFront[0], m_listenerFront[1], m_listenerFront[2], m_listenerTop[0],
+                            m_listenerTop[1], m_listenerTop[2], tonalink::DS3D_IMMEDIATE);
+    return true;
+}
+
+bool CSoundscape::SetListenerPosition(float x, float y, float z) {
+    m_listenerPosition[0] = x;
+    m_listenerPosition[1] = y;
+    m_listenerPosition[2] = z;
+    return true;
+}
+
+bool CSoundscape::SetListenerOrientation(float frontX, float frontY, float frontZ, float topX, float topY,
+                                         float topZ) {
+    m_listenerFront[0] = frontX;
+    m_listenerFront[1] = frontY;
+    m_listenerFront[2] = frontZ;
+    m_listenerTop[0] = topX;
+    m_listenerTop[1] = topY;
+    m_listenerTop[2] = topZ;
+    return true;
+}
