@@ -1,0 +1,157 @@
+#include "audio/tonalink_openal/midi_synth.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace tonalink_openal {
+
+struct MidiSynth::FluidState {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    int soundfont = -1;
+
+    ~FluidState() {
+        if (synth != nullptr) delete_fluid_synth(synth);
+        if (settings != nullptr) delete_fluid_settings(settings);
+    }
+};
+
+struct MidiSynth::Player {
+    int handle = 0;
+    fluid_player_t* player = nullptr;
+    ~Player() {
+        if (player != nullptr) {
+            fluid_player_stop(player);
+            delete_fluid_player(player);
+        }
+    }
+};
+
+std::string DefaultSoundfontPath() {
+    // The alternatives link first; the package's own file when the link is absent.
+    for (const char* path : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+                             "/usr/share/soundfonts/default.sf2", "/usr/share/soundfonts/FluidR3_GM.sf2"}) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) return path;
+    }
+    return {};
+}
+
+std::unique_ptr<MidiSynth> MidiSynth::Create(int sampleRate) {
+    const std::string soundfont = DefaultSoundfontPath();
+    if (soundfont.empty()) return nullptr;
+    // FluidSynth reports through its own logger; it would write to standard error.
+    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
+        fluid_set_log_function(level, nullptr, nullptr);
+    }
+    std::unique_ptr<MidiSynth> synth(new MidiSynth());
+    synth->m_fluid = std::make_unique<FluidState>();
+    FluidState& fluid = *synth->m_fluid;
+    fluid.settings = new_fluid_settings();
+    if (fluid.settings == nullptr) return nullptr;
+    fluid_settings_setnum(fluid.settings, "synth.sample-rate", sampleRate);
+    // The General MIDI soundfont is large (148 MB): load an instrument's samples only
+    // when a channel selects it.
+    fluid_settings_setint(fluid.settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(fluid.settings, "synth.cpu-cores", 1);
+    fluid_settings_setstr(fluid.settings, "player.timing-source", "sample");
+    fluid.synth = new_fluid_synth(fluid.settings);
+    if (fluid.synth == nullptr) return nullptr;
+    fluid.soundfont = fluid_synth_sfload(fluid.synth, soundfont.c_str(), 1);
+    if (fluid.soundfont == FLUID_FAILED) return nullptr;
+    return synth;
+}
+
+MidiSynth::~MidiSynth() {
+    std::lock_guard lock(m_mutex);
+    m_players.clear();
+}
+
+void MidiSynth::PrepareInstruments(std::span<const ProgramUse> programs) {
+    std::lock_guard lock(m_mutex);
+    // Selecting a preset loads its samples; the file's own program changes then find them
+    // in memory. Channel 10 (9 from zero) keeps the percussion bank.
+    for (const ProgramUse& use : programs) {
+        const int bank = use.channel == 9 ? 128 : use.bank;
+        fluid_synth_program_select(m_fluid->synth, use.channel, m_fluid->soundfont, bank, use.program);
+    }
+}
+
+int MidiSynth::StartPlayer(std::span<const std::uint8_t> file, int plays, double tempoFactor) {
+    std::lock_guard lock(m_mutex);
+    auto player = std::make_unique<Player>();
+    player->player = new_fluid_player(m_fluid->synth);
+    if (player->player == nullptr) return 0;
+    // FluidSynth copies the bytes.
+    if (fluid_player_add_mem(player->player, file.data(), file.size()) != FLUID_OK) return 0;
+    fluid_player_set_loop(player->player, plays == 0 ? -1 : plays);
+    fluid_player_set_tempo(player->player, FLUID_PLAYER_TEMPO_INTERNAL, tempoFactor);
+    if (fluid_player_play(player->player) != FLUID_OK) return 0;
+    player->handle = m_nextHandle++;
+    const int handle = player->handle;
+    m_players.push_back(std::move(player));
+    return handle;
+}
+
+void MidiSynth::StopPlayer(int handle) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_players, [&](const std::unique_ptr<Player>& p) { return p->handle == handle; });
+}
+
+void MidiSynth::SilenceAll() {
+    std::lock_guard lock(m_mutex);
+    fluid_synth_all_sounds_off(m_fluid->synth, -1);
+}
+
+bool MidiSynth::IsPlaying(int handle) {
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_players.begin(), m_players.end(), [&](const std::unique_ptr<Player>& p) {
+        return p->handle == handle && fluid_player_get_status(p->player) == FLUID_PLAYER_PLAYING;
+    });
+}
+
+bool MidiSynth::AnyPlaying() {
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_players.begin(), m_players.end(), [](const std::unique_ptr<Player>& p) {
+        return fluid_player_get_status(p->player) == FLUID_PLAYER_PLAYING;
+    });
+}
+
+void MidiSynth::SetTempoFactor(double factor) {
+    std::lock_guard lock(m_mutex);
+    for (const auto& p : m_players) fluid_player_set_tempo(p->player, FLUID_PLAYER_TEMPO_INTERNAL, factor);
+}
+
+void MidiSynth::SendShortMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    std::lock_guard lock(m_mutex);
+    fluid_synth_t* synth = m_fluid->synth;
+    const int channel = status & 0x0F;
+    switch (status & 0xF0) {
+        case 0x80: fluid_synth_noteoff(synth, channel, data1); break;
+        case 0x90: fluid_synth_noteon(synth, channel, data1, data2); break;
+        case 0xA0: fluid_synth_key_pressure(synth, channel, data1, data2); break;
+        case 0xB0: fluid_synth_cc(synth, channel, data1, data2); break;
+        case 0xC0: fluid_synth_program_change(synth, channel, data1); break;
+        case 0xD0: fluid_synth_channel_pressure(synth, channel, data1); break;
+        case 0xE0: fluid_synth_pitch_bend(synth, channel, (data2 << 7) | data1); break;
+        default: break;
+    }
+}
+
+void MidiSynth::Render(std::span<std::int16_t> mono) {
+    std::lock_guard lock(m_mutex);
+    const int frames = static_cast<int>(mono.size());
+    m_stereo.resize(mono.size() * 2);
+    fluid_synth_write_s16(m_fluid->synth, frames, m_stereo.data(), 0, 2, m_stereo.data(), 1, 2);
+    for (int i = 0; i < frames; ++i) {
+        mono[i] = static_cast<std::int16_t>((m_stereo[2 * i] + m_stereo[2 * i + 1]) / 2);
+    }
+    // Finished players are dropped here, where no caller waits on them.
+    std::erase_if(m_players, [](const std::unique_ptr<Player>& p) {
+        return fluid_player_get_status(p->player) == FLUID_PLAYER_DONE;
+    });
+}
+
+}  // namespace tonalink_openal

@@ -1,0 +1,524 @@
+#include "audio/tonalink_openal/mixer.h"
+
+#include "audio/tonalink_openal/device.h"
+#include "audio/tonalink_openal/midi_synth.h"
+#include "audio/tonalink_openal/volume.h"
+
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tonalink_openal {
+namespace {
+
+using tonalink::DS3DBUFFER;
+using tonalink::DS3DLISTENER;
+
+// The mixer thread's period: well inside one stream buffer and one 28 ms frame.
+constexpr auto kTickPeriod = std::chrono::milliseconds(5);
+// The synthesizer's stream: buffers of 1024 frames (23 ms at 44.1 kHz), six queued.
+constexpr int kStreamFrames = 1024;
+constexpr int kStreamBuffers = 6;
+// Plays of a counted repeat queued ahead of time; the rest follow as they finish.
+constexpr std::uint32_t kQueueAhead = 4;
+constexpr double kSpeedOfSound = 343.3;  // metres per second
+
+// The music engine's frame is left-handed, OpenAL's right-handed: mirror z at the boundary.
+void SetVector(ALuint source, ALenum parameter, const tonalink::D3DVECTOR& v) {
+    alSource3f(source, parameter, v.x, v.y, -v.z);
+}
+
+}  // namespace
+
+std::shared_ptr<Mixer> Mixer::Create() {
+    auto device = Device::OpenDefault();
+    if (!device) return nullptr;
+    std::shared_ptr<Mixer> mixer(new Mixer());
+    mixer->m_device = std::move(device);
+    mixer->ApplyListener();
+    mixer->m_thread = std::thread([raw = mixer.get()] { raw->Run(); });
+    return mixer;
+}
+
+Mixer::~Mixer() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    for (auto& [id, voice] : m_voices) {
+        if (voice.source != 0) {
+            alSourceStop(voice.source);
+            alDeleteSources(1, &voice.source);
+        }
+    }
+    m_voices.clear();
+    if (m_streamSource != 0) {
+        alSourceStop(m_streamSource);
+        alSourcei(m_streamSource, AL_BUFFER, 0);
+        alDeleteSources(1, &m_streamSource);
+    }
+    if (!m_streamFree.empty()) alDeleteBuffers(static_cast<ALsizei>(m_streamFree.size()), m_streamFree.data());
+    m_synth.reset();
+}
+
+bool Mixer::DeviceLost() const { return m_device->IsLost(); }
+
+// ---- performances -------------------------------------------------------------------------
+
+int Mixer::AddPerformance() {
+    std::lock_guard lock(m_mutex);
+    const int id = m_nextId++;
+    m_performances[id].started = Clock::now();
+    return id;
+}
+
+void Mixer::RemovePerformance(int performance) {
+    StopKey(performance, 0);
+    std::lock_guard lock(m_mutex);
+    m_performances.erase(performance);
+}
+
+void Mixer::SetMasterVolume(int performance, long volume) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_performances.find(performance);
+    if (found == m_performances.end()) return;
+    found->second.masterVolume = std::clamp(volume, kMinMasterVolume, kMaxMasterVolume);
+    for (const auto& [id, path] : m_paths) {
+        if (path.performance == performance) ApplyPath(id);
+    }
+}
+
+long Mixer::MasterVolume(int performance) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_performances.find(performance);
+    return found == m_performances.end() ? 0 : found->second.masterVolume;
+}
+
+void Mixer::SetMasterTempo(int performance, float factor) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_performances.find(performance);
+    if (found == m_performances.end()) return;
+    found->second.tempo = factor;
+    if (m_synth) m_synth->SetTempoFactor(factor);
+}
+
+float Mixer::MasterTempo(int performance) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_performances.find(performance);
+    return found == m_performances.end() ? 1.0f : found->second.tempo;
+}
+
+tonalink::REFERENCE_TIME Mixer::Now(int performance) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_performances.find(performance);
+    if (found == m_performances.end()) return 0;
+    const auto elapsed = Clock::now() - found->second.started;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100;
+}
+
+// ---- paths --------------------------------------------------------------------------------
+
+int Mixer::AddPath(int performance, bool is3D, bool active) {
+    std::lock_guard lock(m_mutex);
+    const int id = m_nextId++;
+    Path& path = m_paths[id];
+    path.performance = performance;
+    path.is3D = is3D;
+    path.active = active;
+    return id;
+}
+
+void Mixer::RemovePath(int pathId) {
+    StopPath(pathId);
+    std::lock_guard lock(m_mutex);
+    m_paths.erase(pathId);
+    if (m_streamPath == pathId) m_streamPath = 0;
+}
+
+void Mixer::SetPathActive(int pathId, bool active) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_paths.find(pathId);
+    if (found == m_paths.end()) return;
+    found->second.active = active;
+    ApplyPath(pathId);
+}
+
+bool Mixer::PathIsActive(int pathId) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_paths.find(pathId);
+    return found != m_paths.end() && found->second.active;
+}
+
+bool Mixer::PathIs3D(int pathId) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_paths.find(pathId);
+    return found != m_paths.end() && found->second.is3D;
+}
+
+int Mixer::PathPerformance(int pathId) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_paths.find(pathId);
+    return found == m_paths.end() ? 0 : found->second.performance;
+}
+
+void Mixer::SetPathVolume(int pathId, long volume, std::uint32_t fadeMilliseconds) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_paths.find(pathId);
+    if (found == m_paths.end()) return;
+    Path& path = found->second;
+    const auto target = static_cast<float>(std::clamp(volume, kMinBufferVolume, kMaxBufferVolume));
+    path.fadeFrom = path.volume;
+    path.fadeTo = target;
+    path.fadeStart = Clock::now();
+    path.fadeLength = std::chrono::milliseconds(fadeMilliseconds);
+    if (fadeMilliseconds == 0) path.volume = target;
+    ApplyPath(pathId);
+}
+
+// ---- 3D -----------------------------------------------------------------------------------
+
+DS3DBUFFER Mixer::Buffer3D(int pathId) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_paths.find(pathId);
+    return found == m_paths.end() ? DS3DBUFFER{} : found->second.buffer;
+}
+
+void Mixer::Change3DBuffer(int pathId, const std::function<void(DS3DBUFFER&)>& change, bool deferred) {
+    std::lock_guard lock(m_mutex);
+    auto apply = [this, pathId, change] {
+        auto found = m_paths.find(pathId);
+        if (found == m_paths.end()) return;
+        change(found->second.buffer);
+        ApplyPath(pathId);
+    };
+    if (deferred) {
+        m_deferred.push_back(apply);
+    } else {
+        apply();
+    }
+}
+
+DS3DLISTENER Mixer::Listener() {
+    std::lock_guard lock(m_mutex);
+    return m_listener;
+}
+
+void Mixer::ChangeListener(const std::function<void(DS3DLISTENER&)>& change, bool deferred) {
+    std::lock_guard lock(m_mutex);
+    auto apply = [this, change] {
+        change(m_listener);
+        ApplyListener();
+    };
+    if (deferred) {
+        m_deferred.push_back(apply);
+    } else {
+        apply();
+    }
+}
+
+void Mixer::CommitDeferred() {
+    std::lock_guard lock(m_mutex);
+    auto pending = std::move(m_deferred);
+    m_deferred.clear();
+    for (auto& apply : pending) apply();
+}
+
+void Mixer::ApplyListener() {
+    const DS3DLISTENER& l = m_listener;
+    alListener3f(AL_POSITION, l.vPosition.x, l.vPosition.y, -l.vPosition.z);
+    alListener3f(AL_VELOCITY, l.vVelocity.x, l.vVelocity.y, -l.vVelocity.z);
+    const ALfloat orientation[6] = {l.vOrientFront.x, l.vOrientFront.y, -l.vOrientFront.z,
+                                    l.vOrientTop.x,   l.vOrientTop.y,   -l.vOrientTop.z};
+    alListenerfv(AL_ORIENTATION, orientation);
+    alDopplerFactor(std::max(0.0f, l.flDopplerFactor));
+    // The distance factor is metres per scene unit; OpenAL wants the speed in scene units.
+    if (l.flDistanceFactor > 0.0f) alSpeedOfSound(static_cast<ALfloat>(kSpeedOfSound / l.flDistanceFactor));
+    // The rolloff factor is the listener's, applied to every 3D source.
+    for (const auto& [id, path] : m_paths) ApplyPath(id);
+}
+
+float Mixer::PathGain(const Path& path) const {
+    if (!path.active) return 0.0f;
+    auto performance = m_performances.find(path.performance);
+    const long master = performance == m_performances.end() ? 0 : performance->second.masterVolume;
+    return std::min(kMaxSourceGain, GainOfVolume(master) * GainOfVolume(std::lround(path.volume)));
+}
+
+void Mixer::ApplySource(ALuint source, const Path& path) {
+    alSourcef(source, AL_MAX_GAIN, kMaxSourceGain);
+    alSourcef(source, AL_GAIN, PathGain(path));
+    const DS3DBUFFER& b = path.buffer;
+    const bool spatial = path.is3D && b.dwMode != tonalink::DS3DMODE_DISABLE;
+    if (!spatial) {
+        // No 3D processing: the sound sits on the listener, at full volume.
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+        alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+        alSourcef(source, AL_CONE_INNER_ANGLE, 360.0f);
+        alSourcef(source, AL_CONE_OUTER_ANGLE, 360.0f);
+        return;
+    }
+    alSourcei(source, AL_SOURCE_RELATIVE, b.dwMode == tonalink::DS3DMODE_HEADRELATIVE ? AL_TRUE : AL_FALSE);
+    SetVector(source, AL_POSITION, b.vPosition);
+    SetVector(source, AL_VELOCITY, b.vVelocity);
+    SetVector(source, AL_DIRECTION, b.vConeOrientation);
+    // Full volume within the minimum distance, then minimum / distance, up to the maximum.
+    alSourcef(source, AL_REFERENCE_DISTANCE, b.flMinDistance);
+    alSourcef(source, AL_MAX_DISTANCE, b.flMaxDistance);
+    alSourcef(source, AL_ROLLOFF_FACTOR, std::max(0.0f, m_listener.flRolloffFactor));
+    alSourcef(source, AL_CONE_INNER_ANGLE, static_cast<ALfloat>(b.dwInsideConeAngle));
+    alSourcef(source, AL_CONE_OUTER_ANGLE, static_cast<ALfloat>(b.dwOutsideConeAngle));
+    alSourcef(source, AL_CONE_OUTER_GAIN, std::min(1.0f, GainOfVolume(b.lConeOutsideVolume)));
+}
+
+void Mixer::ApplyPath(int pathId) {
+    auto found = m_paths.find(pathId);
+    if (found == m_paths.end()) return;
+    for (const auto& [id, voice] : m_voices) {
+        if (voice.path == pathId && voice.source != 0) ApplySource(voice.source, found->second);
+    }
+    if (m_streamSource != 0 && m_streamPath == pathId) ApplySource(m_streamSource, found->second);
+}
+
+// ---- synthesizer --------------------------------------------------------------------------
+
+bool Mixer::EnsureSynth() {
+    std::lock_guard lock(m_mutex);
+    if (!m_synthTried) {
+        m_synthTried = true;
+        m_synth = MidiSynth::Create(m_device->SampleRate());
+        if (m_synth) {
+            alGenSources(1, &m_streamSource);
+            m_streamFree.resize(kStreamBuffers);
+            alGenBuffers(kStreamBuffers, m_streamFree.data());
+        }
+    }
+    return m_synth != nullptr;
+}
+
+void Mixer::PrepareInstruments(const SoundData& midi) {
+    if (!EnsureSynth()) return;
+    m_synth->PrepareInstruments(midi.MidiSummary().programs);
+}
+
+void Mixer::SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    if (!EnsureSynth()) return;
+    m_synth->SendShortMessage(status, data1, data2);
+}
+
+// ---- voices -------------------------------------------------------------------------------
+
+int Mixer::Play(int pathId, const std::shared_ptr<SoundData>& sound, std::uint32_t repeats, double startSeconds,
+                std::uintptr_t key) {
+    if (sound->IsMidi() && !EnsureSynth()) return 0;
+    std::lock_guard lock(m_mutex);
+    auto path = m_paths.find(pathId);
+    if (path == m_paths.end() || !path->second.active) return 0;
+    Voice voice;
+    voice.path = pathId;
+    voice.key = key;
+    voice.sound = sound;
+    voice.startSeconds = startSeconds;
+    voice.started = Clock::now();
+    const bool forever = repeats == tonalink::DMUS_SEG_REPEAT_INFINITE;
+
+    if (sound->IsMidi()) {
+        auto performance = m_performances.find(path->second.performance);
+        const float tempo = performance == m_performances.end() ? 1.0f : performance->second.tempo;
+        const int plays = forever ? 0 : static_cast<int>(std::min<std::uint32_t>(repeats, 0x7FFFFFFE) + 1);
+        voice.midiPlayer = m_synth->StartPlayer(sound->MidiBytes(), plays, tempo);
+        if (voice.midiPlayer == 0) return 0;
+        // The stream follows the path of the latest music.
+        m_streamPath = pathId;
+        ApplySource(m_streamSource, path->second);
+    } else {
+        const ALuint buffer = sound->Buffer(path->second.is3D);
+        if (buffer == 0) return 0;
+        alGetError();
+        alGenSources(1, &voice.source);
+        if (alGetError() != AL_NO_ERROR) return 0;
+        if (forever) {
+            // A static buffer loops sample-exactly, without a gap.
+            alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(buffer));
+            alSourcei(voice.source, AL_LOOPING, AL_TRUE);
+        } else {
+            // A counted repeat queues the same buffer once per play: again without a gap.
+            const std::uint32_t plays = repeats + 1;  // repeats < 0xFFFFFFFF here
+            const std::uint32_t now = std::min(plays, kQueueAhead);
+            for (std::uint32_t i = 0; i < now; ++i) alSourceQueueBuffers(voice.source, 1, &buffer);
+            voice.queuedLeft = plays - now;
+        }
+        ApplySource(voice.source, path->second);
+        if (startSeconds > 0.0) alSourcef(voice.source, AL_SEC_OFFSET, static_cast<ALfloat>(startSeconds));
+        alSourcePlay(voice.source);
+        if (alGetError() != AL_NO_ERROR) {
+            alDeleteSources(1, &voice.source);
+            return 0;
+        }
+    }
+    const int id = m_nextId++;
+    m_voices.emplace(id, std::move(voice));
+    m_wake.notify_all();
+    return id;
+}
+
+void Mixer::FinishVoice(std::map<int, Voice>::iterator voice) {
+    if (voice->second.source != 0) {
+        alSourceStop(voice->second.source);
+        alDeleteSources(1, &voice->second.source);
+    }
+    if (voice->second.midiPlayer != 0) m_synth->StopPlayer(voice->second.midiPlayer);
+    m_voices.erase(voice);
+}
+
+void Mixer::StopKey(int performance, std::uintptr_t key) {
+    std::lock_guard lock(m_mutex);
+    bool silencedMusic = false;
+    for (auto voice = m_voices.begin(); voice != m_voices.end();) {
+        auto next = std::next(voice);
+        auto path = m_paths.find(voice->second.path);
+        const bool onPerformance = path != m_paths.end() && path->second.performance == performance;
+        if (onPerformance && (key == 0 || voice->second.key == key)) {
+            silencedMusic = silencedMusic || voice->second.midiPlayer != 0;
+            FinishVoice(voice);
+        }
+        voice = next;
+    }
+    // A stop is at once: the notes still sounding end with it.
+    if (silencedMusic) m_synth->SilenceAll();
+}
+
+void Mixer::StopVoice(int voiceId) {
+    std::lock_guard lock(m_mutex);
+    auto voice = m_voices.find(voiceId);
+    if (voice == m_voices.end()) return;
+    const bool music = voice->second.midiPlayer != 0;
+    FinishVoice(voice);
+    if (music) m_synth->SilenceAll();
+}
+
+void Mixer::StopPath(int pathId) {
+    std::lock_guard lock(m_mutex);
+    bool silencedMusic = false;
+    for (auto voice = m_voices.begin(); voice != m_voices.end();) {
+        auto next = std::next(voice);
+        if (voice->second.path == pathId) {
+            silencedMusic = silencedMusic || voice->second.midiPlayer != 0;
+            FinishVoice(voice);
+        }
+        voice = next;
+    }
+    if (silencedMusic) m_synth->SilenceAll();
+}
+
+bool Mixer::KeyIsPlaying(int performance, std::uintptr_t key) {
+    std::lock_guard lock(m_mutex);
+    return std::any_of(m_voices.begin(), m_voices.end(), [&](const auto& entry) {
+        auto path = m_paths.find(entry.second.path);
+        return entry.second.key == key && path != m_paths.end() && path->second.performance == performance;
+    });
+}
+
+bool Mixer::VoiceIsPlaying(int voiceId) {
+    std::lock_guard lock(m_mutex);
+    return m_voices.count(voiceId) != 0;
+}
+
+double Mixer::VoicePosition(int voiceId) {
+    std::lock_guard lock(m_mutex);
+    auto voice = m_voices.find(voiceId);
+    if (voice == m_voices.end()) return 0.0;
+    if (voice->second.source != 0) {
+        ALfloat seconds = 0.0f;
+        alGetSourcef(voice->second.source, AL_SEC_OFFSET, &seconds);
+        return seconds;
+    }
+    return voice->second.startSeconds +
+           std::chrono::duration<double>(Clock::now() - voice->second.started).count();
+}
+
+// ---- the mixer thread ---------------------------------------------------------------------
+
+void Mixer::Run() {
+    std::unique_lock lock(m_mutex);
+    while (!m_quit) {
+        Tick();
+        RefillStream(lock);
+        m_wake.wait_for(lock, kTickPeriod, [this] { return m_quit; });
+    }
+}
+
+void Mixer::Tick() {
+    const auto now = Clock::now();
+    // Volume fades, ramped a step per tick.
+    for (auto& [id, path] : m_paths) {
+        if (path.fadeLength.count() == 0 || path.volume == path.fadeTo) continue;
+        const double t = std::chrono::duration<double>(now - path.fadeStart) /
+                         std::chrono::duration<double>(path.fadeLength);
+        path.volume = t >= 1.0 ? path.fadeTo : static_cast<float>(path.fadeFrom + (path.fadeTo - path.fadeFrom) * t);
+        ApplyPath(id);
+    }
+    // Counted repeats and finished voices.
+    for (auto voice = m_voices.begin(); voice != m_voices.end();) {
+        auto next = std::next(voice);
+        Voice& v = voice->second;
+        if (v.source != 0) {
+            if (v.queuedLeft > 0) {
+                ALint processed = 0;
+                alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
+                while (processed-- > 0 && v.queuedLeft > 0) {
+                    ALuint buffer = 0;
+                    alSourceUnqueueBuffers(v.source, 1, &buffer);
+                    alSourceQueueBuffers(v.source, 1, &buffer);
+                    --v.queuedLeft;
+                }
+            }
+            ALint state = AL_STOPPED;
+            alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+            if (state == AL_STOPPED && v.queuedLeft == 0) FinishVoice(voice);
+        } else if (v.midiPlayer != 0 && !m_synth->IsPlaying(v.midiPlayer)) {
+            FinishVoice(voice);
+        }
+        voice = next;
+    }
+}
+
+void Mixer::RefillStream(std::unique_lock<std::mutex>& lock) {
+    if (!m_synth || m_streamSource == 0) return;
+    const bool music = std::any_of(m_voices.begin(), m_voices.end(),
+                                   [](const auto& entry) { return entry.second.midiPlayer != 0; });
+    ALint queued = 0;
+    ALint processed = 0;
+    alGetSourcei(m_streamSource, AL_BUFFERS_QUEUED, &queued);
+    alGetSourcei(m_streamSource, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0; --processed) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(m_streamSource, 1, &buffer);
+        m_streamFree.push_back(buffer);
+        --queued;
+    }
+    // With no music left the stream plays out what it holds (the last notes' release).
+    if (!music || m_streamFree.empty()) return;
+    std::vector<ALuint> toFill;
+    toFill.swap(m_streamFree);
+    const int rate = m_device->SampleRate();
+    std::vector<std::vector<std::int16_t>> rendered(toFill.size(), std::vector<std::int16_t>(kStreamFrames));
+    // Rendering takes the synthesizer's own lock only: callers are not kept waiting.
+    lock.unlock();
+    for (auto& block : rendered) m_synth->Render(block);
+    lock.lock();
+    for (std::size_t i = 0; i < toFill.size(); ++i) {
+        alBufferData(toFill[i], AL_FORMAT_MONO16, rendered[i].data(),
+                     static_cast<ALsizei>(rendered[i].size() * sizeof(std::int16_t)), rate);
+        alSourceQueueBuffers(m_streamSource, 1, &toFill[i]);
+    }
+    ALint state = AL_STOPPED;
+    alGetSourcei(m_streamSource, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) alSourcePlay(m_streamSource);
+}
+
+}  // namespace tonalink_openal

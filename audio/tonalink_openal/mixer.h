@@ -1,0 +1,148 @@
+#pragma once
+// The mixer behind every performance of one DirectMusic object: the output device, the
+// performances' master volumes, the audio paths with their 3D buffers, the one listener, the
+// playing voices and the synthesizer. One thread of its own refills the synthesizer's stream,
+// ramps volume fades and notices finished voices; callers hold its lock only briefly.
+//
+// Coordinates come in the music engine's left-handed frame (x right, y up, z forward) and
+// are mirrored in z for OpenAL's right-handed one, so that the scene's own coordinates, passed
+// unchanged, come out on the side of the listener where they are seen.
+
+#include "audio/tonalink/com_types.h"
+#include "audio/tonalink_openal/sound_data.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tonalink_openal {
+
+class Device;
+class MidiSynth;
+
+class Mixer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Nothing when no output device opens.
+    [[nodiscard]] static std::shared_ptr<Mixer> Create();
+    ~Mixer();
+    Mixer(const Mixer&) = delete;
+    Mixer& operator=(const Mixer&) = delete;
+
+    [[nodiscard]] bool DeviceLost() const;
+
+    // Performances, by id.
+    [[nodiscard]] int AddPerformance();
+    void RemovePerformance(int performance);
+    void SetMasterVolume(int performance, long hundredthsOfDecibel);
+    [[nodiscard]] long MasterVolume(int performance);
+    void SetMasterTempo(int performance, float factor);
+    [[nodiscard]] float MasterTempo(int performance);
+    // Time since the performance began, in 100-nanosecond units.
+    [[nodiscard]] tonalink::REFERENCE_TIME Now(int performance);
+
+    // Audio paths, by id; a 3D path owns one mono 3D buffer that its voices go through.
+    [[nodiscard]] int AddPath(int performance, bool is3D, bool active);
+    void RemovePath(int path);
+    void SetPathActive(int path, bool active);
+    [[nodiscard]] bool PathIsActive(int path);
+    [[nodiscard]] bool PathIs3D(int path);
+    [[nodiscard]] int PathPerformance(int path);
+    void SetPathVolume(int path, long hundredthsOfDecibel, std::uint32_t fadeMilliseconds);
+
+    // The 3D buffer of a path. A deferred change waits for CommitDeferred.
+    [[nodiscard]] tonalink::DS3DBUFFER Buffer3D(int path);
+    void Change3DBuffer(int path, const std::function<void(tonalink::DS3DBUFFER&)>& change, bool deferred);
+
+    // The listener of the output.
+    [[nodiscard]] tonalink::DS3DLISTENER Listener();
+    void ChangeListener(const std::function<void(tonalink::DS3DLISTENER&)>& change, bool deferred);
+    void CommitDeferred();
+
+    // The synthesizer, started on first use; false when no soundfont is installed.
+    [[nodiscard]] bool EnsureSynth();
+    void PrepareInstruments(const SoundData& midi);
+    void SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+
+    // Starts a voice of the sound on the path, played 1 + repeats times (0xFFFFFFFF: for ever),
+    // from startSeconds in. key groups the voices of one segment. Returns the voice id, 0 on failure.
+    [[nodiscard]] int Play(int path, const std::shared_ptr<SoundData>& sound, std::uint32_t repeats,
+                           double startSeconds, std::uintptr_t key);
+    // Stops every voice of key on the performance (key 0: every voice of the performance).
+    void StopKey(int performance, std::uintptr_t key);
+    void StopVoice(int voice);
+    void StopPath(int path);
+    [[nodiscard]] bool KeyIsPlaying(int performance, std::uintptr_t key);
+    [[nodiscard]] bool VoiceIsPlaying(int voice);
+    // How far the voice has played into its sound, in seconds.
+    [[nodiscard]] double VoicePosition(int voice);
+
+private:
+    struct Performance {
+        long masterVolume = 0;  // hundredths of a decibel
+        float tempo = 1.0f;
+        Clock::time_point started;
+    };
+    struct Path {
+        int performance = 0;
+        bool is3D = false;
+        bool active = true;
+        tonalink::DS3DBUFFER buffer;
+        float volume = 0.0f;  // hundredths of a decibel, as heard now
+        float fadeFrom = 0.0f;
+        float fadeTo = 0.0f;
+        Clock::time_point fadeStart;
+        std::chrono::milliseconds fadeLength{0};
+    };
+    struct Voice {
+        int path = 0;
+        std::uintptr_t key = 0;
+        std::shared_ptr<SoundData> sound;
+        ALuint source = 0;       // 0 for a MIDI voice, which plays through the synthesizer's stream
+        int midiPlayer = 0;
+        std::uint32_t queuedLeft = 0;  // plays still to queue for a counted repeat
+        double startSeconds = 0.0;
+        Clock::time_point started;
+    };
+
+    Mixer() = default;
+    void Run();
+    void Tick();
+    void RefillStream(std::unique_lock<std::mutex>& lock);
+    void ApplyPath(int pathId);
+    void ApplySource(ALuint source, const Path& path);
+    void ApplyListener();
+    void FinishVoice(std::map<int, Voice>::iterator voice);
+    [[nodiscard]] float PathGain(const Path& path) const;
+
+    std::unique_ptr<Device> m_device;
+    std::unique_ptr<MidiSynth> m_synth;
+    bool m_synthTried = false;
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_quit = false;
+    std::thread m_thread;
+
+    std::map<int, Performance> m_performances;
+    std::map<int, Path> m_paths;
+    std::map<int, Voice> m_voices;
+    tonalink::DS3DLISTENER m_listener;
+    std::vector<std::function<void()>> m_deferred;
+    int m_nextId = 1;
+
+    // The synthesizer's stream: one mono source that follows the path of its latest voice.
+    ALuint m_streamSource = 0;
+    std::vector<ALuint> m_streamFree;
+    int m_streamPath = 0;
+};
+
+}  // namespace tonalink_openal

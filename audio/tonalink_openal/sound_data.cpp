@@ -1,0 +1,58 @@
+#include "audio/tonalink_openal/sound_data.h"
+
+namespace tonalink_openal {
+
+std::shared_ptr<SoundData> SoundData::FromWave(PcmClip clip) {
+    std::shared_ptr<SoundData> data(new SoundData());
+    data->m_clip = std::move(clip);
+    return data;
+}
+
+std::shared_ptr<SoundData> SoundData::FromMidiFile(std::span<const std::uint8_t> bytes, MidiFileSummary summary) {
+    std::shared_ptr<SoundData> data(new SoundData());
+    data->m_isMidi = true;
+    data->m_midi.assign(bytes.begin(), bytes.end());
+    data->m_summary = std::move(summary);
+    return data;
+}
+
+SoundData::~SoundData() {
+    if (m_monoBuffer != 0) alDeleteBuffers(1, &m_monoBuffer);
+    if (m_nativeBuffer != 0) alDeleteBuffers(1, &m_nativeBuffer);
+}
+
+double SoundData::Seconds() const {
+    if (m_isMidi || m_clip.sampleRate == 0) return 0.0;
+    return static_cast<double>(m_clip.Frames()) / m_clip.sampleRate;
+}
+
+ALuint SoundData::Buffer(bool mono) {
+    if (m_clip.channels == 0) return 0;
+    const bool downmix = mono && m_clip.channels == 2;
+    ALuint& slot = downmix || m_clip.channels == 1 ? m_monoBuffer : m_nativeBuffer;
+    if (slot != 0) return slot;
+    alGetError();
+    alGenBuffers(1, &slot);
+    if (alGetError() != AL_NO_ERROR) {
+        slot = 0;
+        return 0;
+    }
+    const auto bytes = [](std::size_t samples) { return static_cast<ALsizei>(samples * sizeof(std::int16_t)); };
+    if (downmix) {
+        std::vector<std::int16_t> monoSamples(m_clip.Frames());
+        for (std::size_t i = 0; i < monoSamples.size(); ++i) {
+            monoSamples[i] = static_cast<std::int16_t>((m_clip.samples[2 * i] + m_clip.samples[2 * i + 1]) / 2);
+        }
+        alBufferData(slot, AL_FORMAT_MONO16, monoSamples.data(), bytes(monoSamples.size()), m_clip.sampleRate);
+    } else {
+        alBufferData(slot, m_clip.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, m_clip.samples.data(),
+                     bytes(m_clip.samples.size()), m_clip.sampleRate);
+    }
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &slot);
+        slot = 0;
+    }
+    return slot;
+}
+
+}  // namespace tonalink_openal
