@@ -184,7 +184,7 @@ Bytes EncodeMp3Wave(const Signal& signal, int rate, int kilobitsPerSecond) {
     Put16(format, 0);                                                          // bits per sample
     Put16(format, 12);                                                         // extension size
     Put16(format, 1);                                                          // id: MPEG
-    Put16(format, 2);                                                          // flags: padding off
+    Put32(format, 2);                                                          // flags: padding off
     Put16(format, static_cast<unsigned>(frameSize));                           // block size
     Put16(format, 1);                                                          // frames per block
     Put16(format, static_cast<unsigned>(codecDelay));                          // codec delay, samples
