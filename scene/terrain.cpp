@@ -30,6 +30,19 @@ int CTerrain::GetHeight(int column, int row) const {
     return m_heightField[static_cast<std::size_t>(row) * kSamples + column];
 }
 
+CTerrain::StripSample CTerrain::StripVertex(int n) {
+    // Bands of 8 columns, travelling alternately forward and back along z so that consecutive
+    // bands share their turning row and the strip never breaks. Within a row of a forward band
+    // the vertex at the band's far column comes first; a backward band starts at its near one.
+    const int band = n / (2 * kBandRows);
+    const int step = n % (2 * kBandRows) / 2;
+    const bool second = n % 2 == 1;
+    const bool forward = band % 2 == 0;
+    const int column = band * kDrawStep + ((forward != second) ? kDrawStep : 0);
+    const int row = forward ? step * kDrawStep : kSamples - step * kDrawStep;
+    return {column, row};
+}
+
 void CTerrain::Draw() {
     // Nothing to draw until Compose has run (it may never have, after an audio failure).
     if (m_heightField == nullptr) return;
@@ -38,26 +51,10 @@ void CTerrain::Draw() {
     glBegin(GL_TRIANGLE_STRIP);
     const int originX = static_cast<int>(m_position.x);
     const int originZ = static_cast<int>(m_position.z);
-    const auto vertex = [&](int column, int row) {
-        glTexCoord2f(static_cast<float>(column) / kSamples, -static_cast<float>(row) / kSamples);
-        glVertex3i(originX + column, GetHeight(column, row), originZ + row);
-    };
-    // Bands of 8 columns, travelling alternately forward and back along z so that consecutive
-    // bands share their turning row and the strip never breaks.
-    bool forward = true;
-    for (int column = 0; column < kSamples; column += kDrawStep) {
-        if (forward) {
-            for (int row = 0; row <= kSamples; row += kDrawStep) {
-                vertex(column + kDrawStep, row);
-                vertex(column, row);
-            }
-        } else {
-            for (int row = kSamples; row >= 0; row -= kDrawStep) {
-                vertex(column, row);
-                vertex(column + kDrawStep, row);
-            }
-        }
-        forward = !forward;
+    for (int n = 0; n < kStripVertices; ++n) {
+        const StripSample sample = StripVertex(n);
+        glTexCoord2f(static_cast<float>(sample.column) / kSamples, -static_cast<float>(sample.row) / kSamples);
+        glVertex3i(originX + sample.column, GetHeight(sample.column, sample.row), originZ + sample.row);
     }
     glEnd();
     glDisable(GL_TEXTURE_2D);

@@ -1,0 +1,211 @@
+// The camera's moves, turns, limits, mouse look and listener, against the numbers of the
+// start-up view: eye (0, 47, 0) looking at (1, 47, 1), speed 4.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "audio/soundscape.h"
+#include "render/camera.h"
+#include "scene/terrain.h"
+#include "scripted_input.h"
+
+namespace {
+
+class TestCamera : public CCamera {};
+
+// A terrain whose every sample has the same height.
+void FlatField(CTerrain& terrain, std::uint8_t height) {
+    terrain.SetPosition(-228, 0, -228);
+    terrain.m_heightField = std::make_unique<std::uint8_t[]>(CTerrain::kFieldBytes);
+    std::memset(terrain.m_heightField.get(), height, CTerrain::kFieldBytes);
+}
+
+class CameraTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        camera.SetCamera(0, 47, 0, 1, 47, 1, 0, 1, 0);
+        camera.SetViewSize(800, 600);
+        camera.SetSpeed(4.0f);
+    }
+    void ExpectEye(float x, float y, float z) {
+        EXPECT_FLOAT_EQ(camera.m_position.x, x);
+        EXPECT_FLOAT_EQ(camera.m_position.y, y);
+        EXPECT_FLOAT_EQ(camera.m_position.z, z);
+    }
+    void ExpectTarget(float x, float y, float z) {
+        EXPECT_NEAR(camera.m_target.x, x, 1e-4);
+        EXPECT_NEAR(camera.m_target.y, y, 1e-4);
+        EXPECT_NEAR(camera.m_target.z, z, 1e-4);
+    }
+
+    ScriptedInput input;
+    TestCamera camera;
+};
+
+TEST_F(CameraTest, OneUpFrameMovesEyeAndTargetAlongTheViewVector) {
+    input.held = {platform::VK_UP};
+    camera.ReadKeys();
+    ExpectEye(4, 47, 4);
+    ExpectTarget(5, 47, 5);
+}
+
+TEST_F(CameraTest, OneLeftFrameTurnsByOneEightiethOfTheSpeed) {
+    input.held = {platform::VK_LEFT};
+    camera.ReadKeys();
+    const double a = 0.05;
+    ExpectEye(0, 47, 0);
+    ExpectTarget(static_cast<float>(std::cos(a) + std::sin(a)), 47, static_cast<float>(std::cos(a) - std::sin(a)));
+    EXPECT_NEAR(camera.m_target.x, 1.0487, 1e-4);
+    EXPECT_NEAR(camera.m_target.z, 0.9488, 1e-4);
+}
+
+TEST_F(CameraTest, UpAndDownTogetherCancelInsideTheBox) {
+    input.held = {platform::VK_UP, platform::VK_DOWN};
+    camera.ReadKeys();
+    ExpectEye(0, 47, 0);
+}
+
+TEST_F(CameraTest, BoundsAreOvershotByOneStepThenBlockOnlyOutwardSteps) {
+    struct Case {
+        const char* name;
+        float startX;
+        float endX;  // after ApplyLimits and a second forward step
+    };
+    // x = 300 exactly is not beyond; the flag describes the position before the step.
+    const Case cases[] = {
+        {"from 298, overshoots to 302 then stops", 298, 302},
+        {"from 300, steps to 304 then stops", 300, 304},
+        {"from 292, reaches 296 then 300", 292, 300},
+    };
+    for (const Case& c : cases) {
+        camera.SetCamera(c.startX, 47, 0, c.startX + 1, 47, 1, 0, 1, 0);
+        camera.ApplyLimits();
+        camera.Move(4);
+        camera.ApplyLimits();
+        camera.Move(4);
+        EXPECT_FLOAT_EQ(camera.m_position.x, c.endX) << c.name;
+        EXPECT_FLOAT_EQ(camera.m_position.z, 8) << c.name;  // the other axis still moves
+    }
+}
+
+TEST_F(CameraTest, BeyondTheBoundUpAndDownTogetherDriftBackInside) {
+    camera.SetCamera(302, 47, 0, 303, 47, 1, 0, 1, 0);
+    camera.ApplyLimits();
+    input.held = {platform::VK_UP, platform::VK_DOWN};
+    camera.ReadKeys();
+    EXPECT_FLOAT_EQ(camera.m_position.x, 298);
+    EXPECT_FLOAT_EQ(camera.m_position.z, 0);
+}
+
+TEST_F(CameraTest, LowerBoundBlocksDescentBelowTwentyFour) {
+    camera.SetCamera(250, 23, 0, 251, 22, 0, 0, 1, 0);  // beside the terrain, looking down
+    camera.ApplyLimits();
+    EXPECT_EQ(camera.m_bBelow, 1);
+    camera.Move(4);
+    EXPECT_FLOAT_EQ(camera.m_position.y, 23);
+    EXPECT_FLOAT_EQ(camera.m_position.x, 254);
+    camera.Move(-4);  // backwards climbs
+    EXPECT_FLOAT_EQ(camera.m_position.y, 27);
+}
+
+TEST_F(CameraTest, LookingFullyUpOneStepClimbsThirtyTwo) {
+    camera.SetCamera(0, 47, 0, 1, 55, 1, 0, 1, 0);
+    camera.Move(4);
+    ExpectEye(4, 79, 4);
+}
+
+TEST_F(CameraTest, TheEyeIsLiftedTenUnitsAboveTheSampleUnderIt) {
+    CTerrain terrain;
+    FlatField(terrain, 30);
+    camera.SetTerrain(&terrain);
+    struct Case {
+        const char* name;
+        float x, y, z;
+        float liftedY;
+    };
+    const Case cases[] = {
+        {"below the clearance", 10, 35, -20, 40},
+        {"just above it", 10, 40.5f, -20, 40.5f},
+        {"at the square's low edge", -228, 30, -228, 40},
+        {"just outside the square", 228, 30, 0, 30},
+        {"far outside", 250, 26, 250, 26},
+    };
+    for (const Case& c : cases) {
+        camera.SetCamera(c.x, c.y, c.z, c.x + 1, c.y + 2, c.z + 1, 0, 0, 1);
+        camera.ApplyLimits();
+        EXPECT_FLOAT_EQ(camera.m_position.y, c.liftedY) << c.name;
+        EXPECT_FLOAT_EQ(camera.m_target.y, c.liftedY + 2) << c.name;  // raised by as much
+        EXPECT_FLOAT_EQ(camera.m_position.x, c.x) << c.name;
+        if (c.liftedY != c.y) EXPECT_FLOAT_EQ(camera.m_up.z, 0) << c.name;
+    }
+}
+
+TEST_F(CameraTest, LiftReadsTheSampleAtTheTruncatedEye) {
+    CTerrain terrain;
+    FlatField(terrain, 0);
+    terrain.m_heightField[(228 - 1) * 456 + 228 + 5] = 37;  // column 233, row 227
+    camera.SetTerrain(&terrain);
+    camera.SetCamera(5.9f, 20, -1.5f, 6.9f, 20, -0.5f, 0, 1, 0);
+    camera.ApplyLimits();
+    EXPECT_FLOAT_EQ(camera.m_position.y, 47);
+}
+
+TEST_F(CameraTest, MouseThreeHundredPixelsRightTurnsPointThreeRadiansAndRecentres) {
+    camera.m_bMouseLook = 1;
+    const platform::POINT centre{100 + 400, 50 + 300};
+    input.cursor = {centre.x + 300, centre.y};
+    camera.MouseLook();
+    ASSERT_EQ(input.cursorMoves.size(), 1u);
+    EXPECT_EQ(input.cursorMoves[0].x, centre.x);
+    EXPECT_EQ(input.cursorMoves[0].y, centre.y);
+    const double angle = std::atan2(camera.m_target.z, camera.m_target.x) - std::atan2(1.0, 1.0);
+    EXPECT_NEAR(angle, 0.3, 1e-5);  // towards +z: a turn to the right
+    EXPECT_FLOAT_EQ(camera.m_target.y, 47);
+}
+
+TEST_F(CameraTest, MouseUpLooksUpWithinEightUnits) {
+    camera.m_bMouseLook = 1;
+    input.cursor = {500, 350 - 1000};  // 1000 pixels up: +2 units
+    camera.MouseLook();
+    EXPECT_FLOAT_EQ(camera.m_target.y, 49);
+    input.cursor = {500, 350 - 10000};  // far more than the limit
+    camera.MouseLook();
+    EXPECT_FLOAT_EQ(camera.m_target.y, 55);
+    input.cursor = {500, 350 + 20000};
+    camera.MouseLook();
+    EXPECT_FLOAT_EQ(camera.m_target.y, 39);
+}
+
+TEST_F(CameraTest, CursorOnTheCentreOrMouseLookOffDoesNothing) {
+    input.cursor = {500, 350};
+    camera.m_bMouseLook = 1;
+    camera.MouseLook();
+    camera.m_bMouseLook = 0;
+    input.cursor = {900, 900};
+    camera.MouseLook();
+    EXPECT_TRUE(input.cursorMoves.empty());
+    ExpectTarget(1, 47, 1);
+}
+
+TEST_F(CameraTest, AnimateStoresTheListenerEveryFrame) {
+    CSoundscape sound;
+    camera.SetSound(&sound);
+    camera.Animate();
+    const float* position = sound.GetListenerPosition();
+    EXPECT_FLOAT_EQ(position[0], 0);
+    EXPECT_FLOAT_EQ(position[1], 47);
+    EXPECT_FLOAT_EQ(position[2], 0);
+    EXPECT_FLOAT_EQ(sound.m_listenerFront[0], -1);
+    EXPECT_FLOAT_EQ(sound.m_listenerFront[1], 0);
+    EXPECT_FLOAT_EQ(sound.m_listenerFront[2], -1);
+    EXPECT_FLOAT_EQ(sound.m_listenerTop[1], 1);
+
+    input.held = {platform::VK_UP};
+    camera.Animate();
+    EXPECT_FLOAT_EQ(sound.GetListenerPosition()[0], 4);
+    EXPECT_FLOAT_EQ(sound.GetListenerPosition()[2], 4);
+}
+
+}  // namespace
