@@ -31,6 +31,9 @@ void AddCryNote(Signal& out, const CryNote& note, std::uint64_t seed) {
     const auto count = static_cast<std::size_t>(note.length * rate);
     const SmoothNoise jitter(seed, static_cast<std::size_t>(0.0025 * rate), count, false);
     const SmoothNoise shimmer(seed + 1, static_cast<std::size_t>(0.011 * rate), count, false);
+    // Fast, irregular flutter of pitch and loudness: the harsh grain of a gull's voice.
+    const SmoothNoise flutter(seed + 3, static_cast<std::size_t>(0.0008 * rate), count, false);
+    const SmoothNoise roughness(seed + 4, static_cast<std::size_t>(0.0015 * rate), count, false);
     Random random(seed + 2);
     Biquad breath;
     double phase = 0.0;  // radians of the fundamental
@@ -43,7 +46,7 @@ void AddCryNote(Signal& out, const CryNote& note, std::uint64_t seed) {
         double f0 = t < note.peakAt ? note.startHz + (note.peakHz - note.startHz) * Smooth(t / note.peakAt)
                                     : note.peakHz + (note.endHz - note.peakHz) *
                                                         Smooth((t - note.peakAt) / (1.0 - note.peakAt));
-        f0 *= 1.0 + 0.03 * jitter.At(i);
+        f0 *= 1.0 + 0.03 * jitter.At(i) + 0.012 * flutter.At(i);
         phase += 2.0 * kPi * f0 / rate;
 
         // Vowel: the resonances slide from bright to dark as the pitch falls.
@@ -69,7 +72,8 @@ void AddCryNote(Signal& out, const CryNote& note, std::uint64_t seed) {
         const double attack = Smooth(std::min(1.0, t * note.length / 0.018));
         const double release = Smooth(std::min(1.0, (1.0 - t) * note.length / 0.07));
         const double swell = 0.75 + 0.25 * Gauss(t, note.peakAt, 0.35);
-        out[first + i] += note.loudness * attack * release * swell * (1.0 + 0.12 * shimmer.At(i)) * s;
+        const double grain = 1.0 + 0.12 * shimmer.At(i) + 0.3 * rasp * roughness.At(i);
+        out[first + i] += note.loudness * attack * release * swell * grain * s;
     }
 }
 

@@ -34,8 +34,9 @@ Signal MakeSkyAmbience() {
 
     // Two swells of distant surf per loop (3.6 s apart): a rumble that rises and falls, and
     // a hiss that follows a little after each crest.
-    Biquad surfLow1, surfLow2, hiss;
+    Biquad surfLow1, surfLow2, hiss, hissTop;
     hiss.SetBandPass(rate, 2200.0, 0.6);
+    hissTop.SetLowPass(rate, 5000.0, 0.7);  // far away: the air has taken the highest hiss
     surfLow2.SetLowPass(rate, 400.0, 0.7);
     Signal surf = ShapeNoiseLoop(n, 1355, [&](std::size_t i, double x) {
         const double c = cycle(i);
@@ -43,7 +44,7 @@ Signal MakeSkyAmbience() {
         const double crest = std::pow(0.5 - 0.5 * std::cos(2.0 * c - 0.9), 6.0);
         surfLow1.SetLowPass(rate, 180.0 + 220.0 * swell, 0.7);
         const double rumble = surfLow2.Process(surfLow1.Process(x));
-        return (0.25 + 0.75 * swell) * 1.6 * rumble + 0.05 * crest * hiss.Process(x);
+        return (0.25 + 0.75 * swell) * 1.6 * rumble + 0.05 * crest * hissTop.Process(hiss.Process(x));
     });
 
     Signal sky(n);
