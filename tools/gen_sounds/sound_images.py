@@ -65,14 +65,14 @@ def waveform(x, height=200):
 def picture(pcm_path, title, out_png):
     x, rate = read_pcm(pcm_path)
     with tempfile.TemporaryDirectory() as tmp:
-        spec_png = pathlib.Path(tmp) / "spec.png"
+        spectrogram_png = pathlib.Path(tmp) / "spectrogram.png"
         subprocess.run(["sox", str(pcm_path), "-n", "remix", "-", "spectrogram", "-x", str(WIDTH - 144),
-                        "-y", "257", "-z", "90", "-t", title, "-o", str(spec_png)], check=True)
-        spec = Image.open(spec_png).convert("RGB")
+                        "-y", "257", "-z", "90", "-t", title, "-o", str(spectrogram_png)], check=True)
+        spectrogram = Image.open(spectrogram_png).convert("RGB")
     wave_img = waveform(x)
-    sheet = Image.new("RGB", (max(WIDTH, spec.width), wave_img.height + spec.height), "white")
+    sheet = Image.new("RGB", (max(WIDTH, spectrogram.width), wave_img.height + spectrogram.height), "white")
     sheet.paste(wave_img, (0, 0))
-    sheet.paste(spec, (0, wave_img.height))
+    sheet.paste(spectrogram, (0, wave_img.height))
     sheet.save(out_png)
     return x, rate
 
