@@ -138,7 +138,9 @@ TEST_F(CameraTest, TheEyeIsLiftedTenUnitsAboveTheSampleUnderIt) {
         EXPECT_FLOAT_EQ(camera.m_position.y, c.liftedY) << c.name;
         EXPECT_FLOAT_EQ(camera.m_target.y, c.liftedY + 2) << c.name;  // raised by as much
         EXPECT_FLOAT_EQ(camera.m_position.x, c.x) << c.name;
-        if (c.liftedY != c.y) EXPECT_FLOAT_EQ(camera.m_up.z, 0) << c.name;
+        if (c.liftedY != c.y) {
+            EXPECT_FLOAT_EQ(camera.m_up.z, 0) << c.name;
+        }
     }
 }
 

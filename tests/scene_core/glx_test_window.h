@@ -1,0 +1,86 @@
+#pragma once
+// An 800 x 600 double-buffered window with a compatibility OpenGL context on the X display in
+// DISPLAY, set up as the program's own context leaves it: viewport, 45-degree projection with
+// near 4 and far 4000, identity model-view, white clear. For tests and benchmarks only.
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class GlxTestWindow {
+public:
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 600;
+
+    GlxTestWindow() {
+        m_display = XOpenDisplay(nullptr);
+        if (m_display == nullptr) throw std::runtime_error("no X display");
+        int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                            GLX_DEPTH_SIZE, 24, None};
+        XVisualInfo* visual = glXChooseVisual(m_display, DefaultScreen(m_display), attributes);
+        if (visual == nullptr) throw std::runtime_error("no double-buffered visual with depth");
+        const Window root = RootWindow(m_display, visual->screen);
+        XSetWindowAttributes windowAttributes{};
+        windowAttributes.colormap = XCreateColormap(m_display, root, visual->visual, AllocNone);
+        windowAttributes.event_mask = StructureNotifyMask;
+        m_window = XCreateWindow(m_display, root, 0, 0, kWidth, kHeight, 0, visual->depth, InputOutput,
+                                 visual->visual, CWColormap | CWEventMask, &windowAttributes);
+        XMapWindow(m_display, m_window);
+        for (XEvent event;;) {
+            XNextEvent(m_display, &event);
+            if (event.type == MapNotify) break;
+        }
+        m_context = glXCreateContext(m_display, visual, nullptr, True);
+        XFree(visual);
+        if (m_context == nullptr || !glXMakeCurrent(m_display, m_window, m_context))
+            throw std::runtime_error("no OpenGL context");
+        glViewport(0, 0, kWidth, kHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, static_cast<double>(kWidth) / kHeight, 4.0, 4000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    ~GlxTestWindow() {
+        glXMakeCurrent(m_display, None, nullptr);
+        if (m_context != nullptr) glXDestroyContext(m_display, m_context);
+        XDestroyWindow(m_display, m_window);
+        XCloseDisplay(m_display);
+    }
+    GlxTestWindow(const GlxTestWindow&) = delete;
+    GlxTestWindow& operator=(const GlxTestWindow&) = delete;
+
+    void Swap() { glXSwapBuffers(m_display, m_window); }
+
+    // The back buffer's pixels, RGB, bottom row first.
+    static std::vector<unsigned char> ReadBack() {
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * 3);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+
+    // Writes pixels from ReadBack as a binary PPM, top row first.
+    static void SavePpm(const std::string& path, const std::vector<unsigned char>& pixels) {
+        std::ofstream out(path, std::ios::binary);
+        out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+        for (int row = kHeight - 1; row >= 0; --row)
+            out.write(reinterpret_cast<const char*>(pixels.data()) + static_cast<std::size_t>(row) * kWidth * 3,
+                      kWidth * 3);
+    }
+
+private:
+    Display* m_display = nullptr;
+    Window m_window = 0;
+    GLXContext m_context = nullptr;
+};
