@@ -68,7 +68,10 @@ std::optional<Decoded> DecodeWithSndfile(Bytes file) {
     sf_count_t frames;
     while ((frames = sf_readf_short(sf, block.data(), 4096)) > 0)
         out.samples.insert(out.samples.end(), block.begin(), block.begin() + frames * info.channels);
+    // The program's decoder refuses a file that ends in a decoding error, so this does too.
+    const bool clean = sf_error(sf) == SF_ERR_NO_ERROR;
     sf_close(sf);
+    if (!clean) return std::nullopt;
     return out;
 }
 

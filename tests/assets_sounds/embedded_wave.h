@@ -28,7 +28,8 @@ struct Decoded {
     std::vector<short> samples;   // read until the decoder has no more
 };
 
-// Decodes from memory through libsndfile's virtual I/O; nothing when it refuses the bytes.
+// Decodes from memory through libsndfile's virtual I/O; nothing when it refuses the bytes
+// or reports an error by the end.
 [[nodiscard]] std::optional<Decoded> DecodeWithSndfile(Bytes file);
 
 }  // namespace assets_test
