@@ -32,7 +32,9 @@ public:
     HRESULT GetDefaultAudioPath(CAudioPath& path);
     HRESULT SetDefaultAudioPath(CAudioPath& path);
     HRESULT RemoveDefaultAudioPath();
-    // Sends one MIDI channel message through path's tool graph, on the path's channel.
+    // Sends one MIDI channel message through path's tool graph, on the path's channel; the
+    // performance's own form (a given graph, or none) stays available.
+    using CPerformance::SendMidiMsg;
     HRESULT SendMidiMsg(BYTE status, BYTE data1, BYTE data2, DWORD pchannel, CAudioPath& path);
 };
 
