@@ -6,6 +6,9 @@
 #include <filesystem>
 
 namespace tonalink_openal {
+namespace {
+constexpr double kSynthGain = 1.0;  // linear
+}  // namespace
 
 struct MidiSynth::FluidState {
     fluid_settings_t* settings = nullptr;
@@ -56,6 +59,9 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(int sampleRate) {
     // when a channel selects it.
     fluid_settings_setint(fluid.settings, "synth.dynamic-sample-loading", 1);
     fluid_settings_setint(fluid.settings, "synth.cpu-cores", 1);
+    // FluidSynth's own default (0.2) leaves a General MIDI piece some 25 dB under the sound
+    // effects; at 1.0 the music sits at their level before its path's volume.
+    fluid_settings_setnum(fluid.settings, "synth.gain", kSynthGain);
     fluid_settings_setstr(fluid.settings, "player.timing-source", "sample");
     fluid.synth = new_fluid_synth(fluid.settings);
     if (fluid.synth == nullptr) return nullptr;
@@ -140,14 +146,14 @@ void MidiSynth::SendShortMessage(std::uint8_t status, std::uint8_t data1, std::u
     }
 }
 
-void MidiSynth::Render(std::span<std::int16_t> mono) {
+void MidiSynth::Render(std::span<float> mono) {
     std::lock_guard lock(m_mutex);
     const int frames = static_cast<int>(mono.size());
-    m_stereo.resize(mono.size() * 2);
-    fluid_synth_write_s16(m_fluid->synth, frames, m_stereo.data(), 0, 2, m_stereo.data(), 1, 2);
-    for (int i = 0; i < frames; ++i) {
-        mono[i] = static_cast<std::int16_t>((m_stereo[2 * i] + m_stereo[2 * i + 1]) / 2);
-    }
+    m_left.resize(mono.size());
+    m_right.resize(mono.size());
+    // Float keeps the peaks of many voices at once: nothing clips before the output stage.
+    fluid_synth_write_float(m_fluid->synth, frames, m_left.data(), 0, 1, m_right.data(), 0, 1);
+    for (int i = 0; i < frames; ++i) mono[i] = 0.5f * (m_left[i] + m_right[i]);
     // Finished players are dropped here, where no caller waits on them.
     std::erase_if(m_players, [](const std::unique_ptr<Player>& p) {
         return fluid_player_get_status(p->player) == FLUID_PLAYER_DONE;

@@ -1,6 +1,6 @@
 #pragma once
 // FluidSynth on the system's default General MIDI soundfont: plays Standard MIDI Files from
-// memory and renders them as mono 16-bit PCM for a streaming source.
+// memory and renders them as mono float samples for a streaming source.
 
 #include "audio/tonalink_openal/midi_file.h"
 
@@ -40,8 +40,8 @@ public:
     // A channel message straight to the synthesizer: status byte and two data bytes.
     void SendShortMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
-    // Renders frames of mono sound; runs on the mixer thread.
-    void Render(std::span<std::int16_t> mono);
+    // Renders frames of mono sound (full scale 1.0); runs on the mixer thread.
+    void Render(std::span<float> mono);
 
 private:
     MidiSynth() = default;
@@ -51,7 +51,8 @@ private:
     struct FluidState;
     std::unique_ptr<FluidState> m_fluid;
     std::vector<std::unique_ptr<Player>> m_players;
-    std::vector<std::int16_t> m_stereo;
+    std::vector<float> m_left;
+    std::vector<float> m_right;
     int m_nextHandle = 1;
 };
 

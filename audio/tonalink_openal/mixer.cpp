@@ -375,6 +375,23 @@ void Mixer::FinishVoice(std::map<int, Voice>::iterator voice) {
     m_voices.erase(voice);
 }
 
+void Mixer::SilenceMusic() {
+    m_synth->SilenceAll();
+    const bool musicLeft = std::any_of(m_voices.begin(), m_voices.end(),
+                                       [](const auto& entry) { return entry.second.midiPlayer != 0; });
+    if (musicLeft) return;
+    // What the stream still holds was rendered before the stop: drop it, so that the music
+    // ends now rather than some 100 ms later.
+    alSourceStop(m_streamSource);
+    ALint processed = 0;
+    alGetSourcei(m_streamSource, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0; --processed) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(m_streamSource, 1, &buffer);
+        m_streamFree.push_back(buffer);
+    }
+}
+
 void Mixer::StopKey(int performance, std::uintptr_t key) {
     std::lock_guard lock(m_mutex);
     bool silencedMusic = false;
@@ -389,7 +406,7 @@ void Mixer::StopKey(int performance, std::uintptr_t key) {
         voice = next;
     }
     // A stop is at once: the notes still sounding end with it.
-    if (silencedMusic) m_synth->SilenceAll();
+    if (silencedMusic) SilenceMusic();
 }
 
 void Mixer::StopVoice(int voiceId) {
@@ -398,7 +415,7 @@ void Mixer::StopVoice(int voiceId) {
     if (voice == m_voices.end()) return;
     const bool music = voice->second.midiPlayer != 0;
     FinishVoice(voice);
-    if (music) m_synth->SilenceAll();
+    if (music) SilenceMusic();
 }
 
 void Mixer::StopPath(int pathId) {
@@ -412,7 +429,7 @@ void Mixer::StopPath(int pathId) {
         }
         voice = next;
     }
-    if (silencedMusic) m_synth->SilenceAll();
+    if (silencedMusic) SilenceMusic();
 }
 
 bool Mixer::KeyIsPlaying(int performance, std::uintptr_t key) {
@@ -506,14 +523,14 @@ void Mixer::RefillStream(std::unique_lock<std::mutex>& lock) {
     std::vector<ALuint> toFill;
     toFill.swap(m_streamFree);
     const int rate = m_device->SampleRate();
-    std::vector<std::vector<std::int16_t>> rendered(toFill.size(), std::vector<std::int16_t>(kStreamFrames));
+    std::vector<std::vector<float>> rendered(toFill.size(), std::vector<float>(kStreamFrames));
     // Rendering takes the synthesizer's own lock only: callers are not kept waiting.
     lock.unlock();
     for (auto& block : rendered) m_synth->Render(block);
     lock.lock();
     for (std::size_t i = 0; i < toFill.size(); ++i) {
-        alBufferData(toFill[i], AL_FORMAT_MONO16, rendered[i].data(),
-                     static_cast<ALsizei>(rendered[i].size() * sizeof(std::int16_t)), rate);
+        alBufferData(toFill[i], AL_FORMAT_MONO_FLOAT32, rendered[i].data(),
+                     static_cast<ALsizei>(rendered[i].size() * sizeof(float)), rate);
         alSourceQueueBuffers(m_streamSource, 1, &toFill[i]);
     }
     ALint state = AL_STOPPED;

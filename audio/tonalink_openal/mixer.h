@@ -121,6 +121,7 @@ private:
     void ApplySource(ALuint source, const Path& path);
     void ApplyListener();
     void FinishVoice(std::map<int, Voice>::iterator voice);
+    void SilenceMusic();
     [[nodiscard]] float PathGain(const Path& path) const;
 
     std::unique_ptr<Device> m_device;

@@ -1,0 +1,298 @@
+// The backend's decoders and engine objects on their own, and the library's reports of what
+// they refuse. No sound is heard: where a device is needed, OpenAL Soft's null backend serves.
+
+#include "app/platform/resources.h"
+#include "audio/tonalink/tonalink.h"
+#include "audio/tonalink_openal/install.h"
+#include "audio/tonalink_openal/midi_file.h"
+#include "audio/tonalink_openal/wave_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Resource(const char* type, int id) {
+    const auto bytes = platform::FindResource(type, id);
+    if (!bytes) return {};
+    return Bytes(bytes->begin(), bytes->end());
+}
+
+void PutLe(Bytes& out, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// A 16-bit PCM mono WAVE of the given samples.
+Bytes PcmWave(const std::vector<std::int16_t>& samples, std::uint32_t rate = 44100) {
+    Bytes out;
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    PutLe(out, 36 + dataBytes, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLe(out, 16, 4);
+    PutLe(out, 1, 2);  // PCM
+    PutLe(out, 1, 2);  // mono
+    PutLe(out, rate, 4);
+    PutLe(out, rate * 2, 4);
+    PutLe(out, 2, 2);
+    PutLe(out, 16, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    PutLe(out, dataBytes, 4);
+    for (std::int16_t s : samples) PutLe(out, static_cast<std::uint16_t>(s), 2);
+    return out;
+}
+
+// A format-0 MIDI file with one track of the given events (delta times included).
+Bytes MidiFile(const Bytes& events, std::uint16_t division = 480) {
+    Bytes out = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1};
+    out.push_back(static_cast<std::uint8_t>(division >> 8));
+    out.push_back(static_cast<std::uint8_t>(division));
+    out.insert(out.end(), {'M', 'T', 'r', 'k'});
+    const auto length = static_cast<std::uint32_t>(events.size());
+    for (int i = 3; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
+    out.insert(out.end(), events.begin(), events.end());
+    return out;
+}
+
+const Bytes kNoteAndEnd = {0x00, 0xC0, 0x05, 0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+
+// ---- the decoders on the program's own sounds ---------------------------------------------
+
+TEST(WaveDecoder, DecodesEachSoundOfTheProgram) {
+    struct Case {
+        int id;
+        int rate;
+        double seconds;
+    };
+    // 16-bit PCM, GSM 6.10 and MPEG layer 3 in WAVE, all mono.
+    const Case cases[] = {{123, 44100, 0.79}, {126, 44100, 0.72}, {122, 44100, 10.8}, {135, 44100, 7.2}, {179, 16000, 8.4}};
+    for (const Case& c : cases) {
+        const Bytes bytes = Resource("SOUNDS", c.id);
+        ASSERT_FALSE(bytes.empty()) << c.id;
+        const auto clip = tonalink_openal::DecodeWave(bytes);
+        ASSERT_TRUE(clip) << c.id;
+        EXPECT_EQ(clip->channels, 1) << c.id;
+        EXPECT_EQ(clip->sampleRate, c.rate) << c.id;
+        EXPECT_NEAR(static_cast<double>(clip->Frames()) / clip->sampleRate, c.seconds, 0.06) << c.id;
+    }
+}
+
+TEST(WaveDecoder, RefusesDamagedImagesWithoutReadingPastThem) {
+    const Bytes good = PcmWave(std::vector<std::int16_t>(4410, 1000));
+    ASSERT_TRUE(tonalink_openal::DecodeWave(good));
+    Bytes badFormat = good;
+    badFormat[20] = 0x77;  // an unknown format tag
+    Bytes noChannels = good;
+    noChannels[22] = 0;
+    Bytes noData = good;
+    noData.resize(44);  // header only: no frame at all
+    const Bytes cases[] = {{}, Bytes(good.begin(), good.begin() + 11), Bytes(good.begin(), good.begin() + 30),
+                           badFormat, noChannels, noData, Bytes(64, 0xFF)};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_FALSE(tonalink_openal::DecodeWave(cases[i])) << "case " << i;
+    }
+}
+
+TEST(WaveDecoder, SurvivesEveryTruncationOfTheCompressedSounds) {
+    // Cut at many lengths, a GSM and an MP3 file decode to what is left or to nothing; under
+    // the address sanitizer any read past the cut shows.
+    for (int id : {122, 179}) {
+        const Bytes bytes = Resource("SOUNDS", id);
+        ASSERT_FALSE(bytes.empty());
+        for (std::size_t cut = 0; cut < bytes.size(); cut += 997) {
+            const Bytes part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+            (void)tonalink_openal::DecodeWave(part);
+        }
+    }
+}
+
+TEST(MidiFile, ReadsTheProgramsMusic) {
+    const Bytes bytes = Resource("MIDI", 178);
+    ASSERT_FALSE(bytes.empty());
+    const auto summary = tonalink_openal::ReadMidiFileSummary(bytes);
+    ASSERT_TRUE(summary);
+    EXPECT_EQ(summary->format, 1);
+    EXPECT_EQ(summary->tracks, 15);
+    EXPECT_EQ(summary->division, 480);
+    EXPECT_FALSE(summary->programs.empty());
+    // About 32 s at 60 quarter notes per minute: some 32 quarter notes.
+    EXPECT_NEAR(summary->lengthTicks / 480.0, 32.0, 3.0);
+}
+
+TEST(MidiFile, RefusesMalformedFiles) {
+    ASSERT_TRUE(tonalink_openal::ReadMidiFileSummary(MidiFile(kNoteAndEnd)));
+    Bytes shortHeader = MidiFile(kNoteAndEnd);
+    shortHeader[7] = 4;
+    Bytes trackTooLong = MidiFile(kNoteAndEnd);
+    trackTooLong[21] = 0x7F;  // the track claims more bytes than follow
+    Bytes twoTracksInFormatZero = MidiFile(kNoteAndEnd);
+    twoTracksInFormatZero[11] = 2;
+    Bytes missingTrack = MidiFile(kNoteAndEnd);
+    missingTrack[9] = 1;  // format 1
+    missingTrack[11] = 2;
+    const Bytes cases[] = {
+        {},
+        Bytes{'M', 'T', 'h', 'd'},
+        shortHeader,
+        trackTooLong,
+        twoTracksInFormatZero,
+        missingTrack,
+        MidiFile(kNoteAndEnd, 0),                                  // no ticks per quarter note
+        MidiFile(kNoteAndEnd, 0xE728),                             // time-code division
+        MidiFile({0x00, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00}),      // data with no status to run on
+        MidiFile({0x00, 0x90, 0x3C}),                              // a note cut short
+        MidiFile({0x00, 0xFF, 0x01, 0x7F, 'a'}),                   // a text longer than its track
+        MidiFile({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x90, 0x3C, 0x64}),// a delta time of five bytes
+        MidiFile({0x00, 0x90, 0x3C, 0xE4, 0x00, 0xFF, 0x2F, 0x00}),// a data byte with its top bit set
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_FALSE(tonalink_openal::ReadMidiFileSummary(cases[i])) << "case " << i;
+    }
+}
+
+// ---- the library's reports of what the backend refuses ------------------------------------
+
+class LibraryOnBackend : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // No sound is heard in these tests: the null backend stands in for a sound card.
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        tonalink_openal::InstallPlatform();
+    }
+    void TearDown() override { platform::SetResourceTableForTesting({}); }
+};
+
+TEST_F(LibraryOnBackend, CorruptResourcesFailWithEFailAtTheLoader) {
+    static const Bytes corruptWave = [] {
+        Bytes wave = PcmWave(std::vector<std::int16_t>(100, 0));
+        wave[20] = 0x77;
+        return wave;
+    }();
+    static const Bytes corruptMidi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 3, 1, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 9};
+    static const Bytes noise(200, 0x5A);
+    static const platform::EmbeddedResource table[] = {
+        {"SOUNDS", 1, corruptWave.data(), corruptWave.data() + corruptWave.size()},
+        {"MIDI", 2, corruptMidi.data(), corruptMidi.data() + corruptMidi.size()},
+        {"SOUNDS", 3, noise.data(), noise.data() + noise.size()},
+    };
+    platform::SetResourceTableForTesting(table);
+
+    tonalink::CDirectMusic music;  // the COM bracket of the thread
+    tonalink::CDLSLoader loader;
+    loader.Initialize();
+    for (auto [id, type, midi] : {std::tuple{1, "SOUNDS", 0}, std::tuple{2, "MIDI", 1}, std::tuple{3, "SOUNDS", 0}}) {
+        tonalink::CSegment segment;
+        try {
+            loader.LoadSegmentFromResource(tonalink::MakeIntResource(id), type, segment, midi);
+            ADD_FAILURE() << "resource " << id << " loaded";
+        } catch (const tonalink::CDMusicException& e) {
+            EXPECT_EQ(e.m_hrCode, tonalink::E_FAIL) << id;
+            EXPECT_EQ(e.m_line, 318) << id;
+        }
+        EXPECT_EQ(segment.m_pSegment, nullptr) << id;
+    }
+}
+
+TEST_F(LibraryOnBackend, AWaveMarkedAsMidiFailsWithEFail) {
+    tonalink::CDirectMusic music;
+    tonalink::CDLSLoader loader;
+    loader.Initialize();
+    tonalink::CSegment segment;
+    try {
+        loader.LoadSegmentFromResource(tonalink::MakeIntResource(123), "SOUNDS", segment, 1);
+        ADD_FAILURE() << "a wave took the MIDI parameter";
+    } catch (const tonalink::CDMusicException& e) {
+        EXPECT_EQ(e.m_hrCode, tonalink::E_FAIL);
+        EXPECT_EQ(e.m_line, 323);
+    }
+}
+
+TEST_F(LibraryOnBackend, WhatTheBackendCannotDoIsReportedAsNotImplemented) {
+    tonalink::CDirectMusic music;
+    tonalink::CDLSLoader loader;
+    loader.Initialize();
+    tonalink::CCollection collection;
+    try {
+        loader.LoadDLS(nullptr, collection);  // the default instrument collection
+        ADD_FAILURE() << "a collection loaded";
+    } catch (tonalink::CDMusicException& e) {
+        EXPECT_EQ(e.m_hrCode, tonalink::E_NOTIMPL);
+        EXPECT_NE(std::strstr(e.GetFormattedMessage(), "E_NOTIMPL"), nullptr) << e.GetFormattedMessage();
+    }
+}
+
+TEST_F(LibraryOnBackend, NewBuffersAndTheListenerHaveTheirDefaults) {
+    tonalink::CDirectMusic music;
+    music.Initialize(nullptr, nullptr);
+    tonalink::CAPathPerformance performance;
+    performance.Initialize(music, nullptr, nullptr, tonalink::DMUS_APATH_DYNAMIC_3D, 64, 0, nullptr);
+    tonalink::C3DSegment slot;
+    slot.Initialize(performance, tonalink::DMUS_APATH_DYNAMIC_3D, 64);
+
+    tonalink::DS3DBUFFER buffer;
+    buffer.flMinDistance = 0.0f;  // overwritten by the call
+    slot.m_buffer.GetAllParameters(&buffer);
+    EXPECT_EQ(buffer.vPosition.x, 0.0f);
+    EXPECT_EQ(buffer.vPosition.z, 0.0f);
+    EXPECT_EQ(buffer.flMinDistance, 1.0f);
+    EXPECT_EQ(buffer.flMaxDistance, 1.0e9f);
+    EXPECT_EQ(buffer.dwMode, tonalink::DS3DMODE_NORMAL);
+
+    tonalink::DS3DLISTENER listener;
+    listener.flRolloffFactor = 0.0f;
+    slot.m_listener.GetAllListenerParameters(&listener);
+    EXPECT_EQ(listener.vOrientFront.z, 1.0f);
+    EXPECT_EQ(listener.vOrientTop.y, 1.0f);
+    EXPECT_EQ(listener.flDistanceFactor, 1.0f);
+    EXPECT_EQ(listener.flRolloffFactor, 1.0f);
+    EXPECT_EQ(listener.flDopplerFactor, 1.0f);
+
+    // Settings outside what a 3D buffer takes are refused, not stored.
+    EXPECT_THROW(slot.m_buffer.SetMinDistance(-1.0f, tonalink::DS3D_IMMEDIATE), tonalink::CDMusicException);
+    EXPECT_THROW(slot.m_buffer.SetPosition(std::nanf(""), 0.0f, 0.0f, tonalink::DS3D_IMMEDIATE), tonalink::CDMusicException);
+    float minimum = 0.0f;
+    slot.m_buffer.GetMinDistance(&minimum);
+    EXPECT_EQ(minimum, 1.0f);
+}
+
+TEST_F(LibraryOnBackend, DeferredSettingsWaitForTheCommit) {
+    tonalink::CDirectMusic music;
+    music.Initialize(nullptr, nullptr);
+    tonalink::CAPathPerformance performance;
+    performance.Initialize(music, nullptr, nullptr, tonalink::DMUS_APATH_DYNAMIC_3D, 64, 0, nullptr);
+    tonalink::C3DSegment slot;
+    slot.Initialize(performance, tonalink::DMUS_APATH_DYNAMIC_3D, 64);
+    slot.m_buffer.SetPosition(3.0f, 4.0f, 5.0f, tonalink::DS3D_DEFERRED);
+    tonalink::D3DVECTOR position;
+    slot.m_buffer.GetPosition(&position);
+    EXPECT_EQ(position.x, 0.0f);
+    slot.m_listener.CommitDeferredSettings();
+    slot.m_buffer.GetPosition(&position);
+    EXPECT_EQ(position.x, 3.0f);
+    EXPECT_EQ(position.z, 5.0f);
+}
+
+TEST_F(LibraryOnBackend, MasterVolumeAndTempoRoundTrip) {
+    tonalink::CDirectMusic music;
+    music.Initialize(nullptr, nullptr);
+    tonalink::CAPathPerformance performance;
+    performance.Initialize(music, nullptr, nullptr, tonalink::DMUS_APATH_SHARED_STEREOPLUSREVERB, 64, 0, nullptr);
+    performance.SetMasterVolume(1000);
+    long volume = 0;
+    performance.GetMasterVolume(&volume);
+    EXPECT_EQ(volume, 1000);
+    performance.SetMasterTempo(2.0f);
+    float tempo = 0.0f;
+    performance.GetMasterTempo(&tempo);
+    EXPECT_EQ(tempo, 2.0f);
+    EXPECT_THROW(performance.SetMasterVolume(5000), tonalink::CDMusicException);  // above +20 dB
+}
+
+}  // namespace
