@@ -19,13 +19,14 @@ struct Colour {
     double r = 0, g = 0, b = 0;
 };
 
-// The mean colour of the rows from..to (counted from the top of the picture).
-Colour MeanOfRows(const std::vector<unsigned char>& pixels, int fromTop, int toTop) {
+// The mean colour of the rows from..to (counted from the top of the picture), columns left..right.
+Colour MeanOf(const std::vector<unsigned char>& pixels, int fromTop, int toTop, int left = 0,
+              int right = GlxTestWindow::kWidth - 1) {
     Colour sum;
     long count = 0;
     for (int top = fromTop; top <= toTop; ++top) {
         const int row = GlxTestWindow::kHeight - 1 - top;
-        for (int x = 0; x < GlxTestWindow::kWidth; ++x) {
+        for (int x = left; x <= right; ++x) {
             const unsigned char* p = &pixels[(static_cast<std::size_t>(row) * GlxTestWindow::kWidth + x) * 3];
             sum.r += p[0];
             sum.g += p[1];
@@ -130,9 +131,10 @@ TEST_F(SceneInContext, StartViewHasSkyAboveTheHorizonAndLandBelow) {
         std::filesystem::create_directories(artifacts);
         GlxTestWindow::SavePpm(std::string(artifacts) + "/scene_core_start_view.ppm", start);
     }
+    // The palm the eye starts in reaches into the top left corner; the top right is open sky.
     const Colour black;
-    const Colour top = MeanOfRows(start, 0, 40);
-    const Colour bottom = MeanOfRows(start, 560, 599);
+    const Colour top = MeanOf(start, 0, 40, 400);
+    const Colour bottom = MeanOf(start, 560, 599);
     EXPECT_GT(Distance(top, black), 60) << "nothing drawn above the horizon";
     EXPECT_GT(Distance(bottom, black), 60) << "nothing drawn below the horizon";
     EXPECT_GT(top.b, top.r) << "the sky is bluer than it is red";
@@ -141,13 +143,16 @@ TEST_F(SceneInContext, StartViewHasSkyAboveTheHorizonAndLandBelow) {
     s_scene->ToggleElement(0);
     const auto noSky = Frame();
     s_scene->ToggleElement(0);
-    EXPECT_LT(Distance(MeanOfRows(noSky, 0, 40), black), 5);
+    EXPECT_LT(Distance(MeanOf(noSky, 0, 40, 400), black), 5);
     // Without the land, the sea and the sky behind it fill the bottom instead.
     s_scene->ToggleElement(1);
     const auto noLand = Frame();
     s_scene->ToggleElement(1);
-    EXPECT_GT(Distance(MeanOfRows(noLand, 560, 599), bottom), 30) << "the land is not what fills the bottom";
-    EXPECT_EQ(DifferingPixels(Frame(), start), 0) << "showing both again restores the picture";
+    EXPECT_GT(Distance(MeanOf(noLand, 560, 599), bottom), 30) << "the land is not what fills the bottom";
+    // Showing both again restores them (the gulls and the tide move meanwhile, so only the means).
+    const auto again = Frame();
+    EXPECT_LT(Distance(MeanOf(again, 0, 40, 400), top), 5);
+    EXPECT_LT(Distance(MeanOf(again, 560, 599), bottom), 5);
 }
 
 TEST_F(SceneInContext, WireframeDrawsTheLandAsLines) {
@@ -159,8 +164,8 @@ TEST_F(SceneInContext, WireframeDrawsTheLandAsLines) {
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     s_scene->ToggleElement(0);
     const Colour black;
-    EXPECT_GT(Distance(MeanOfRows(filled, 560, 599), MeanOfRows(lines, 560, 599)), 30);
-    EXPECT_LT(Distance(MeanOfRows(lines, 560, 599), black), Distance(MeanOfRows(filled, 560, 599), black));
+    EXPECT_GT(Distance(MeanOf(filled, 560, 599), MeanOf(lines, 560, 599)), 30);
+    EXPECT_LT(Distance(MeanOf(lines, 560, 599), black), Distance(MeanOf(filled, 560, 599), black));
 }
 
 TEST_F(SceneInContext, HoldingUpFliesForward) {
