@@ -10,6 +10,8 @@
 
 #include "app/platform/resources.h"
 #include "glx_test_window.h"
+#include "image_fixtures.h"
+#include "render/texture_loader.h"
 #include "scene/scene.h"
 #include "scripted_input.h"
 
@@ -198,6 +200,64 @@ TEST_F(SceneInContext, MissingTextureIsReportedOnceAndInitFails) {
     EXPECT_EQ(reported, message + "\n");
     // The scene still renders without failing; what it holds is drawn, the rest is not.
     scene.RenderFrame();
+}
+
+// Level 0 of the texture bound to GL_TEXTURE_2D, as red-green-blue(-alpha) bytes.
+std::vector<unsigned char> TextureLevel0(GLenum format, int width, int height, int components) {
+    std::vector<unsigned char> texels(static_cast<std::size_t>(width) * height * components);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, format, GL_UNSIGNED_BYTE, texels.data());
+    return texels;
+}
+
+TEST_F(SceneInContext, BitmapRowsUploadWithoutShearAndTgaPixelsKeepTheirChannels) {
+    // A 2 x 2 bitmap: rows of 6 bytes of blue-green-red and 2 of padding, bottom row first.
+    const fixtures::Bytes dib = [] {
+        fixtures::Bytes b = fixtures::Dib(2, 2);
+        const std::uint8_t rows[16] = {1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0};
+        std::copy(std::begin(rows), std::end(rows), b.begin() + 40);
+        return b;
+    }();
+    tool::CTextureImage bitmap;
+    ASSERT_EQ(tool::ParseDib(dib.data(), dib.size(), bitmap), 1);
+    GLuint name = tool::CreateTexture(bitmap, 0);
+    EXPECT_EQ(TextureLevel0(GL_RGB, 2, 2, 3), (std::vector<unsigned char>{3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10}));
+    GLint value = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
+    EXPECT_EQ(value, GL_REPEAT);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+    EXPECT_EQ(value, GL_LINEAR_MIPMAP_NEAREST);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &value);
+    EXPECT_EQ(value, 4);
+    glDeleteTextures(1, &name);
+
+    // Clamped: both directions to the edge, filters left at their defaults.
+    name = tool::CreateTexture(bitmap, 1);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &value);
+    EXPECT_EQ(value, GL_CLAMP_TO_EDGE);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+    EXPECT_EQ(value, GL_NEAREST_MIPMAP_LINEAR);
+    glDeleteTextures(1, &name);
+
+    // A 32-bit TGA pixel stored as (10, 20, 30, 255) is red 30, green 20, blue 10.
+    fixtures::Bytes tga = fixtures::Tga(2, 32, 1, 1);
+    const std::uint8_t stored[4] = {10, 20, 30, 255};
+    std::copy(std::begin(stored), std::end(stored), tga.begin() + 18);
+    tool::CTextureImage image;
+    ASSERT_EQ(tool::ParseTga(tga.data(), tga.size(), image), 1);
+    name = tool::CreateTexture(image, 0);
+    EXPECT_EQ(TextureLevel0(GL_RGBA, 1, 1, 4), (std::vector<unsigned char>{30, 20, 10, 255}));
+    glDeleteTextures(1, &name);
+
+    // A 24-bit TGA of odd width keeps its packed rows.
+    fixtures::Bytes rgb = fixtures::Tga(2, 24, 1, 2);
+    tool::CTextureImage packed;
+    ASSERT_EQ(tool::ParseTga(rgb.data(), rgb.size(), packed), 1);
+    name = tool::CreateTexture(packed, 0);
+    EXPECT_EQ(TextureLevel0(GL_RGB, 1, 2, 3), (std::vector<unsigned char>{2, 1, 0, 5, 4, 3}));
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &value);
+    EXPECT_EQ(value, 4);
+    glDeleteTextures(1, &name);
 }
 
 }  // namespace
