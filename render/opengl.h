@@ -6,6 +6,10 @@
 
 #include "app/platform/types.h"
 
+// The outline-font display lists: list kFontListBase + code draws character code 0..254.
+constexpr unsigned int kFontListBase = 1000;
+constexpr int kFontGlyphCount = 255;
+
 class COpenGL {
 public:
     COpenGL() = default;

@@ -1,0 +1,100 @@
+#include "app/command_table.h"
+
+namespace {
+
+using platform::MenuItemDesc;
+using platform::MenuPopupDesc;
+
+constexpr MenuItemDesc kRender[] = {
+    {"&Sky", ID_RENDER_SKY, true},       {"&Terrain", ID_RENDER_TERRAIN, true}, {"&Ocean", ID_RENDER_OCEAN, true},
+    {"&Palms", ID_RENDER_PALMS, true},   {"&Raft", ID_RENDER_RAFT, true},       {"&Crates", ID_RENDER_CRATES, true},
+    {"Se&agulls", ID_RENDER_SEAGULLS, true},
+};
+constexpr MenuItemDesc kScreenMode[] = {
+    {"&Maximized", ID_SCREEN_MAXIMIZED, false},
+    {"&Normal", ID_SCREEN_NORMAL, true},
+    {"&Full Screen (ALT + ENTER)", ID_SCREEN_FULLSCREEN, false},
+    {"&Hide Menu (F1)", ID_SCREEN_HIDEMENU, false},
+};
+constexpr MenuItemDesc kRenderingModel[] = {
+    {"&Wireframe", ID_MODEL_WIREFRAME, false},
+    {"&Solid", ID_MODEL_SOLID, true},
+};
+constexpr MenuItemDesc kSound[] = {
+    {"&Sound on", ID_SOUND_ON, true},
+    {"S&ound off", ID_SOUND_OFF, false},
+};
+constexpr MenuItemDesc kMusic[] = {
+    {"&Music on", ID_MUSIC_ON, false},
+    {"M&usic off", ID_MUSIC_OFF, true},
+};
+constexpr MenuItemDesc kAbout[] = {
+    {"&About", ID_ABOUT, false},
+};
+
+const MenuPopupDesc kMainMenu[] = {
+    {"&Render", kRender},        {"&Screen mode", kScreenMode}, {"R&endering model", kRenderingModel},
+    {"S&ound", kSound},          {"&Music", kMusic},            {"&About", kAbout},
+};
+
+constexpr CommandRow kCommands[] = {
+    {ID_RENDER_SKY, CommandAction::ToggleElement, 0, 0, 0},
+    {ID_RENDER_TERRAIN, CommandAction::ToggleElement, 1, 0, 0},
+    {ID_RENDER_OCEAN, CommandAction::ToggleElement, 2, 0, 0},
+    {ID_RENDER_PALMS, CommandAction::ToggleElement, 3, 0, 0},
+    {ID_RENDER_RAFT, CommandAction::ToggleElement, 4, 0, 0},
+    {ID_RENDER_CRATES, CommandAction::ToggleElement, 5, 0, 0},
+    {ID_RENDER_SEAGULLS, CommandAction::ToggleElement, 6, 0, 0},
+    {ID_SCREEN_MAXIMIZED, CommandAction::ShowMaximized, -1, ID_SCREEN_MAXIMIZED, ID_SCREEN_NORMAL},
+    {ID_SCREEN_NORMAL, CommandAction::ShowNormal, -1, ID_SCREEN_NORMAL, ID_SCREEN_MAXIMIZED},
+    {ID_SCREEN_FULLSCREEN, CommandAction::FullScreen, -1, 0, 0},
+    {ID_SCREEN_HIDEMENU, CommandAction::HideMenu, -1, 0, 0},
+    {ID_MODEL_WIREFRAME, CommandAction::Wireframe, -1, ID_MODEL_WIREFRAME, ID_MODEL_SOLID},
+    {ID_MODEL_SOLID, CommandAction::Solid, -1, ID_MODEL_SOLID, ID_MODEL_WIREFRAME},
+    {ID_SOUND_ON, CommandAction::SoundOn, -1, ID_SOUND_ON, ID_SOUND_OFF},
+    {ID_SOUND_OFF, CommandAction::SoundOff, -1, ID_SOUND_OFF, ID_SOUND_ON},
+    {ID_MUSIC_ON, CommandAction::MusicOn, -1, ID_MUSIC_ON, ID_MUSIC_OFF},
+    {ID_MUSIC_OFF, CommandAction::MusicOff, -1, ID_MUSIC_OFF, ID_MUSIC_ON},
+    {ID_ABOUT, CommandAction::About, -1, 0, 0},
+};
+
+}  // namespace
+
+std::span<const platform::MenuPopupDesc> MainMenu() { return kMainMenu; }
+
+std::span<const CommandRow> CommandTable() { return kCommands; }
+
+std::optional<CommandRow> FindCommand(UINT id) {
+    for (const CommandRow& row : kCommands) {
+        if (row.id == id) return row;
+    }
+    return std::nullopt;
+}
+
+bool ExecuteCommand(UINT id, CommandTarget& target) {
+    const std::optional<CommandRow> row = FindCommand(id);
+    if (!row) return false;
+    switch (row->action) {
+        case CommandAction::ToggleElement: {
+            target.ToggleElement(row->element);
+            int& flag = target.RenderFlag(row->element);
+            flag = !flag;
+            target.CheckMenuItem(id, flag != 0);
+            return true;
+        }
+        case CommandAction::ShowMaximized: target.ShowWindow(platform::SW_SHOWMAXIMIZED); break;
+        case CommandAction::ShowNormal: target.ShowWindow(platform::SW_SHOWNORMAL); break;
+        case CommandAction::FullScreen: target.OnFullScreen(); break;
+        case CommandAction::HideMenu: target.OnHideMenu(); break;
+        case CommandAction::Wireframe: target.SetPolygonMode(true); break;
+        case CommandAction::Solid: target.SetPolygonMode(false); break;
+        case CommandAction::SoundOn: target.EnableSound(1); break;
+        case CommandAction::SoundOff: target.EnableSound(0); break;
+        case CommandAction::MusicOn: target.EnableMusic(1); break;
+        case CommandAction::MusicOff: target.EnableMusic(0); break;
+        case CommandAction::About: target.ShowAboutBox(); break;
+    }
+    if (row->clears != 0) target.CheckMenuItem(row->clears, false);
+    if (row->checks != 0) target.CheckMenuItem(row->checks, true);
+    return true;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The menu bar (menu 140) and what each of its commands does, as data, and the interpreter
+// that carries a command out on a window.
+
+#include <optional>
+#include <span>
+
+#include "app/platform/types.h"
+#include "app/platform/window.h"
+
+constexpr UINT ID_RENDER_SKY = 40001;
+constexpr UINT ID_RENDER_TERRAIN = 40002;
+constexpr UINT ID_RENDER_OCEAN = 40003;
+constexpr UINT ID_RENDER_PALMS = 40004;
+constexpr UINT ID_RENDER_RAFT = 40005;
+constexpr UINT ID_RENDER_CRATES = 40006;
+constexpr UINT ID_RENDER_SEAGULLS = 40007;
+constexpr UINT ID_SCREEN_MAXIMIZED = 40008;
+constexpr UINT ID_SCREEN_NORMAL = 40009;
+constexpr UINT ID_SCREEN_FULLSCREEN = 40010;
+constexpr UINT ID_MODEL_WIREFRAME = 40011;
+constexpr UINT ID_MODEL_SOLID = 40012;
+constexpr UINT ID_SOUND_ON = 40013;
+constexpr UINT ID_SOUND_OFF = 40014;
+constexpr UINT ID_MUSIC_ON = 40015;
+constexpr UINT ID_MUSIC_OFF = 40016;
+constexpr UINT ID_ABOUT = 40017;
+constexpr UINT ID_SCREEN_HIDEMENU = 40018;
+
+// The menu bar's pop-ups in order, with the marks the bar starts with.
+std::span<const platform::MenuPopupDesc> MainMenu();
+
+enum class CommandAction {
+    ToggleElement,  // flip a scene element group and its Render flag; mark follows the flag
+    ShowMaximized,
+    ShowNormal,
+    FullScreen,     // enter or leave exclusive full screen
+    HideMenu,       // detach or attach the menu bar; its mark never changes
+    Wireframe,
+    Solid,
+    SoundOn,
+    SoundOff,
+    MusicOn,
+    MusicOff,
+    About,
+};
+
+struct CommandRow {
+    UINT id;
+    CommandAction action;
+    int element;   // ToggleElement: the scene's element index 0..6; otherwise -1
+    UINT checks;   // the item marked after the action (0: none)
+    UINT clears;   // the item unmarked after the action (0: none)
+};
+
+std::span<const CommandRow> CommandTable();
+std::optional<CommandRow> FindCommand(UINT id);
+
+// What a command acts on: the main window implements it, tests record it.
+class CommandTarget {
+public:
+    virtual ~CommandTarget() = default;
+    virtual void ToggleElement(int index) = 0;
+    // The Render flag of element index 0..6 (m_bShowSky ... m_bShowSeagulls).
+    virtual int& RenderFlag(int index) = 0;
+    virtual void ShowWindow(int command) = 0;
+    virtual void OnFullScreen() = 0;
+    virtual void OnHideMenu() = 0;
+    virtual void SetPolygonMode(bool wireframe) = 0;
+    virtual void EnableSound(int on) = 0;
+    virtual void EnableMusic(int on) = 0;
+    virtual void ShowAboutBox() = 0;
+    virtual void CheckMenuItem(UINT id, bool checked) = 0;
+};
+
+// Carries out the command; false when the id is not a menu command.
+bool ExecuteCommand(UINT id, CommandTarget& target);

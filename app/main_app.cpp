@@ -1,0 +1,72 @@
+#include "app/main_app.h"
+
+#include <new>
+#include <string>
+
+#include "app/frame_pacing.h"
+#include "app/main_win.h"
+#include "app/platform/instance_lock.h"
+#include "app/platform/message_box.h"
+#include "app/platform/profile.h"
+#include "app/platform/timing.h"
+#include "app/platform/window.h"
+
+namespace {
+
+// The scheduled start of the frame being rendered, in tick-count milliseconds.
+DWORD g_frameClock = 0;
+
+// How long a second copy waits for a copy that is still starting to show its window.
+constexpr DWORD kStartingInstanceWait = 5000;  // ms
+constexpr DWORD kStartingInstancePoll = 50;    // ms
+
+void TellAndRaise(platform::ForeignWindow window) {
+    platform::MessageBox("Application is already running...");
+    if (window == 0) return;
+    platform::SetForegroundWindow(window);
+    if (platform::IsIconic(window)) platform::ShowWindow(window, platform::SW_RESTORE);
+}
+
+}  // namespace
+
+BOOL CMainApp::IsFirstInstance() {
+    const std::string className = platform::GetProfileString("mcInit", "mcClsName", "None");
+    if (const platform::ForeignWindow window = platform::FindWindowByClass(className); window != 0) {
+        TellAndRaise(window);
+        return 0;
+    }
+    // Two copies started together both find no window; the instance lock picks one. The other
+    // waits a little for the winner's window, to bring it forward once it is there.
+    if (platform::AcquireInstanceLock()) return 1;
+    platform::ForeignWindow window = 0;
+    for (DWORD waited = 0; waited < kStartingInstanceWait && window == 0; waited += kStartingInstancePoll) {
+        platform::Sleep(kStartingInstancePoll);
+        window = platform::FindWindowByClass(platform::GetProfileString("mcInit", "mcClsName", "None"));
+    }
+    TellAndRaise(window);
+    return 0;
+}
+
+BOOL CMainApp::InitInstance() {
+    if (!IsFirstInstance()) return 0;
+    auto* window = new (std::nothrow) CMainWin;
+    if (window == nullptr) {
+        SetExitCode(1);
+        return 0;
+    }
+    m_pMainWnd = window;
+    if (window->Init()) return 1;
+    window->DestroyWindow();  // also deletes the object
+    SetExitCode(1);
+    return 0;
+}
+
+BOOL CMainApp::OnIdle(LONG /*count*/) {
+    if (auto* window = static_cast<CMainWin*>(m_pMainWnd); window != nullptr) {
+        window->m_scene.RenderFrame();
+        PaceFrame();
+    }
+    return 1;
+}
+
+void CMainApp::PaceFrame() { ::PaceFrame(g_frameClock); }

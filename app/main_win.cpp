@@ -1,0 +1,254 @@
+#include "app/main_win.h"
+
+#include <GL/gl.h>
+
+#include "app/about_box.h"
+#include "app/app_exception.h"
+#include "app/command_table.h"
+#include "app/platform/cursor.h"
+#include "app/platform/display_mode.h"
+#include "app/platform/glyphs.h"
+#include "app/platform/message_box.h"
+#include "app/platform/profile.h"
+#include "audio/tonalink/exception.h"
+
+namespace {
+
+constexpr const char* kClassName = "Palmcrest";
+constexpr const char* kTitle = "Palmcrest";
+constexpr int kWidth = 800;    // client pixels, nominal
+constexpr int kHeight = 600;
+constexpr int kColourBits = 24;
+constexpr DWORD kWindowedStyle = platform::WS_OVERLAPPEDWINDOW | platform::WS_CLIPSIBLINGS | platform::WS_CLIPCHILDREN;
+constexpr DWORD kFullScreenStyle = platform::WS_POPUP | platform::WS_CLIPSIBLINGS | platform::WS_CLIPCHILDREN;
+
+// Fixed line numbers of the throw sites, as the messages show them.
+constexpr int kLineEnumDisplaySettings = 285;
+constexpr int kLineChangeDisplayMode = 299;
+constexpr int kLineRestoreDisplayMode = 323;
+
+constexpr const char* kAudioHint =
+    "Can't initialize DirectMusic objects.\n"
+    "Ensure you have an audio card device and DirectX 8.1 or above installed in your system.";
+
+// The loading text: 3 units left of the view axis, 8 units away, in this blue.
+constexpr float kLoadingX = -3.0f;
+constexpr float kLoadingY = 0.0f;
+constexpr float kLoadingZ = -8.0f;
+
+void Report(CAppException* e) {
+    e->ReportError(platform::MB_OK, 0);
+    e->Delete();
+}
+
+// The menu commands act on the window through this adapter.
+class Commands final : public CommandTarget {
+public:
+    explicit Commands(CMainWin& window) : m_window(window) {}
+
+    void ToggleElement(int index) override { m_window.m_scene.ToggleElement(index); }
+    int& RenderFlag(int index) override {
+        switch (index) {
+            case 0: return m_window.m_bShowSky;
+            case 1: return m_window.m_bShowTerrain;
+            case 2: return m_window.m_bShowOcean;
+            case 3: return m_window.m_bShowPalms;
+            case 4: return m_window.m_bShowRaft;
+            case 5: return m_window.m_bShowCrates;
+            default: return m_window.m_bShowSeagulls;
+        }
+    }
+    void ShowWindow(int command) override { m_window.ShowWindow(command); }
+    void OnFullScreen() override { m_window.OnFullScreen(); }
+    void OnHideMenu() override { m_window.OnHideMenu(); }
+    void SetPolygonMode(bool wireframe) override { glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL); }
+    void EnableSound(int on) override { m_window.m_scene.EnableSound(on); }
+    void EnableMusic(int on) override { m_window.m_scene.EnableMusic(on); }
+    void ShowAboutBox() override {
+        CAboutBox box(&m_window.m_gl);
+        box.DoModal();
+    }
+    void CheckMenuItem(UINT id, bool checked) override { m_window.m_menu.CheckMenuItem(id, checked); }
+
+private:
+    CMainWin& m_window;
+};
+
+}  // namespace
+
+CMainWin::CMainWin() = default;
+
+CMainWin::~CMainWin() {
+    if (m_bFullScreen) {
+        // Closing: only the desktop's display mode is put back. A destructor must not throw.
+        try {
+            SetDeskTop();
+        } catch (CAppException* e) {
+            Report(e);
+        }
+    }
+    m_gl.Release();
+    // The members then go in reverse order: the soundscape, the scene (whose texture deletions
+    // find no context any more), the menu; then the window itself.
+}
+
+BOOL CMainWin::Init() {
+    try {
+        CreateMainWindow(kTitle, kWidth, kHeight, 0);
+        m_gl.InitializeOpenGL(GetSafeHwnd(), kWidth, kHeight, kColourBits);
+        m_soundscape.Initialize(GetSafeHwnd());
+        ShowLoadingScreen();
+    } catch (CAppException* e) {
+        Report(e);
+        return 0;
+    } catch (tonalink::CDMusicException& e) {
+        platform::MessageBox(e.GetFormattedMessage());
+        platform::MessageBox(kAudioHint);
+        return 0;
+    }
+    // The context and the scene start at the nominal size; the next size event brings the real
+    // client area, which the menu bar has made smaller.
+    return m_scene.Init(&m_gl, &m_soundscape, GetSafeHwnd(), kWidth, kHeight);
+}
+
+void CMainWin::CreateMainWindow(const std::string& title, int width, int height, DWORD style) {
+    platform::RegisterWindowClass(kClassName);
+    platform::WriteProfileString("mcInit", "mcClsName", kClassName);
+    if (style == 0) style = kWindowedStyle;
+    platform::RECT rect{0, 0, width, height};
+    platform::AdjustWindowRect(&rect, style, 0);
+    Create(kClassName, title, style, platform::RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top});
+    m_menu.LoadMenu(MainMenu());
+    SetMenu(&m_menu);
+    CenterWindow();
+    ShowWindow(platform::SW_SHOWNORMAL);
+    UpdateWindow();
+    SetFocus();
+}
+
+BOOL CMainWin::PreCreateWindow(platform::CreateStruct& cs) {
+    FrameWindow::PreCreateWindow(cs);
+    cs.exStyle &= ~platform::WS_EX_CLIENTEDGE;
+    cs.exStyle |= platform::WS_EX_TOPMOST;
+    return 1;
+}
+
+void CMainWin::SetFullScreen() {
+    m_placement.length = sizeof(platform::WindowPlacement);
+    GetWindowPlacement(&m_placement);
+    SetStyle(kFullScreenStyle);
+    SetWindowPos(platform::ZOrder::Top, 0, 0, kWidth, kHeight, platform::SWP_SHOWWINDOW | platform::SWP_FRAMECHANGED);
+
+    platform::DisplayMode mode{};
+    if (!platform::GetCurrentDisplayMode(&mode)) {
+        throw new CAppException(ERR_ENUM_DISPLAY_SETTINGS, "CMainWin::SetFullScreen", kLineEnumDisplaySettings);
+    }
+    // Only the size is asked for: depth and refresh rate stay as the display chooses.
+    mode.width = kWidth;
+    mode.height = kHeight;
+    mode.fields = platform::DM_PELSWIDTH | platform::DM_PELSHEIGHT;
+    if (!platform::ChangeDisplayMode(mode)) {
+        throw new CAppException(ERR_DISPLAY_MODE, "CMainWin::SetFullScreen", kLineChangeDisplayMode);
+    }
+    if (m_nCursorCount < 0) m_nCursorCount = platform::ShowCursor(1);
+}
+
+void CMainWin::SetDeskTop() {
+    if (!m_bClosing) {
+        SetStyle(kWindowedStyle);
+        SetWindowPlacement(&m_placement);
+    }
+    if (!platform::RestoreDesktopDisplayMode()) {
+        throw new CAppException(ERR_DISPLAY_MODE, "CMainWin::SetDeskTop", kLineRestoreDisplayMode);
+    }
+    if (m_nCursorCount < 0) m_nCursorCount = platform::ShowCursor(1);
+}
+
+void CMainWin::ShowLoadingScreen() {
+    if (!platform::UseFontOutlines(platform::OutlineFontRequest{}, 0, kFontGlyphCount, kFontListBase)) {
+        platform::MessageBox("wglUseFontOutlines failed!");
+    }
+    glLoadIdentity();
+    glTranslatef(kLoadingX, kLoadingY, kLoadingZ);
+    glColor3ub(12, 0, 234);
+    m_gl.Print("Loading data...");
+    glColor3ub(255, 255, 255);
+    m_gl.SwapBuffers();
+}
+
+void CMainWin::OnFullScreen() {
+    try {
+        if (m_bFullScreen) {
+            SetDeskTop();
+            m_menu.CheckMenuItem(ID_SCREEN_FULLSCREEN, false);
+        } else {
+            SetFullScreen();
+            m_menu.CheckMenuItem(ID_SCREEN_FULLSCREEN, true);
+        }
+    } catch (CAppException* e) {
+        Report(e);
+    }
+    // Flipped even after a failure, so that the next toggle restores the windowed placement.
+    m_bFullScreen = !m_bFullScreen;
+}
+
+void CMainWin::OnHideMenu() {
+    m_bMenuShown = !m_bMenuShown;
+    SetMenu(m_bMenuShown ? &m_menu : nullptr);
+}
+
+void CMainWin::OnSize(UINT /*type*/, int cx, int cy) {
+    m_gl.Resize(cx, cy);
+    m_scene.Resize(cx, cy);
+}
+
+void CMainWin::OnClose() {
+    m_bClosing = 1;
+    FrameWindow::OnClose();  // destroys the window and this object
+}
+
+void CMainWin::OnLButtonDown(UINT /*flags*/, platform::POINT /*point*/) {
+    m_scene.SetMouseLook(1);
+    m_nCursorCount = platform::ShowCursor(0);
+}
+
+void CMainWin::OnLButtonUp(UINT /*flags*/, platform::POINT /*point*/) {
+    m_scene.SetMouseLook(0);
+    if (m_nCursorCount < 0) m_nCursorCount = platform::ShowCursor(1);
+}
+
+BOOL CMainWin::OnQueryEndSession() {
+    SendClose();  // the window and this object are gone after this line
+    return 1;
+}
+
+void CMainWin::OnActivateApp(BOOL active, DWORD /*thread*/) {
+    if (active || m_bClosing || !m_bFullScreen) return;
+    try {
+        SetDeskTop();
+        m_bFullScreen = 0;
+        m_menu.CheckMenuItem(ID_SCREEN_FULLSCREEN, false);
+    } catch (CAppException* e) {
+        Report(e);
+    }
+}
+
+BOOL CMainWin::OnCommand(UINT id) {
+    Commands commands(*this);
+    return ExecuteCommand(id, commands) ? 1 : 0;
+}
+
+BOOL CMainWin::PreTranslateMessage(const platform::KeyEvent& key) {
+    if (key.message == platform::KeyMessage::KeyDown) {
+        if (key.virtualKey == platform::VK_ESCAPE) {
+            SendClose();  // this object is gone after this line
+            return 1;
+        }
+        if (key.virtualKey == platform::VK_F1) OnHideMenu();
+        return 0;
+    }
+    if (key.virtualKey == platform::VK_RETURN) OnFullScreen();
+    // Any key with Alt ends mouse-look and shows the cursor again.
+    OnLButtonUp(0, platform::POINT{0, 0});
+    return 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// CMainWin: the program's only window and the owner of everything that lives while the program
+// runs: the OpenGL context, the scene and the soundscape. It brings them up in a fixed order,
+// switches between windowed, maximized and exclusive full-screen display, turns menu commands
+// and keys into calls on the scene, and tears everything down in a fixed order.
+
+#include <string>
+
+#include "app/platform/types.h"
+#include "app/platform/window.h"
+#include "audio/soundscape.h"
+#include "render/opengl.h"
+#include "scene/scene.h"
+
+class CMainWin : public platform::FrameWindow {
+public:
+    CMainWin();
+    ~CMainWin() override;
+
+    // Creates the window and every subsystem; FALSE after a reported failure.
+    BOOL Init();
+    // Registers the class, stores its name in the profile, creates, shows and focuses the window
+    // with its menu. Style 0 selects the windowed style.
+    void CreateMainWindow(const std::string& title, int width, int height, DWORD style);
+    // Enter and leave exclusive 800 x 600 full screen; both throw CAppException.
+    void SetFullScreen();
+    void SetDeskTop();
+    // Builds the outline-font lists and shows "Loading data..." once.
+    void ShowLoadingScreen();
+
+    void OnFullScreen();
+    void OnHideMenu();
+
+    BOOL PreCreateWindow(platform::CreateStruct& cs) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnClose() override;
+    void OnLButtonDown(UINT flags, platform::POINT point) override;
+    void OnLButtonUp(UINT flags, platform::POINT point) override;
+    BOOL OnQueryEndSession() override;
+    void OnActivateApp(BOOL active, DWORD thread) override;
+    BOOL OnCommand(UINT id) override;
+    BOOL PreTranslateMessage(const platform::KeyEvent& key) override;
+
+    platform::Menu m_menu;
+    platform::WindowPlacement m_placement;
+    int m_bFullScreen = 0;
+    int m_bMenuShown = 1;
+    int m_bShowSky = 1;
+    int m_bShowTerrain = 1;
+    int m_bShowOcean = 1;
+    int m_bShowPalms = 1;
+    int m_bShowCrates = 1;
+    int m_bShowRaft = 1;
+    int m_bShowSeagulls = 1;
+    int m_bClosing = 0;
+    int m_nCursorCount = 0;  // the display count ShowCursor last returned
+    COpenGL m_gl;
+    CScene m_scene;
+    CSoundscape m_soundscape;
+};

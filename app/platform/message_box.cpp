@@ -1,0 +1,28 @@
+#include "app/platform/message_box.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/platform/application.h"
+#include "app/platform/native_window.h"
+
+namespace platform {
+
+int MessageBox(std::string_view text, UINT /*type*/) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    std::fflush(stderr);
+    if (wxTheApp == nullptr) return IDOK;  // no toolkit yet: standard error is all there is
+
+    const Application* app = GetApplication();
+    const wxString caption = wxString::FromUTF8(app != nullptr ? app->AppName().c_str() : "palmcrest");
+    NativeWindow* owner = CurrentNativeWindow();
+    wxMessageDialog box(owner != nullptr ? owner->frame : nullptr, wxString::FromUTF8(text.data(), text.size()),
+                        caption, wxOK | wxCENTRE);
+    box.ShowModal();
+    return IDOK;
+}
+
+}  // namespace platform
