@@ -1,0 +1,178 @@
+// The elements inside the whole scene, in a real OpenGL context (Mesa under Xvfb) with a real
+// soundscape over the recording fake: the gulls' placement, the raft's slot, the sounds of the
+// first frames, and elements that an audio failure during initialization left uninitialized.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scene/scene.h"
+#include "tests/scene_core/glx_test_window.h"
+#include "tests/scene_core/scripted_input.h"
+#include "tests/scene_elements/sound_world.h"
+
+namespace {
+
+using scene_test::SoundWorld;
+using Calls = std::vector<std::string>;
+
+class SceneElements : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_window = std::make_unique<GlxTestWindow>(); }
+    static void TearDownTestSuite() { s_window.reset(); }
+
+    void SetUp() override
+    {
+        m_input = std::make_unique<ScriptedInput>();
+        m_world = std::make_unique<SoundWorld>();
+        m_scene = std::make_unique<CScene>();
+        g_frameCount = 0;
+    }
+    void TearDown() override
+    {
+        m_scene.reset();
+        m_world.reset();
+        m_input.reset();
+    }
+
+    BOOL Init() { return m_scene->Init(nullptr, m_world->scape.get(), nullptr, 800, 600); }
+
+    // "Play 4" or "Stop 4" for each play or stop of a slot's segment since the last clear.
+    Calls SlotCommands() const
+    {
+        Calls commands;
+        for (const std::string& call : m_world->fake.Calls()) {
+            for (int slot = 0; slot < CSoundscape::kSlotCount; ++slot) {
+                const std::string segment = m_world->Segment(slot);
+                if (call.find(".PlaySegmentEx(" + segment + ",") != std::string::npos) {
+                    commands.push_back("Play " + std::to_string(slot));
+                }
+                if (call.find(".StopEx(" + segment + ",") != std::string::npos) {
+                    commands.push_back("Stop " + std::to_string(slot));
+                }
+            }
+        }
+        return commands;
+    }
+    static std::unique_ptr<GlxTestWindow> s_window;
+    std::unique_ptr<ScriptedInput> m_input;
+    std::unique_ptr<SoundWorld> m_world;
+    std::unique_ptr<CScene> m_scene;
+};
+std::unique_ptr<GlxTestWindow> SceneElements::s_window;
+
+TEST_F(SceneElements, GullsArePlacedFromFourDrawsEachInOrder)
+{
+    // The scene seeds with the current time; a second boundary during Init means another try.
+    std::time_t seed = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        m_scene = std::make_unique<CScene>();
+        seed = std::time(nullptr);
+        ASSERT_EQ(Init(), 1);
+        if (std::time(nullptr) == seed) {
+            break;
+        }
+    }
+    std::srand(static_cast<unsigned>(seed));
+    for (int i = 0; i < 10; ++i) {
+        const int r1 = std::rand();
+        const int r2 = std::rand();
+        const int r3 = std::rand();
+        const int angle = std::rand();
+        const CSeagull& gull = m_scene->m_seagulls[i];
+        EXPECT_EQ(gull.m_position.x, static_cast<float>(r3 % 250 - 125)) << "gull " << i;
+        EXPECT_EQ(gull.m_position.y, static_cast<float>(r2 % 50 + 70)) << "gull " << i;
+        EXPECT_EQ(gull.m_position.z, static_cast<float>(r1 % 250 - 125)) << "gull " << i;
+        EXPECT_EQ(gull.m_flightAngle, static_cast<float>(angle % 360)) << "gull " << i;
+        EXPECT_EQ(gull.m_cryFrame, i * 200);
+        EXPECT_EQ(gull.m_bAnimated, 1);
+    }
+}
+
+TEST_F(SceneElements, InitStartsTheSkyAndTheRaftAndSetsUpTheRaftsSlot)
+{
+    m_world->fake.ClearCalls();
+    ASSERT_EQ(Init(), 1);
+    EXPECT_EQ(SlotCommands(), (Calls{"Play 3", "Play 2"}));
+    const SoundWorld& w = *m_world;
+    EXPECT_EQ(w.Calls(w.Segment(2) + ".SetRepeats(*"), Calls{w.Segment(2) + ".SetRepeats(0xffffffff)"});
+    EXPECT_EQ(w.Calls(w.Path(2) + ".SetVolume(*"), Calls{w.Path(2) + ".SetVolume(0, 0)"});
+    EXPECT_EQ(w.Calls(w.Buffer(2) + ".*"), (Calls{w.Buffer(2) + ".SetMinDistance(5, 0)",
+                                                  w.Buffer(2) + ".SetPosition(10, 54, 92.3, 0)"}));
+    for (int slot : {0, 1}) {
+        EXPECT_EQ(w.Calls(w.Buffer(slot) + ".SetMinDistance(*").size(), 10u) << "one per gull";
+    }
+    for (const CSceneObject* element : m_scene->m_objects) {
+        EXPECT_EQ(element->m_pSound, m_world->scape.get());
+    }
+    EXPECT_NE(m_scene->m_raft.m_pQuadric, nullptr);
+}
+
+TEST_F(SceneElements, FirstFramesPlayTheWaveAndGullZerosCryAndRefreshTheListener)
+{
+    ASSERT_EQ(Init(), 1);
+    const SoundWorld& w = *m_world;
+    std::vector<int> waveFrames;
+    std::vector<int> cryFrames;
+    for (int frame = 1; frame <= 201; ++frame) {
+        m_world->fake.ClearCalls();
+        m_scene->RenderFrame();
+        for (const std::string& command : SlotCommands()) {
+            if (command == "Play 4") waveFrames.push_back(frame);
+            if (command == "Play 0" || command == "Play 1") cryFrames.push_back(frame);
+        }
+        if (frame == 1) {
+            EXPECT_EQ(w.Calls(w.Listener(2) + ".*"),
+                      (Calls{w.Listener(2) + ".SetPosition(0, 47, 0, 0)", w.Listener(2) + ".SetOrientation(-1, 0, -1, 0, 1, 0, 0)"}));
+        }
+    }
+    EXPECT_EQ(waveFrames, (std::vector<int>{1, 178}));
+    EXPECT_EQ(cryFrames, (std::vector<int>{1, 201}));
+
+    // A hidden raft refreshes no listener; hidden gulls neither move nor cry.
+    m_scene->ToggleElement(4);
+    m_scene->ToggleElement(6);
+    const float angle = m_scene->m_seagulls[3].m_flightAngle;
+    g_frameCount = 400;
+    m_world->fake.ClearCalls();
+    m_scene->RenderFrame();
+    EXPECT_TRUE(w.Calls(w.Listener(2) + ".*").empty());
+    EXPECT_TRUE(w.Calls("*.PlaySegmentEx(" + w.Segment(0) + "*").empty());
+    EXPECT_TRUE(w.Calls("*.PlaySegmentEx(" + w.Segment(1) + "*").empty());
+    EXPECT_EQ(m_scene->m_seagulls[3].m_flightAngle, angle);
+}
+
+TEST_F(SceneElements, MastQuadricIsMadeOnceAndKept)
+{
+    ASSERT_EQ(Init(), 1);
+    GLUquadric* const quadric = m_scene->m_raft.m_pQuadric;
+    for (int frame = 0; frame < 3; ++frame) m_scene->RenderFrame();
+    EXPECT_EQ(m_scene->m_raft.m_pQuadric, quadric);
+    EXPECT_FLOAT_EQ(m_scene->m_raft.m_angle, 6.0f);
+}
+
+// The sky's loop fails to start: the elements after the sky are never initialized; they then
+// take no part in the frame (the scene's own tests cover that nothing fails).
+TEST_F(SceneElements, AudioFailureDuringInitLeavesLaterElementsOutOfTheFrame)
+{
+    m_world->fake.Fail(m_world->Ambience() + ".PlaySegmentEx(" + m_world->Segment(3) + "*", tonalink::E_FAIL);
+    ASSERT_EQ(Init(), 1);
+    EXPECT_EQ(m_scene->m_ocean.m_bInitialized, 0);
+    EXPECT_EQ(m_scene->m_palms[0].m_bInitialized, 0);
+    EXPECT_EQ(m_scene->m_crates[2].m_bInitialized, 0);
+    EXPECT_EQ(m_scene->m_raft.m_bInitialized, 0);
+    EXPECT_EQ(m_scene->m_raft.m_pQuadric, nullptr);
+    EXPECT_EQ(m_scene->m_seagulls[0].m_bInitialized, 0);
+    m_world->fake.ClearFailures();
+    for (int frame = 0; frame < 3; ++frame) m_scene->RenderFrame();
+    m_scene->ToggleElement(4);
+    m_scene->ToggleElement(4);
+    m_scene->RenderFrame();
+    EXPECT_FLOAT_EQ(m_scene->m_ocean.m_position.y, 9.5f) << "an uninitialized sea stands still";
+}
+
+}  // namespace
