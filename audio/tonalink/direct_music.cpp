@@ -24,6 +24,8 @@ HRESULT CDirectMusic::Initialize(HWND window, IDirectSound* directSound) {
     HRESULT hr = CoCreateInstance(CLSID_DirectMusic, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER,
                                   IID_IDirectMusic8, detail::OutSlot(m_pMusic));
     ThrowIfFailed(kInitialize, kLineCreate, hr);
+    // A success that hands back no object is refused rather than called through.
+    ThrowIfAny(kInitialize, kLineCreate, m_pMusic == nullptr);
     hr = m_pMusic->SetDirectSound(directSound, window);
     ThrowIfFailed(kInitialize, kLineSetDirectSound, hr);
     return S_OK;

@@ -94,7 +94,9 @@ HRESULT CDLSLoader::LoadSegmentFromResource(LPCSTR name, LPCSTR type, CSegment& 
     if (m_pLoader == nullptr) throw CDMusicException(kFromResource, DM_FAILED, kLineNoLoader);
 
     // The loader's own codes are not passed on: a resource that will not load is E_FAIL.
-    if (FAILED(m_pLoader->GetObject(&description, IID_IDirectMusicSegment8, detail::OutSlot(segment.m_pSegment)))) {
+    // A success without a segment is no better than a failure.
+    if (FAILED(m_pLoader->GetObject(&description, IID_IDirectMusicSegment8, detail::OutSlot(segment.m_pSegment))) ||
+        segment.m_pSegment == nullptr) {
         throw CDMusicException(kFromResource, E_FAIL, kLineGetObject);
     }
     if (isMidiFile && FAILED(segment.m_pSegment->SetParam(GUID_StandardMIDIFile, kEveryTrackGroup, 0, 0, nullptr))) {
@@ -148,6 +150,7 @@ HRESULT CDLSLoader::LoadSegment(LPCSTR fileName, CSegment& segment, BOOL isMidiF
     HRESULT hr = m_pLoader->LoadObjectFromFile(CLSID_DirectMusicSegment, IID_IDirectMusicSegment8, path,
                                                detail::OutSlot(segment.m_pSegment));
     ThrowIfFailed(kLoadSegment, kLineLoadFromFile, hr);
+    ThrowIfAny(kLoadSegment, kLineLoadFromFile, segment.m_pSegment == nullptr);
     if (isMidiFile) {
         hr = segment.m_pSegment->SetParam(GUID_StandardMIDIFile, kEveryTrackGroup, 0, 0, nullptr);
         ThrowIfFailed(kLoadSegment, kLineFileMidiParam, hr);

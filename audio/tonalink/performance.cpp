@@ -74,10 +74,15 @@ HRESULT CPerformance::Initialize() {
     const HRESULT hr = CoCreateInstance(CLSID_DirectMusicPerformance, nullptr, kCreateContext,
                                         IID_IDirectMusicPerformance8, detail::OutSlot(m_pPerformance));
     ThrowIfFailed(kInitialize, kLineCreate, hr);
+    // A success that hands back no object is refused rather than called through later.
+    ThrowIfAny(kInitialize, kLineCreate, m_pPerformance == nullptr);
     return hr;
 }
 
 HRESULT CPerformance::PlaySegment(CSegment& segment, CAudioPath* path, DWORD flags, LONGLONG startTime) {
+    // The program always comes through the checked CAPathPerformance forms; a direct call on an
+    // empty performance or segment is refused here instead of crashing.
+    ThrowIfAny(kPlaySegment, kLinePlay, m_pPerformance == nullptr, segment.m_pSegment == nullptr);
     // A segment keeps the state of its latest play only; the earlier instance goes on sounding.
     detail::ReleaseSlot(segment.m_pSegmentState);
     IUnknown* audioPath = path != nullptr ? path->m_pPath : nullptr;

@@ -20,7 +20,7 @@ public:
     // Creates the performance object (CAPathPerformance::Initialize then starts its audio).
     HRESULT Initialize();
     // Plays segment on path (null: the default path) and keeps the new segment state in it.
-    // No guard of its own: the CAPathPerformance forms check first.
+    // The CAPathPerformance forms check first; an empty performance or segment is refused here too.
     HRESULT PlaySegment(CSegment& segment, CAudioPath* path, DWORD flags, LONGLONG startTime);
     // Stops every playing instance of segment.
     HRESULT Stop(CSegment& segment, LONGLONG stopTime, DWORD flags);

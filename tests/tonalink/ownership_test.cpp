@@ -1,4 +1,6 @@
 // Who holds which reference, and what the library calls to give each back.
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -211,6 +213,60 @@ TEST(Ownership, ComIsBracketedByTheMusicEngine) {
     EXPECT_THAT(fake.Calls(), ElementsAre("Music1.Release()", "CoUninitialize()"));
     EXPECT_EQ(fake.ComBalance(), 0);
     EXPECT_THAT(fake.Leaks(), IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tonalink;
+using tonalink_test::LibraryWorld;
+
+TEST(NoObjectGiven, ASuccessWithoutAnObjectIsRefusedNotCalledThrough) {
+    struct Case {
+        const char* pattern;
+        std::function<void(LibraryWorld&)> action;
+        const char* text;
+        HRESULT code;
+        int line;
+    };
+    const Case cases[] = {
+        {"CoCreateInstance(CLSID_DirectMusic,*", [](LibraryWorld& w) { w.CreateMusic(); },
+         "CDirectMusic::Initialize()", DM_FAILED, 139},
+        {"CoCreateInstance(CLSID_DirectMusicPerformance,*", [](LibraryWorld& w) { w.CreatePerformance(); },
+         "CPerformance::Initialize()", DM_FAILED, 139},
+        {"Loader1.GetObject*",
+         [](LibraryWorld& w) {
+             w.CreatePerformance();
+             w.Loader().LoadSegmentFromResource(MakeIntResource(123), "SOUNDS", w.Segment(), 1);
+         },
+         "CDLSLoader::LoadSegmentFromResource()", E_FAIL, 318},
+        {"Loader1.LoadObjectFromFile*",
+         [](LibraryWorld& w) {
+             w.CreateLoader();
+             w.Loader().LoadSegment("tune.mid", w.Segment(), 1);
+         },
+         "CDLSLoader::LoadSegment()", DM_FAILED, 268},
+        {"Segment1.Clone*",
+         [](LibraryWorld& w) {
+             w.LoadSegment();
+             C3DSegment copy;
+             copy = w.Segment();
+         },
+         "C3DSegment::operator=()", DM_FAILED, 224},
+    };
+    for (const Case& c : cases) {
+        LibraryWorld w;
+        w.fake.ReturnNoObject(c.pattern);
+        EXPECT_DM_THROW(c.action(w), c.text, c.code, c.line);
+    }
+}
+
+TEST(NoObjectGiven, ADirectPlayOnAnEmptyPerformanceIsRefused) {
+    LibraryWorld w;
+    CPerformance empty;
+    CSegment segment;
+    EXPECT_DM_THROW(empty.PlaySegment(segment, nullptr, 0, 0), "CPerformance::PlaySegment()", DM_FAILED, 158);
 }
 
 }  // namespace
