@@ -1,0 +1,374 @@
+#!/usr/bin/env python3
+"""The About box in a real window under Xvfb with a window manager: opened through the menu's
+mnemonics, its title, its size for the dialog font, its colours and pictures, the hand over
+the whole link, a click on the link handing the address to the desktop's opener, and the
+three ways (and only those) to close it, over several openings in one run.
+
+usage: about_box_window_test.py --program P --base-units B --cursor FILE --bitmaps DIR168 DIR170
+       [--counts-swaps]
+"""
+
+import argparse
+import ctypes
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image
+
+ADDRESS = "https://palmcrest.example.org/"
+GREY = (192, 192, 192)
+# Controls of the box in dialog units: x, y, width, height.
+LINK = (240, 85, 113, 20)
+AUTHOR_LABEL = (231, 48, 88, 10)
+TITLE_PICTURE_AT = (233, 17)
+ISLET_PICTURE_AT = (7, 10)
+BOX = (363, 175)
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+    print("ok: " + message)
+
+
+def mul_div(value, numerator, denominator):
+    """value * numerator / denominator rounded to the nearest integer, halves away from zero."""
+    product = value * numerator
+    sign = -1 if product < 0 else 1
+    return sign * ((abs(product) + denominator // 2) // denominator)
+
+
+class Units:
+    def __init__(self, width, height):
+        self.width, self.height = width, height
+
+    def x(self, units):
+        return mul_div(units, self.width, 4)
+
+    def y(self, units):
+        return mul_div(units, self.height, 8)
+
+    def rect(self, r):
+        left, top = self.x(r[0]), self.y(r[1])
+        return left, top, left + self.x(r[2]), top + self.y(r[3])
+
+
+def read_dib(data):
+    """Pixels of a headerless 8 or 24-bit bitmap, top row first, as rows of (r, g, b)."""
+    size, width, height, _, bits, _, _, _, _, used, _ = struct.unpack_from("<IiiHHIIiiII", data, 0)
+    palette = []
+    if bits == 8:
+        count = used or 256
+        palette = [struct.unpack_from("<BBBB", data, size + 4 * i)[2::-1] for i in range(count)]
+        start = size + 4 * count
+    else:
+        start = size + 4 * used
+    row_bytes = (width * bits + 31) // 32 * 4
+    rows = []
+    for y in range(height):
+        at = start + (height - 1 - y) * row_bytes
+        if bits == 8:
+            rows.append([tuple(palette[data[at + x]]) for x in range(width)])
+        else:
+            rows.append([tuple(data[at + 3 * x: at + 3 * x + 3][::-1]) for x in range(width)])
+    return rows
+
+
+def read_cursor(data):
+    """(hot x, hot y, rows of opaque/colour) of a cursor file or a single cursor image."""
+    reserved, kind = struct.unpack_from("<HH", data, 0)
+    if reserved == 0 and kind == 2:
+        hot_x, hot_y, _, offset = struct.unpack_from("<HHII", data, 10)
+        image = data[offset:]
+    else:
+        hot_x, hot_y = struct.unpack_from("<HH", data, 0)
+        image = data[4:]
+    size, width, height2, _, bits, _, _, _, _, used, _ = struct.unpack_from("<IiiHHIIiiII", image, 0)
+    assert bits == 1, "the hand is monochrome"
+    height = height2 // 2
+    palette = [struct.unpack_from("<BBBB", image, size + 4 * i)[2::-1] for i in range(used or 2)]
+    colour_at = size + 4 * len(palette)
+    row_bytes = (width + 31) // 32 * 4
+    mask_at = colour_at + row_bytes * height
+    rows = []
+    for y in range(height):
+        stored = height - 1 - y
+        row = []
+        for x in range(width):
+            c = (image[colour_at + stored * row_bytes + x // 8] >> (7 - x % 8)) & 1
+            m = (image[mask_at + stored * row_bytes + x // 8] >> (7 - x % 8)) & 1
+            white = tuple(palette[c]) != (0, 0, 0)
+            row.append((not m) or white)  # a set mask over black lets the screen through
+        rows.append(row)
+    return hot_x, hot_y, rows
+
+
+class CursorImage(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
+                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
+
+
+class Pointer:
+    """The pointer's current shape, read from the X server."""
+
+    def __init__(self, display):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xfixes = ctypes.CDLL("libXfixes.so.3")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
+        self.xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+        self.display = self.x11.XOpenDisplay(display.encode())
+        if not self.display:
+            fail("cannot open the display for the pointer")
+
+    def shape(self):
+        image = self.xfixes.XFixesGetCursorImage(self.display).contents
+        rows = []
+        for y in range(image.height):
+            rows.append([(image.pixels[y * image.width + x] >> 24) & 0xFF > 127 for x in range(image.width)])
+        result = (image.xhot, image.yhot, rows)
+        self.x11.XFree(ctypes.cast(ctypes.pointer(image), ctypes.c_void_p))
+        return result
+
+
+class Session:
+    def __init__(self, args, work):
+        self.args = args
+        self.work = work
+        self.processes = []
+        self.display = self.start_server()
+        self.env = dict(os.environ, DISPLAY=self.display, GDK_BACKEND="x11", HOME=work,
+                        XDG_CONFIG_HOME=os.path.join(work, "config"), ALSOFT_DRIVERS="null",
+                        NO_AT_BRIDGE="1")
+        self.start([shutil.which("openbox") or "openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wait_for(lambda: self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]).find("window id") >= 0,
+                      "the window manager to start")
+
+    def start_server(self):
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                                   "-nolisten", "tcp"], pass_fds=[write_end],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.processes.append(server)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                fail("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        return ":" + number.decode().strip()
+
+    def start(self, command, **kwargs):
+        process = subprocess.Popen(command, env=self.env, **kwargs)
+        self.processes.insert(0, process)
+        return process
+
+    def run(self, command):
+        return subprocess.run(command, env=self.env, capture_output=True, text=True).stdout
+
+    def wait_for(self, condition, what, timeout=20.0):
+        end = time.time() + timeout
+        while time.time() < end:
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.1)
+        fail("timed out waiting for " + what)
+
+    def stop(self):
+        for process in self.processes:
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--base-units", required=True)
+    parser.add_argument("--cursor", required=True)
+    parser.add_argument("--bitmaps", nargs=2, required=True)
+    parser.add_argument("--counts-swaps", action="store_true")
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix="about_box_test_")
+    session = Session(args, work)
+    try:
+        run_checks(session, args, work)
+    finally:
+        session.stop()
+        artifacts = os.environ.get("PALMCREST_ARTIFACTS")
+        if artifacts:
+            os.makedirs(artifacts, exist_ok=True)
+            for name in ("about.png",):
+                if os.path.exists(os.path.join(work, name)):
+                    shutil.copy(os.path.join(work, name), os.path.join(artifacts, "about_box_" + name))
+        shutil.rmtree(work, ignore_errors=True)
+    print("PASS")
+
+
+def run_checks(session, args, work):
+    units = Units(*map(int, session.run([args.base_units]).split()))
+    check(units.width > 0 and units.height > 0, "dialog base units %d x %d" % (units.width, units.height))
+
+    # The desktop's opener is a script of ours that writes down what it was given.
+    opened = os.path.join(work, "opened.txt")
+    bin_dir = os.path.join(work, "bin")
+    os.makedirs(bin_dir)
+    opener = os.path.join(bin_dir, "xdg-open")
+    with open(opener, "w") as f:
+        f.write('#!/bin/sh\nprintf "%%s\\n" "$#" "$@" >> "%s"\n' % opened)
+    os.chmod(opener, 0o755)
+    session.env["PATH"] = bin_dir + os.pathsep + session.env["PATH"]
+
+    output = open(os.path.join(work, "program.out"), "w+")
+    program = session.start([args.program], stdout=output, stderr=subprocess.STDOUT)
+
+    def program_windows():
+        ids = session.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid), "--name", "."]).split()
+        return [w for w in ids if session.run(["xdotool", "getwindowname", w]).strip() not in ("", "About")]
+
+    main_window = session.wait_for(program_windows, "the program's window")[0]
+    pointer = Pointer(session.display)
+
+    def about_window():
+        ids = session.run(["xdotool", "search", "--onlyvisible", "--name", "^About$"]).split()
+        return ids[0] if ids else None
+
+    def swaps():
+        output.flush()
+        with open(output.name) as f:
+            return f.read().count("SwapBuffers")
+
+    def open_box(how):
+        session.run(["xdotool", "windowactivate", "--sync", main_window])
+        session.run(["xdotool", "key", "alt+a"])
+        time.sleep(0.4)
+        session.run(["xdotool", "key", "a"])
+        box = session.wait_for(about_window, "the About box (%s)" % how)
+        session.run(["xdotool", "windowactivate", "--sync", box])
+        return box
+
+    def geometry(window):
+        info = session.run(["xwininfo", "-id", window])
+        values = {}
+        for line in info.splitlines():
+            line = line.strip()
+            for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+                if line.startswith(key + ":"):
+                    values[key] = int(line.split(":")[1])
+        return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
+
+    def closed_by(keys, what):
+        session.run(["xdotool", "key"] + keys)
+        session.wait_for(lambda: about_window() is None, "the box to close on " + what)
+        check(program.poll() is None, what + " closes the box and the program goes on")
+
+    # First opening: everything the box shows, the pointer, the link, and what does not close it.
+    box = open_box("first opening")
+    check(session.run(["xdotool", "getwindowname", box]).strip() == "About", "the box's title is \"About\"")
+    x0, y0, width, height = geometry(box)
+    check((width, height) == (units.x(BOX[0]), units.y(BOX[1])),
+          "client area %d x %d pixels is 363 x 175 dialog units (expected %d x %d)"
+          % (width, height, units.x(BOX[0]), units.y(BOX[1])))
+
+    time.sleep(0.5)
+    shot_path = os.path.join(work, "about.png")
+    session.run(["import", "-window", "root", shot_path])
+    shot = Image.open(shot_path).convert("RGB")
+
+    def pixel(x, y):
+        return shot.getpixel((x0 + x, y0 + y))
+
+    check(pixel(2, 2) == GREY and pixel(width - 3, height - 3) == GREY, "the box is light grey")
+    left, top, right, bottom = units.rect(AUTHOR_LABEL)
+    label = [pixel(x, y) for y in range(top, bottom) for x in range(left, right)]
+    check(GREY in label and any(max(p) < 100 for p in label), "a text is dark on light grey")
+
+    left, top, right, bottom = units.rect(LINK)
+    link = [[pixel(x, y) for x in range(left, right)] for y in range(top, bottom)]
+    blue = lambda p: p[2] > 200 and p[0] < 80 and p[1] < 80
+    check(any(blue(p) for row in link for p in row), "the link is blue")
+    check(all(p == GREY or blue(p) or (p[2] > p[0] and p[2] > p[1]) for row in link for p in row),
+          "the link's area is light grey behind blue text")
+    check(max(sum(1 for p in row if blue(p)) for row in link) > 60, "the link is underlined")
+
+    for (at, path) in zip((TITLE_PICTURE_AT, ISLET_PICTURE_AT), args.bitmaps):
+        with open(path, "rb") as f:
+            rows = read_dib(f.read())
+        px, py = units.x(at[0]), units.y(at[1])
+        same = all(pixel(px + x, py + y) == rows[y][x]
+                   for y in range(0, len(rows), 7) for x in range(0, len(rows[0]), 7))
+        check(same, "picture at (%d, %d) shows its bitmap at its own size %d x %d" % (at[0], at[1], len(rows[0]), len(rows)))
+        check(pixel(px + len(rows[0]) + 1, py + len(rows) // 2) == GREY, "and nothing beyond its size")
+
+    with open(args.cursor, "rb") as f:
+        hand = read_cursor(f.read())
+    session.run(["xdotool", "mousemove", str(x0 + units.x(20)), str(y0 + units.y(60))])  # over the islet
+    time.sleep(0.3)
+    check(pointer.shape() != hand, "over the picture the pointer is not the hand")
+    # The link's bottom-right corner, where no letter is: the whole area counts.
+    corner = (x0 + right - 3, y0 + bottom - 3)
+    session.run(["xdotool", "mousemove", str(corner[0]), str(corner[1])])
+    session.wait_for(lambda: pointer.shape() == hand, "the hand over the link", timeout=5)
+    check(True, "over the link the pointer is the hand of cursor 142")
+
+    session.run(["xdotool", "click", "1"])
+    session.wait_for(lambda: os.path.exists(opened) and open(opened).read().strip(), "the opener to run", timeout=10)
+    with open(opened) as f:
+        lines = f.read().splitlines()
+    check(lines == ["1", ADDRESS], "a click on the link's corner opens %s as one argument (got %r)" % (ADDRESS, lines))
+    check(about_window() is not None, "the box stays open after the click")
+
+    session.run(["xdotool", "mousemove", str(x0 + units.x(100)), str(y0 + units.y(80)), "click", "1"])
+    session.run(["xdotool", "windowactivate", "--sync", box])
+    session.run(["xdotool", "key", "x", "space", "Tab", "a", "BackSpace"])
+    time.sleep(0.5)
+    check(about_window() is not None, "clicks on the picture and other keys leave the box open")
+    closed_by(["Escape"], "Escape")
+
+    # Second opening: Enter.
+    open_box("second opening")
+    closed_by(["Return"], "Enter")
+
+    # Third opening: moves present the main window's buffers; the close button.
+    box = open_box("third opening")
+    if args.counts_swaps:
+        time.sleep(0.5)
+        before = swaps()
+        session.run(["xdotool", "windowmove", box, "40", "50"])
+        session.wait_for(lambda: swaps() > before, "a presentation after a move", timeout=5)
+        after_first = swaps()
+        session.run(["xdotool", "windowmove", box, "90", "120"])
+        session.wait_for(lambda: swaps() > after_first, "a presentation after a second move", timeout=5)
+        time.sleep(0.5)
+        settled = swaps()
+        time.sleep(1.0)
+        check(swaps() == settled, "each move presents the buffers; a box at rest presents nothing")
+    closed_by(["alt+F4"], "the close button")
+
+    # A fourth opening still works.
+    open_box("fourth opening")
+    closed_by(["Escape"], "Escape again")
+
+
+if __name__ == "__main__":
+    main()
