@@ -53,11 +53,12 @@ int main(int argc, char** argv) {
     // The loading screen's matrix, under which the light is placed.
     glLoadIdentity();
     glTranslatef(-3.0f, 0.0f, -8.0f);
+    // The scene presents through the program's own context object, into this window.
+    GlxPresenting presenting(window);
     CScene scene;
-    if (!scene.Init(nullptr, nullptr, nullptr, GlxTestWindow::kWidth, GlxTestWindow::kHeight)) return 1;
+    if (!scene.Init(&presenting.gl, nullptr, nullptr, GlxTestWindow::kWidth, GlxTestWindow::kHeight)) return 1;
     const auto initDone = Clock::now();
     scene.RenderFrame();
-    window.Swap();
     glFinish();
     const auto firstFrame = Clock::now();
 
@@ -66,10 +67,7 @@ int main(int argc, char** argv) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         window.Swap();
     };
-    const auto sceneFrame = [&] {
-        scene.RenderFrame();
-        window.Swap();
-    };
+    const auto sceneFrame = [&] { scene.RenderFrame(); };
     Measure(20, bare);
     Measure(20, sceneFrame);
     std::vector<double> bareSamples;
@@ -86,7 +84,7 @@ int main(int argc, char** argv) {
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("frames per kind: %zu (800 x 600, unpaced)\n", sceneSamples.size());
     std::printf("bare clear-and-swap frame: median %.3f ms, p99 %.3f ms\n", bareSummary.median, bareSummary.p99);
-    std::printf("scene frame (RenderFrame + swap): median %.3f ms, p99 %.3f ms\n", sceneSummary.median,
+    std::printf("scene frame (RenderFrame, with its swap): median %.3f ms, p99 %.3f ms\n", sceneSummary.median,
                 sceneSummary.p99);
     std::printf("scene / bare (median): %.2f (target at most 2)\n", sceneSummary.median / bareSummary.median);
     std::printf("start-up: context %.1f ms, Init %.1f ms, first scene frame at %.1f ms (target 500 ms)\n",

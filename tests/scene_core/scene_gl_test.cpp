@@ -260,4 +260,19 @@ TEST_F(SceneInContext, BitmapRowsUploadWithoutShearAndTgaPixelsKeepTheirChannels
     glDeleteTextures(1, &name);
 }
 
+TEST_F(SceneInContext, EachFrameIsPresentedOnceThroughTheContext) {
+    ASSERT_EQ(s_initResult, 1);
+    GlxPresenting presenting(*s_window);
+    s_scene->m_pGL = &presenting.gl;
+    const int frame = g_frameCount;
+    EXPECT_EQ(s_scene->RenderFrame(), 1);
+    EXPECT_EQ(s_scene->RenderFrame(), 1);
+    s_scene->m_pGL = nullptr;
+    EXPECT_EQ(presenting.presented, 2);
+    EXPECT_EQ(g_frameCount, (frame + 2) % 2000);
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    for (float value : colour) EXPECT_FLOAT_EQ(value, 1.0f) << "the colour is reset after each frame";
+}
+
 }  // namespace
