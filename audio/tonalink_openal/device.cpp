@@ -1,13 +1,16 @@
 #include "audio/tonalink_openal/device.h"
 
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 namespace tonalink_openal {
 
 std::unique_ptr<Device> Device::OpenDefault() {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (device == nullptr) return nullptr;
-    ALCcontext* context = alcCreateContext(device, nullptr);
+    // No effect sends: nothing is routed to effects, and each send costs every voice memory.
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    ALCcontext* context = alcCreateContext(device, attributes);
     if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
         if (context != nullptr) alcDestroyContext(context);
         alcCloseDevice(device);

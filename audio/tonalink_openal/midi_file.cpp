@@ -81,7 +81,20 @@ int DataBytesOf(std::uint8_t status) {
     }
 }
 
-bool ReadTrack(Cursor track, std::vector<ProgramUse>& programs, std::uint32_t& lengthTicks) {
+// Per channel: whether a note sounds before any program change, and whether one came at all.
+struct ChannelUse {
+    bool noteBeforeProgram[16] = {};
+    bool programSeen[16] = {};
+};
+
+void AddProgram(std::vector<ProgramUse>& programs, const ProgramUse& use) {
+    const bool known = std::any_of(programs.begin(), programs.end(), [&](const ProgramUse& p) {
+        return p.channel == use.channel && p.program == use.program && p.bank == use.bank;
+    });
+    if (!known) programs.push_back(use);
+}
+
+bool ReadTrack(Cursor track, std::vector<ProgramUse>& programs, ChannelUse& channels, std::uint32_t& lengthTicks) {
     std::uint8_t running = 0;
     std::uint64_t tick = 0;
     int banks[16] = {};
@@ -117,11 +130,11 @@ bool ReadTrack(Cursor track, std::vector<ProgramUse>& programs, std::uint32_t& l
             }
             if ((status & 0xF0u) == 0xB0 && data[0] == 0) banks[channel] = data[1];
             if ((status & 0xF0u) == 0xC0) {
-                const ProgramUse use{channel, data[0], banks[channel]};
-                const bool known = std::any_of(programs.begin(), programs.end(), [&](const ProgramUse& p) {
-                    return p.channel == use.channel && p.program == use.program && p.bank == use.bank;
-                });
-                if (!known) programs.push_back(use);
+                AddProgram(programs, ProgramUse{channel, data[0], banks[channel]});
+                channels.programSeen[channel] = true;
+            }
+            if ((status & 0xF0u) == 0x90 && data[1] != 0 && !channels.programSeen[channel]) {
+                channels.noteBeforeProgram[channel] = true;
             }
         }
     }
@@ -154,6 +167,7 @@ std::optional<MidiFileSummary> ReadMidiFileSummary(std::span<const std::uint8_t>
     if (summary.format == 0 && summary.tracks != 1) return std::nullopt;
     summary.division = static_cast<int>(division);
 
+    ChannelUse channels;
     int found = 0;
     while (found < summary.tracks) {
         if (file.Remaining() < 8) return std::nullopt;
@@ -163,8 +177,13 @@ std::optional<MidiFileSummary> ReadMidiFileSummary(std::span<const std::uint8_t>
         Cursor chunk = file.Sub(length);
         if (!file.Good()) return std::nullopt;
         if (!isTrack) continue;
-        if (!ReadTrack(chunk, summary.programs, summary.lengthTicks)) return std::nullopt;
+        if (!ReadTrack(chunk, summary.programs, channels, summary.lengthTicks)) return std::nullopt;
         ++found;
+    }
+    // A channel that plays with no program change of its own plays program 0 (on channel
+    // 10, the standard drum kit).
+    for (int channel = 0; channel < 16; ++channel) {
+        if (channels.noteBeforeProgram[channel]) AddProgram(summary.programs, ProgramUse{channel, 0, 0});
     }
     return summary;
 }

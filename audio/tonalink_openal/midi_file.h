@@ -20,7 +20,9 @@ struct MidiFileSummary {
     int tracks = 0;
     int division = 0;    // ticks per quarter note
     std::uint32_t lengthTicks = 0;  // the end of the longest track, in the file's ticks
-    std::vector<ProgramUse> programs;  // every program change, in file order, duplicates removed
+    // Every instrument the file plays: each program change, in file order, duplicates removed,
+    // then the default instrument of each channel that plays notes before (or without) one.
+    std::vector<ProgramUse> programs;
 };
 
 // Nothing unless every chunk and every event lies inside the bytes and is well formed.

@@ -8,6 +8,7 @@
 namespace tonalink_openal {
 namespace {
 constexpr double kSynthGain = 1.0;  // linear
+constexpr int kVoices = 64;
 }  // namespace
 
 struct MidiSynth::FluidState {
@@ -63,9 +64,14 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(int sampleRate) {
     // effects; at 1.0 the music sits at their level before its path's volume.
     fluid_settings_setnum(fluid.settings, "synth.gain", kSynthGain);
     fluid_settings_setstr(fluid.settings, "player.timing-source", "sample");
+    // 64 voices, as the music engine's synthesizer has; each costs memory up front.
+    fluid_settings_setint(fluid.settings, "synth.polyphony", kVoices);
+    // A reset would select the piano on every channel and load its samples (some 15 MB):
+    // only the instruments the files ask for are selected, by PrepareInstruments.
+    fluid_settings_setint(fluid.settings, "player.reset-synth", 0);
     fluid.synth = new_fluid_synth(fluid.settings);
     if (fluid.synth == nullptr) return nullptr;
-    fluid.soundfont = fluid_synth_sfload(fluid.synth, soundfont.c_str(), 1);
+    fluid.soundfont = fluid_synth_sfload(fluid.synth, soundfont.c_str(), 0);
     if (fluid.soundfont == FLUID_FAILED) return nullptr;
     return synth;
 }

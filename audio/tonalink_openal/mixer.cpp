@@ -6,6 +6,8 @@
 
 #include <AL/alext.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +25,7 @@ constexpr int kStreamBuffers = 6;
 // Plays of a counted repeat queued ahead of time; the rest follow as they finish.
 constexpr std::uint32_t kQueueAhead = 4;
 constexpr double kSpeedOfSound = 343.3;  // metres per second
+constexpr const char* kThreadName = "pc-audio-mixer";
 
 // The music engine's frame is left-handed, OpenAL's right-handed: mirror z at the boundary.
 void SetVector(ALuint source, ALenum parameter, const tonalink::D3DVECTOR& v) {
@@ -38,10 +41,13 @@ std::shared_ptr<Mixer> Mixer::Create() {
     mixer->m_device = std::move(device);
     mixer->ApplyListener();
     mixer->m_thread = std::thread([raw = mixer.get()] { raw->Run(); });
+    // Named so that its share of the processor can be told apart from OpenAL Soft's own.
+    pthread_setname_np(mixer->m_thread.native_handle(), kThreadName);
     return mixer;
 }
 
 Mixer::~Mixer() {
+    WaitForInstruments();
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
@@ -287,34 +293,57 @@ void Mixer::ApplyPath(int pathId) {
 // ---- synthesizer --------------------------------------------------------------------------
 
 bool Mixer::EnsureSynth() {
+    std::call_once(m_synthOnce, [this] {
+        auto synth = MidiSynth::Create(m_device->SampleRate());
+        std::lock_guard lock(m_mutex);
+        if (!synth) return;
+        alGenSources(1, &m_streamSource);
+        m_streamFree.resize(kStreamBuffers);
+        alGenBuffers(kStreamBuffers, m_streamFree.data());
+        m_synth = std::move(synth);
+    });
     std::lock_guard lock(m_mutex);
-    if (!m_synthTried) {
-        m_synthTried = true;
-        m_synth = MidiSynth::Create(m_device->SampleRate());
-        if (m_synth) {
-            alGenSources(1, &m_streamSource);
-            m_streamFree.resize(kStreamBuffers);
-            alGenBuffers(kStreamBuffers, m_streamFree.data());
-        }
-    }
     return m_synth != nullptr;
 }
 
-void Mixer::PrepareInstruments(const SoundData& midi) {
-    if (!EnsureSynth()) return;
-    m_synth->PrepareInstruments(midi.MidiSummary().programs);
+void Mixer::PrepareInstrumentsInBackground(const SoundData& midi) {
+    std::vector<ProgramUse> programs = midi.MidiSummary().programs;
+    std::lock_guard lock(m_preparingLock);
+    std::shared_future<void> earlier = m_preparing;
+    m_preparing = std::async(std::launch::async, [this, earlier, programs = std::move(programs)] {
+                      if (earlier.valid()) earlier.wait();
+                      if (EnsureSynth()) m_synth->PrepareInstruments(programs);
+                  }).share();
+}
+
+void Mixer::WaitForInstruments() {
+    std::shared_future<void> preparing;
+    {
+        std::lock_guard lock(m_preparingLock);
+        preparing = m_preparing;
+    }
+    if (preparing.valid()) preparing.wait();
 }
 
 void Mixer::SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    WaitForInstruments();
     if (!EnsureSynth()) return;
     m_synth->SendShortMessage(status, data1, data2);
+}
+
+void Mixer::Upload(SoundData& sound) {
+    std::lock_guard lock(m_mutex);
+    sound.Upload();
 }
 
 // ---- voices -------------------------------------------------------------------------------
 
 int Mixer::Play(int pathId, const std::shared_ptr<SoundData>& sound, std::uint32_t repeats, double startSeconds,
                 std::uintptr_t key) {
-    if (sound->IsMidi() && !EnsureSynth()) return 0;
+    if (sound->IsMidi()) {
+        WaitForInstruments();
+        if (!EnsureSynth()) return 0;
+    }
     std::lock_guard lock(m_mutex);
     auto path = m_paths.find(pathId);
     if (path == m_paths.end() || !path->second.active) return 0;

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -67,10 +68,15 @@ public:
     void ChangeListener(const std::function<void(tonalink::DS3DLISTENER&)>& change, bool deferred);
     void CommitDeferred();
 
-    // The synthesizer, started on first use; false when no soundfont is installed.
+    // The synthesizer, started on first use; false when no soundfont is installed. Loading the
+    // soundfont takes some 30 ms, outside the mixer's lock.
     [[nodiscard]] bool EnsureSynth();
-    void PrepareInstruments(const SoundData& midi);
+    // Starts the synthesizer and loads the instruments a MIDI file plays, on a thread of its
+    // own: start-up goes on meanwhile, and the first play of the music waits for them.
+    void PrepareInstrumentsInBackground(const SoundData& midi);
     void SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    // Readies a decoded sound for playing and lets its decoded copy go.
+    void Upload(SoundData& sound);
 
     // Starts a voice of the sound on the path, played 1 + repeats times (0xFFFFFFFF: for ever),
     // from startSeconds in. key groups the voices of one segment. Returns the voice id, 0 on failure.
@@ -124,9 +130,13 @@ private:
     void SilenceMusic();
     [[nodiscard]] float PathGain(const Path& path) const;
 
+    void WaitForInstruments();
+
     std::unique_ptr<Device> m_device;
-    std::unique_ptr<MidiSynth> m_synth;
-    bool m_synthTried = false;
+    std::unique_ptr<MidiSynth> m_synth;  // set once, under m_mutex, then never changed
+    std::once_flag m_synthOnce;
+    std::mutex m_preparingLock;
+    std::shared_future<void> m_preparing;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -1,6 +1,7 @@
 #include "audio/tonalink_openal/segment_object.h"
 
 #include "audio/tonalink_openal/audio_path_object.h"
+#include "audio/tonalink_openal/midi_synth.h"
 #include "audio/tonalink_openal/performance_object.h"
 
 #include <cmath>
@@ -113,11 +114,13 @@ HRESULT SegmentObject::Download(IUnknown* target) {
     if (auto* performance = dynamic_cast<PerformanceObject*>(target)) mixer = performance->MixerOf();
     if (auto* path = dynamic_cast<AudioPathObject*>(target)) mixer = path->MixerOf();
     if (!mixer) return E_INVALIDARG;
-    // A MIDI file's instruments come from the soundfont: select and load them now so that
-    // the first notes do not wait for them.
+    // A MIDI file's instruments come from the soundfont: they are loaded now, beside the rest of
+    // the start-up, so that the first notes do not wait for them. A wave goes to the mixer.
     if (m_sound->IsMidi()) {
-        if (!mixer->EnsureSynth()) return DMUS_E_NOSYNTHSINK;
-        mixer->PrepareInstruments(*m_sound);
+        if (DefaultSoundfontPath().empty()) return DMUS_E_NOSYNTHSINK;
+        mixer->PrepareInstrumentsInBackground(*m_sound);
+    } else {
+        mixer->Upload(*m_sound);
     }
     return S_OK;
 }

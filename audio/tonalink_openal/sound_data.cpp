@@ -4,6 +4,9 @@ namespace tonalink_openal {
 
 std::shared_ptr<SoundData> SoundData::FromWave(PcmClip clip) {
     std::shared_ptr<SoundData> data(new SoundData());
+    data->m_channels = clip.channels;
+    data->m_rate = clip.sampleRate;
+    data->m_frames = clip.Frames();
     data->m_clip = std::move(clip);
     return data;
 }
@@ -22,15 +25,21 @@ SoundData::~SoundData() {
 }
 
 double SoundData::Seconds() const {
-    if (m_isMidi || m_clip.sampleRate == 0) return 0.0;
-    return static_cast<double>(m_clip.Frames()) / m_clip.sampleRate;
+    if (m_isMidi || m_rate == 0) return 0.0;
+    return static_cast<double>(m_frames) / m_rate;
+}
+
+void SoundData::Upload() {
+    if (m_isMidi || m_clip.samples.empty()) return;
+    const bool made = Buffer(true) != 0 && (m_channels == 1 || Buffer(false) != 0);
+    if (made) m_clip = PcmClip{};
 }
 
 ALuint SoundData::Buffer(bool mono) {
-    if (m_clip.channels == 0) return 0;
-    const bool downmix = mono && m_clip.channels == 2;
-    ALuint& slot = downmix || m_clip.channels == 1 ? m_monoBuffer : m_nativeBuffer;
-    if (slot != 0) return slot;
+    if (m_channels == 0) return 0;
+    const bool downmix = mono && m_channels == 2;
+    ALuint& slot = downmix || m_channels == 1 ? m_monoBuffer : m_nativeBuffer;
+    if (slot != 0 || m_clip.samples.empty()) return slot;
     alGetError();
     alGenBuffers(1, &slot);
     if (alGetError() != AL_NO_ERROR) {

@@ -24,7 +24,6 @@ public:
 
     [[nodiscard]] bool IsMidi() const { return m_isMidi; }
 
-    [[nodiscard]] const PcmClip& Clip() const { return m_clip; }
     [[nodiscard]] std::span<const std::uint8_t> MidiBytes() const { return m_midi; }
     [[nodiscard]] const MidiFileSummary& MidiSummary() const { return m_summary; }
 
@@ -34,12 +33,18 @@ public:
     // The OpenAL buffer of the sound, mono (for 3D buffers) or as decoded; made on first use.
     // Called with the mixer's lock held.
     [[nodiscard]] ALuint Buffer(bool mono);
+    // Makes every buffer the sound can need, then lets the decoded copy go: the mixer holds
+    // the samples from here on. Called with the mixer's lock held.
+    void Upload();
 
 private:
     SoundData() = default;
 
     bool m_isMidi = false;
-    PcmClip m_clip;
+    PcmClip m_clip;  // emptied by Upload
+    int m_channels = 0;
+    int m_rate = 0;
+    std::size_t m_frames = 0;
     std::vector<std::uint8_t> m_midi;
     MidiFileSummary m_summary;
     ALuint m_monoBuffer = 0;
