@@ -1,0 +1,162 @@
+// The scene's own sounds on the real audio backend, heard through OpenAL Soft's wave-file
+// backend: a gull's cry in the first frames, and the sea's wave in the first frame and again on
+// the 178th. The scene runs in a real OpenGL context, paced like the program at 28 ms a frame.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "app/platform/resources.h"
+#include "audio/tonalink_openal/wave_decoder.h"
+#include "scene/scene.h"
+#include "tests/audio_openal/soundscape_session.h"
+#include "tests/audio_openal/wave_capture.h"
+#include "tests/scene_core/glx_test_window.h"
+#include "tests/scene_core/scripted_input.h"
+
+namespace {
+
+using audio_test::SoundscapeSession;
+using audio_test::StereoSignal;
+
+constexpr auto kFrame = std::chrono::milliseconds(28);
+constexpr double kQuiet = 1.0;  // seconds of silence before the first frame, after the loops stop
+
+// Render indices 0 sky, 2 sea, 4 raft, 6 gulls.
+constexpr int kSky = 0;
+constexpr int kSea = 2;
+constexpr int kRaft = 4;
+constexpr int kGulls = 6;
+
+// Level of [from, to) in decibels of full scale, both channels.
+double Level(const StereoSignal& mix, double from, double to) { return mix.LevelDb(from, to); }
+
+// The first 10 ms window at or after from whose level exceeds the threshold, in seconds; -1 if none.
+double OnsetAfter(const StereoSignal& mix, double from, double thresholdDb)
+{
+    const double end = static_cast<double>(mix.Frames()) / audio_test::WaveCapture::kRate;
+    for (double t = from; t + 0.01 <= end; t += 0.01) {
+        if (Level(mix, t, t + 0.01) > thresholdDb) return t;
+    }
+    return -1;
+}
+
+// The middle of the loudest 50 ms window of [from, to) in the capture.
+double LoudestAt(const StereoSignal& mix, double from, double to)
+{
+    double best = from;
+    double bestLevel = -1000;
+    for (double t = from; t + 0.05 <= to; t += 0.025) {
+        const double level = Level(mix, t, t + 0.05);
+        if (level > bestLevel) {
+            bestLevel = level;
+            best = t + 0.025;
+        }
+    }
+    return best;
+}
+
+// Seconds from the start of the wave sound to its loudest 50 ms, from the embedded resource.
+double WaveCrest()
+{
+    const auto bytes = platform::FindResource("SOUNDS", 179);
+    if (!bytes) return -1;
+    const auto clip = tonalink_openal::DecodeWave(*bytes);
+    if (!clip) return -1;
+    const std::size_t window = static_cast<std::size_t>(clip->sampleRate) / 20 * clip->channels;
+    const std::size_t step = window / 2;
+    double best = -1;
+    double bestEnergy = -1;
+    for (std::size_t start = 0; start + window <= clip->samples.size(); start += step) {
+        double energy = 0;
+        for (std::size_t i = start; i < start + window; ++i) energy += double(clip->samples[i]) * clip->samples[i];
+        if (energy > bestEnergy) {
+            bestEnergy = energy;
+            best = (static_cast<double>(start + window / 2) / clip->channels) / clip->sampleRate;
+        }
+    }
+    return best;
+}
+
+class SceneSounds : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_window = std::make_unique<GlxTestWindow>(); }
+    static void TearDownTestSuite() { s_window.reset(); }
+
+    // Starts the soundscape and the scene, then hides the listed groups, which stops their loops.
+    void Start(std::initializer_list<int> hidden)
+    {
+        m_session = std::make_unique<SoundscapeSession>();
+        m_scene = std::make_unique<CScene>();
+        g_frameCount = 0;
+        ASSERT_EQ(m_scene->Init(nullptr, &m_session->Scape(), nullptr, 800, 600), 1);
+        for (int index : hidden) m_scene->ToggleElement(index);
+        SoundscapeSession::Wait(kQuiet);
+    }
+
+    // Renders frames at the program's pace; returns the session time at which each began.
+    std::vector<double> Frames(int count)
+    {
+        std::vector<double> begun;
+        auto next = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < count; ++frame) {
+            begun.push_back(m_session->Elapsed());
+            m_scene->RenderFrame();
+            next += kFrame;
+            std::this_thread::sleep_until(next);
+        }
+        return begun;
+    }
+
+    StereoSignal Finish()
+    {
+        m_scene.reset();
+        m_session->Finish();
+        return audio_test::ReadCapture();
+    }
+
+    static std::unique_ptr<GlxTestWindow> s_window;
+    ScriptedInput m_input;
+    std::unique_ptr<SoundscapeSession> m_session;
+    std::unique_ptr<CScene> m_scene;
+};
+std::unique_ptr<GlxTestWindow> SceneSounds::s_window;
+
+TEST_F(SceneSounds, GullCriesInTheFirstFrames)
+{
+    Start({kSky, kSea, kRaft});
+    const std::vector<double> begun = Frames(30);
+    const StereoSignal mix = Finish();
+    const double first = begun.front();
+    const double before = Level(mix, first - kQuiet + 0.3, first - 0.02);
+    const double onset = OnsetAfter(mix, first - 0.02, -55);
+    std::printf("before the first frame %.1f dB; cry at %.3f s, first frame at %.3f s\n", before, onset, first);
+    EXPECT_LT(before, -70) << "something plays before the first frame";
+    ASSERT_GE(onset, 0) << "no cry";
+    EXPECT_LT(onset, begun[6]) << "the cry comes later than the first frames";
+}
+
+TEST_F(SceneSounds, WaveInTheFirstFrameAndAgain177FramesLater)
+{
+    const double crest = WaveCrest();
+    ASSERT_GT(crest, 0.5) << "the wave sound has no crest to find";
+    Start({kSky, kRaft, kGulls});
+    const std::vector<double> begun = Frames(360);
+    const StereoSignal mix = Finish();
+    const double first = begun[0];
+    const double again = begun[177];  // the 178th frame
+    const double firstCrest = LoudestAt(mix, first, again);
+    const double secondCrest = LoudestAt(mix, again, begun.back() + 0.028);
+    std::printf("wave crest %.3f s into the sound; frames 1 and 178 at %.3f and %.3f s; crests at %.3f and %.3f s\n",
+                crest, first, again, firstCrest, secondCrest);
+    EXPECT_LT(Level(mix, first - kQuiet + 0.3, first - 0.02), -70) << "something plays before the first frame";
+    EXPECT_NEAR(firstCrest - first, crest, 0.35);
+    EXPECT_NEAR(secondCrest - again, crest, 0.35);
+}
+
+}  // namespace
