@@ -79,6 +79,21 @@ int main(int argc, char** argv) {
         Write(dib, "colour_table_2x2.dib", Dib(2, 2, 40, 2, false));
         Write(dib, "v5_header_1x1.dib", Dib(1, 1, 124, 0, false));
 
+        // The dialog target's first byte picks the decoder: 0 bitmap, 1 masked bitmap, 2 cursor.
+        const fs::path dialog = root / "dialog_images" / "corpus";
+        const auto picked = [](std::uint8_t decoder, Bytes bytes) {
+            bytes.insert(bytes.begin(), decoder);
+            return bytes;
+        };
+        Write(dialog, "bitmap_24bit_3x2.in", picked(0, Dib(3, 2, 40, 0, false)));
+        Write(dialog, "bitmap_4bit_5x3.in", picked(0, PalettedDib(5, 3, 4)));
+        Write(dialog, "bitmap_1bit_9x2.in", picked(0, PalettedDib(9, 2, 1)));
+        Bytes masked = Cursor(3, 3, 0, 0, false);
+        masked.erase(masked.begin(), masked.begin() + 4);  // the image without its hot spot
+        Write(dialog, "masked_3x3.in", picked(1, masked));
+        Write(dialog, "cursor_image_4x4.in", picked(2, Cursor(4, 4, 1, 2, false)));
+        Write(dialog, "cursor_file_4x4.in", picked(2, Cursor(4, 4, 3, 0, true)));
+
         const fs::path heights = root / "heightmap" / "corpus";
         const Bytes island = IslandHeights();
         Write(heights, "island_456x456.raw", island);

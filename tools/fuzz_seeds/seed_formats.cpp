@@ -76,6 +76,54 @@ Bytes Dib(int width, int height, int headerBytes, int coloursUsed, bool sizeImag
     return out;
 }
 
+Bytes PalettedDib(int width, int height, int bitsPerPixel) {
+    const int colours = 1 << bitsPerPixel;
+    const int rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+    Bytes out;
+    Put32(out, 40);
+    Put32(out, static_cast<std::uint32_t>(width));
+    Put32(out, static_cast<std::uint32_t>(height));
+    Put16(out, 1);
+    Put16(out, static_cast<unsigned>(bitsPerPixel));
+    Put32(out, 0);
+    Put32(out, static_cast<std::uint32_t>(rowBytes * height));
+    Put32(out, 2835);
+    Put32(out, 2835);
+    Put32(out, static_cast<std::uint32_t>(colours));
+    Put32(out, 0);
+    for (int i = 0; i < colours; ++i) Put32(out, static_cast<std::uint32_t>(i * 0x010203));
+    for (int y = 0; y < height; ++y)
+        for (int b = 0; b < rowBytes; ++b) Put8(out, static_cast<unsigned>((y * 7 + b * 13) & 0xFF));
+    return out;
+}
+
+Bytes Cursor(int width, int height, int hotSpotX, int hotSpotY, bool asFile) {
+    Bytes image = Dib(width, height, 40, 0, true);
+    image[8] = static_cast<std::uint8_t>(height * 2);  // colour rows and mask rows together
+    const int maskRowBytes = (width + 31) / 32 * 4;
+    for (int y = 0; y < height; ++y)
+        for (int b = 0; b < maskRowBytes; ++b) Put8(image, y % 2 == 0 ? 0x00 : 0xFF);
+    Bytes out;
+    if (asFile) {
+        Put16(out, 0);  // reserved
+        Put16(out, 2);  // cursor
+        Put16(out, 1);  // one image
+        Put8(out, static_cast<unsigned>(width));
+        Put8(out, static_cast<unsigned>(height));
+        Put8(out, 0);  // colours
+        Put8(out, 0);  // reserved
+        Put16(out, static_cast<unsigned>(hotSpotX));
+        Put16(out, static_cast<unsigned>(hotSpotY));
+        Put32(out, static_cast<std::uint32_t>(image.size()));
+        Put32(out, 22);  // the image follows the directory
+    } else {
+        Put16(out, static_cast<unsigned>(hotSpotX));
+        Put16(out, static_cast<unsigned>(hotSpotY));
+    }
+    out.insert(out.end(), image.begin(), image.end());
+    return out;
+}
+
 Bytes IslandHeights() {
     constexpr int kSamples = 456;
     Bytes out(static_cast<std::size_t>(kSamples) * kSamples);

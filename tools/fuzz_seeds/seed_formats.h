@@ -19,6 +19,12 @@ using Bytes = std::vector<std::uint8_t>;
 // sizeImageZero leaves the header's image byte count at 0, as uncompressed bitmaps may.
 [[nodiscard]] Bytes Dib(int width, int height, int headerBytes, int coloursUsed, bool sizeImageZero);
 
+// A bitmap of 1, 4 or 8 bits per pixel with its full colour table.
+[[nodiscard]] Bytes PalettedDib(int width, int height, int bitsPerPixel);
+// A cursor image of a 24-bit colour bitmap and its 1-bit mask (the header counts both),
+// as a single image (hot spot first) or, with asFile, inside a one-entry cursor directory.
+[[nodiscard]] Bytes Cursor(int width, int height, int hotSpotX, int hotSpotY, bool asFile);
+
 // A 456 x 456 height field of an island: 0 at the borders, rising to 38 at the middle.
 [[nodiscard]] Bytes IslandHeights();
 
