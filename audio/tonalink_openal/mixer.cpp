@@ -307,8 +307,18 @@ bool Mixer::EnsureSynth() {
 }
 
 void Mixer::PrepareInstrumentsInBackground(const SoundData& midi) {
-    std::vector<ProgramUse> programs = midi.MidiSummary().programs;
     std::lock_guard lock(m_preparingLock);
+    // Only instruments not loaded yet: loading holds the synthesizer, which music may be using.
+    std::vector<ProgramUse> programs;
+    for (const ProgramUse& use : midi.MidiSummary().programs) {
+        const bool loaded = std::any_of(m_preparedPrograms.begin(), m_preparedPrograms.end(), [&](const ProgramUse& p) {
+            return p.channel == use.channel && p.program == use.program && p.bank == use.bank;
+        });
+        if (!loaded) programs.push_back(use);
+    }
+    if (programs.empty() && m_synthRequested) return;
+    m_synthRequested = true;
+    m_preparedPrograms.insert(m_preparedPrograms.end(), programs.begin(), programs.end());
     std::shared_future<void> earlier = m_preparing;
     m_preparing = std::async(std::launch::async, [this, earlier, programs = std::move(programs)] {
                       if (earlier.valid()) earlier.wait();
@@ -406,6 +416,7 @@ void Mixer::FinishVoice(std::map<int, Voice>::iterator voice) {
 
 void Mixer::SilenceMusic() {
     m_synth->SilenceAll();
+    ++m_streamGeneration;
     const bool musicLeft = std::any_of(m_voices.begin(), m_voices.end(),
                                        [](const auto& entry) { return entry.second.midiPlayer != 0; });
     if (musicLeft) return;
@@ -554,9 +565,15 @@ void Mixer::RefillStream(std::unique_lock<std::mutex>& lock) {
     const int rate = m_device->SampleRate();
     std::vector<std::vector<float>> rendered(toFill.size(), std::vector<float>(kStreamFrames));
     // Rendering takes the synthesizer's own lock only: callers are not kept waiting.
+    const std::uint64_t generation = m_streamGeneration;
     lock.unlock();
     for (auto& block : rendered) m_synth->Render(block);
     lock.lock();
+    if (generation != m_streamGeneration) {
+        // The music was stopped meanwhile: what was rendered before the stop is not played.
+        m_streamFree.insert(m_streamFree.end(), toFill.begin(), toFill.end());
+        return;
+    }
     for (std::size_t i = 0; i < toFill.size(); ++i) {
         alBufferData(toFill[i], AL_FORMAT_MONO_FLOAT32, rendered[i].data(),
                      static_cast<ALsizei>(rendered[i].size() * sizeof(float)), rate);

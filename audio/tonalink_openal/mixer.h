@@ -137,6 +137,8 @@ private:
     std::once_flag m_synthOnce;
     std::mutex m_preparingLock;
     std::shared_future<void> m_preparing;
+    std::vector<ProgramUse> m_preparedPrograms;  // asked for already, by channel
+    bool m_synthRequested = false;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -154,6 +156,7 @@ private:
     ALuint m_streamSource = 0;
     std::vector<ALuint> m_streamFree;
     int m_streamPath = 0;
+    std::uint64_t m_streamGeneration = 0;  // counts the stops that silenced the stream
 };
 
 }  // namespace tonalink_openal
