@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -144,6 +145,55 @@ TEST_F(SceneElements, FirstFramesPlayTheWaveAndGullZerosCryAndRefreshTheListener
     EXPECT_TRUE(w.Calls("*.PlaySegmentEx(" + w.Segment(0) + "*").empty());
     EXPECT_TRUE(w.Calls("*.PlaySegmentEx(" + w.Segment(1) + "*").empty());
     EXPECT_EQ(m_scene->m_seagulls[3].m_flightAngle, angle);
+}
+
+// Dot product of a face's winding normal with the direction from the box centre to the face.
+float Outward(const CTexturedQuad& face)
+{
+    const CVector& a = face.m_corners[0].v;
+    const CVector& b = face.m_corners[1].v;
+    const CVector& c = face.m_corners[2].v;
+    const CVector u = b - a;
+    const CVector v = c - a;
+    const CVector normal(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+    CVector centre;
+    for (const CTexCorner& corner : face.m_corners) {
+        centre.x += corner.v.x / 4;
+        centre.y += corner.v.y / 4;
+        centre.z += corner.v.z / 4;
+    }
+    return normal.x * centre.x + normal.y * centre.y + normal.z * centre.z;
+}
+
+TEST_F(SceneElements, CrateFacesWindOutwardAndCarryTheWholeTextureOnce)
+{
+    ASSERT_EQ(Init(), 1);
+    const CCrate* boxes[] = {&m_scene->m_crates[0], &m_scene->m_crates[1], &m_scene->m_crates[2],
+                             &m_scene->m_raft.m_beams[0], &m_scene->m_raft.m_beams[1]};
+    for (const CCrate* box : boxes) {
+        for (int f = 0; f < 5; ++f) {
+            const CTexturedQuad& face = box->m_faces[f];
+            EXPECT_GT(Outward(face), 0.0f) << "face " << f << " winds inward";
+            float sMin = 1, sMax = 0, tMin = 1, tMax = 0;
+            for (const CTexCorner& corner : face.m_corners) {
+                sMin = std::min(sMin, corner.s);
+                sMax = std::max(sMax, corner.s);
+                tMin = std::min(tMin, corner.t);
+                tMax = std::max(tMax, corner.t);
+            }
+            EXPECT_EQ(sMin + tMin, 0.0f);
+            EXPECT_EQ(sMax + tMax, 2.0f);
+            EXPECT_NE(face.m_texture, 0u);
+        }
+        EXPECT_EQ(box->m_faces[2].m_corners[0].v.y, box->m_size.y) << "the top is at +size.y";
+    }
+    // The beams: 2 x 2 x 20 boxes either side of the deck's centre, the flag at the mast top.
+    const CRaft& raft = m_scene->m_raft;
+    EXPECT_EQ(raft.m_beams[0].m_position.x, 0.0f);
+    EXPECT_EQ(raft.m_beams[1].m_position.x, 20.0f);
+    EXPECT_EQ(raft.m_beams[1].m_size.z, 10.0f);
+    EXPECT_FLOAT_EQ(raft.m_flag.m_position.y, 54.0f);
+    EXPECT_FLOAT_EQ(raft.m_flag.m_position.z, 92.3f);
 }
 
 TEST_F(SceneElements, MastQuadricIsMadeOnceAndKept)
