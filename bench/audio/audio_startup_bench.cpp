@@ -4,7 +4,10 @@
 // a child process of its own, so that one does not warm or bloat the other; the output is one
 // table. OpenAL Soft's null backend stands in for the sound card (it mixes as a real one would).
 //
-//   audio_startup_bench [seconds of playback, default 10]
+//   audio_startup_bench [seconds of playback, default 10] [the program, to measure it whole]
+//
+// With the program given (and a display), it also runs for that long on the null backend and
+// its peak resident memory is reported beside the rest.
 
 #include "app/platform/resources.h"
 #include "audio/soundscape.h"
@@ -13,6 +16,7 @@
 #include "audio/tonalink_openal/mixer.h"
 #include "audio/tonalink_openal/wave_decoder.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,6 +197,26 @@ std::map<std::string, std::string> RunChild(const char* mode, const char* second
     return values;
 }
 
+// Peak resident memory of the program after it has run for the seconds given, in KiB.
+long ProgramPeakKib(const char* program, double seconds) {
+    const pid_t child = fork();
+    if (child == 0) {
+        execl(program, program, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    long peak = -1;
+    std::ifstream status("/proc/" + std::to_string(child) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) peak = std::atol(line.c_str() + 6);
+    }
+    kill(child, SIGTERM);
+    int ignored = 0;
+    waitpid(child, &ignored, 0);
+    return peak;
+}
+
 double Number(const std::map<std::string, std::string>& values, const std::string& key) {
     auto found = values.find(key);
     return found == values.end() ? -1.0 : std::atof(found->second.c_str());
@@ -229,6 +253,10 @@ int main(int argc, char** argv) {
                 startupKib / 1024.0, (startupKib - baseKib) / 1024.0);
     std::printf("peak resident memory with audio, %s s of playback           %8.1f MiB  (+%.1f MiB, target <= 40 MiB)\n",
                 seconds, peakKib / 1024.0, (peakKib - baseKib) / 1024.0);
+    if (argc >= 3 && std::getenv("DISPLAY") != nullptr) {
+        const long program = ProgramPeakKib(argv[2], std::atof(seconds));
+        std::printf("peak resident memory of the whole program (null output)     %8.1f MiB\n", program / 1024.0);
+    }
     for (const auto& [key, value] : with) {
         if (key.rfind("thread_cpu_percent[", 0) != 0) continue;
         const std::string name = key.substr(19, key.size() - 20);

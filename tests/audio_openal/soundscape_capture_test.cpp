@@ -333,5 +333,37 @@ TEST(SoundscapeCapture, CountedRepeatsPlayBackToBackThenEnd) {
     EXPECT_LT(mix.LevelDb(onset + 2.5, onset + 3.0), -120.0) << "more plays than counted";
 }
 
+TEST(SoundscapeCapture, PathVolumeFadesOverItsDuration) {
+    // The raft's loop twice from its start, once steady and once fading to -30 dB over 1 s
+    // from 0.5 s in: window by window, the difference is the fade.
+    SoundscapeSession session;
+    CSoundscape& scape = session.Scape();
+    scape.SetRepeats(kRaft, kForever);
+    double starts[2] = {};
+    for (int run = 0; run < 2; ++run) {
+        scape.SetVolume(kRaft, 0);
+        scape.Play(kRaft, kSecondary, true);
+        starts[run] = session.Elapsed();
+        SoundscapeSession::Wait(0.5);
+        if (run == 1) scape.m_slots[kRaft].SetVolume(-3000, 1000);
+        SoundscapeSession::Wait(1.6);
+        scape.Stop(kRaft, true);
+        SoundscapeSession::Wait(0.2);
+    }
+    session.Finish();
+
+    const StereoSignal mix = ReadCapture();
+    const auto fade = [&](double from, double to) {
+        return mix.LevelDb(starts[1] + from, starts[1] + to) - mix.LevelDb(starts[0] + from, starts[0] + to);
+    };
+    const double before = fade(0.1, 0.45);
+    const double halfway = fade(0.9, 1.1);  // -15 dB, in hundredths of a decibel a straight line
+    const double after = fade(1.6, 2.0);
+    std::printf("the fade: %.1f dB before, %.1f dB halfway, %.1f dB after\n", before, halfway, after);
+    EXPECT_NEAR(before, 0.0, 1.0);
+    EXPECT_NEAR(halfway, -15.0, 3.0);
+    EXPECT_NEAR(after, -30.0, 1.0);
+}
+
 }  // namespace
 }  // namespace audio_test
