@@ -120,8 +120,9 @@ HRESULT PerformanceObject::PlaySegmentEx(IUnknown* source, WCHAR*, IUnknown*, DW
     if (path->Performance() != m_id || path->MixerOf() != m_mixer) return DMUS_E_AUDIOPATHS_NOT_VALID;
     if (!m_mixer->PathIsActive(path->Id())) return DMUS_E_AUDIOPATH_INACTIVE;
 
-    // A primary segment takes over from the primary one playing; secondary ones play beside.
-    const bool primary = (flags & DMUS_SEGF_SECONDARY) == 0;
+    // A primary segment takes over from the primary one playing; secondary ones, control
+    // segments among them, play beside it.
+    const bool primary = (flags & (DMUS_SEGF_SECONDARY | DMUS_SEGF_CONTROL)) == 0;
     if (primary && m_primaryVoice != 0) m_mixer->StopVoice(m_primaryVoice);
 
     const float tempo = m_mixer->MasterTempo(m_id);
