@@ -5,7 +5,8 @@
 
 #include <X11/Xlib.h>
 #include <GL/glx.h>
-#include <sys/types.h>
+
+#include "tests/glyphs/xvfb_server.h"
 
 class GlTestContext {
 public:
@@ -21,7 +22,7 @@ public:
     void ReleaseCurrent();
 
 private:
-    pid_t m_server = -1;
+    XvfbServer m_server;
     Display* m_display = nullptr;
     Window m_window = 0;
     GLXContext m_context = nullptr;
