@@ -20,7 +20,8 @@ namespace {
 
 Application* g_app = nullptr;
 int g_modalDepth = 0;  // dialogs running modally plus menus open
-bool g_started = false;  // InitInstance said yes and the event loop ran
+bool g_toolkitUp = false;  // the toolkit started and called OnInit
+bool g_started = false;    // InitInstance said yes and the event loop ran
 
 // Counts the dialogs that run their own event loop: the toolkit keeps sending idle events
 // inside them, and no frame may be rendered then.
@@ -55,9 +56,8 @@ public:
 
     bool OnInit() override {
         // The base class would parse a command line; this program takes none.
+        g_toolkitUp = true;
         SetAppName(wxString::FromUTF8(m_app.AppName().c_str()));
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        wxSetAssertHandler(PrintAssert);
         m_modalCounter.Register();
         Bind(wxEVT_IDLE, &ToolkitApp::OnIdleEvent, this);
         Bind(wxEVT_ACTIVATE_APP, &ToolkitApp::OnActivateAppEvent, this);
@@ -137,12 +137,22 @@ int Application::Run(int argc, char** argv) {
     }
     XCloseDisplay(probe);
 
+    // Toolkit messages and failed toolkit assertions go to standard error, never to a dialog:
+    // a dialog cannot be shown when the toolkit itself failed to start.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxSetAssertHandler(PrintAssert);
     auto* toolkit = new ToolkitApp(*this);  // owned by the toolkit from here on
     wxApp::SetInstance(toolkit);
     int toolkitArgc = argc;
     g_started = false;
+    g_toolkitUp = false;
     const int status = wxEntry(toolkitArgc, argv);
     // wxEntry has deleted the toolkit's application object.
+    if (!g_toolkitUp) {
+        std::fprintf(stderr, "%s: the user interface toolkit could not start on display \"%s\".\n", m_appName.c_str(),
+                     std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+        return 1;
+    }
     if (!g_started) return m_exitCode;
     return status == 0 ? 0 : 1;
 }

@@ -47,6 +47,8 @@ public:
 
     FrameWindow::Impl* impl;
     int openMenus = 0;
+    long lastKeyTime = 0;  // toolkit timestamp (ms) and code of the key press last handled
+    int lastKeyCode = 0;
 
 private:
     void OnCloseEvent(wxCloseEvent& event);
@@ -198,6 +200,14 @@ void Frame::OnCharHook(wxKeyEvent& event) {
         event.Skip();
         return;
     }
+    // A handler that runs a modal loop (a message box) makes the toolkit lose track of the key
+    // press it is handling, and the same press arrives a second time once the loop ends.
+    if (event.GetTimestamp() != 0 && event.GetTimestamp() == lastKeyTime && code == lastKeyCode) {
+        event.Skip();
+        return;
+    }
+    lastKeyTime = event.GetTimestamp();
+    lastKeyCode = code;
     KeyEvent message;
     message.virtualKey = key;
     const bool sys = event.AltDown() || code == WXK_ALT || code == WXK_F10;
@@ -245,9 +255,14 @@ bool CreateCanvas(NativeWindow* window, const wxGLAttributes& attributes) {
     window->canvas = canvas;
     frame->BindClientEvents(canvas);
     canvas->Show();
-    // The context can only be made current on a realized X window.
+    // The context can only be made current on a realized X window, and the picture drawn before
+    // the event loop first runs is only kept if the window already has its final size: have GTK
+    // lay the window out now instead of at its next frame (no event is dispatched meanwhile).
     gtk_widget_realize(canvas->GetHandle());
     frame->Layout();
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_container_check_resize(GTK_CONTAINER(frame->GetHandle()));
+    G_GNUC_END_IGNORE_DEPRECATIONS
     canvas->SetFocus();
     ApplyCursor();
     return true;
@@ -419,8 +434,18 @@ BOOL FrameWindow::SetWindowPos(ZOrder order, int x, int y, int cx, int cy, UINT 
         frame->Maximize(false);
     }
     // Position and size of our X window itself (the window manager's frame, if any, is outside).
-    if ((flags & SWP_NOMOVE) == 0) gtk_window_move(window, x, y);
-    if ((flags & SWP_NOSIZE) == 0) gtk_window_resize(window, cx > 0 ? cx : 1, cy > 0 ? cy : 1);
+    // GTK applies a move only at its next layout; the X request makes it happen now, which also
+    // matters without a window manager, where nothing else would place the window.
+    const Window xid = XidOf(frame);
+    if ((flags & SWP_NOMOVE) == 0) {
+        frame->Move(x, y);  // the toolkit re-applies its own idea of the position otherwise
+        gtk_window_move(window, x, y);
+        if (xid != 0) XMoveWindow(XDisplay(), xid, x, y);
+    }
+    if ((flags & SWP_NOSIZE) == 0) {
+        gtk_window_resize(window, cx > 0 ? cx : 1, cy > 0 ? cy : 1);
+        if (xid != 0) XResizeWindow(XDisplay(), xid, cx > 0 ? cx : 1, cy > 0 ? cy : 1);
+    }
     if ((flags & SWP_SHOWWINDOW) != 0) frame->Show();
     if (order == ZOrder::Top || order == ZOrder::TopMost) frame->Raise();
     if (Display* display = XDisplay(); display != nullptr) XFlush(display);

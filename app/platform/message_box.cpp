@@ -22,6 +22,12 @@ int MessageBox(std::string_view text, UINT /*type*/) {
     wxMessageDialog box(owner != nullptr ? owner->frame : nullptr, wxString::FromUTF8(text.data(), text.size()),
                         caption, wxOK | wxCENTRE);
     box.ShowModal();
+    // The box's owner takes the keyboard back, as users expect; without a window manager nobody
+    // else would give it back, and the program would count as deactivated.
+    if (owner != nullptr && owner == CurrentNativeWindow()) {
+        owner->frame->Raise();
+        owner->ClientWindow()->SetFocus();
+    }
     return IDOK;
 }
 

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""One copy at a time: a second start says so, exits, and brings the first copy's window
+forward, with a window manager (also from iconified) and without one; two copies started
+together end with exactly one running."""
+
+import os
+import time
+
+from xsession import Program, XSession, check, run, wait_for
+
+ALREADY = "Application is already running..."
+
+
+def second_start(session, first, name):
+    second = Program(session, name, config=first.config)
+    second.wait_stderr(ALREADY)
+    opened = second.windows("Palmcrest")
+    check(not opened, "the second copy opened a main window: %s" % [
+        session.x("xprop", "-id", str(w), "WM_NAME", "WM_CLASS", "_NET_WM_PID") for w in opened])
+    second.dismiss_box()
+    rc = second.wait_exit()
+    check(rc == 0, "the second copy should exit with status 0, got %d" % rc)
+    second.stop()
+    return second
+
+
+def stacking(session):
+    """Top-level windows of the root, bottom to top (xwininfo lists the topmost first)."""
+    out = session.x("xwininfo", "-root", "-children")
+    return [int(line.split()[0], 16) for line in out.splitlines() if line.strip().startswith("0x")][::-1]
+
+
+def with_window_manager():
+    session = XSession(wm=True)
+    first = Program(session, "instance-first-wm")
+    try:
+        window = first.main_window()
+        first.wait_frames(3)
+        session.x("xdotool", "windowminimize", "--sync", str(window), check_rc=True)
+        wait_for(lambda: not session.geometry(window)["viewable"], 5, "the window to be iconified")
+        second_start(session, first, "instance-second-wm")
+        wait_for(lambda: session.geometry(window)["viewable"], 5, "the first window to be restored")
+        wait_for(lambda: session.active_window() == window, 5, "the first window to be active")
+        check(first.process.poll() is None, "the first copy stopped")
+        first.wait_frames(5)
+        print("with a window manager: iconified window restored and activated")
+    finally:
+        first.stop()
+        session.close()
+
+
+def without_window_manager():
+    session = XSession(wm=False)
+    first = Program(session, "instance-first")
+    cover = None
+    try:
+        window = first.main_window()
+        geometry = session.geometry(window)
+        # Another program's window over ours.
+        cover = session_process(session, ["xlogo", "-geometry", "900x700+%d+%d" % (geometry["x"], geometry["y"])])
+        wait_for(lambda: not top_palmcrest(session, window), 5, "another window to cover ours")
+        second_start(session, first, "instance-second")
+        wait_for(lambda: top_palmcrest(session, window), 5, "the first window to be raised")
+        print("without a window manager: the first window was raised over the other program")
+    finally:
+        if cover is not None:
+            cover.terminate()
+        first.stop()
+        session.close()
+
+
+def top_palmcrest(session, window):
+    order = stacking(session)
+    return window in order and all(session.geometry(w)["viewable"] is False for w in order[order.index(window) + 1:])
+
+
+def session_process(session, args):
+    import subprocess
+    return subprocess.Popen(args, env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def racing_starts():
+    session = XSession(wm=False)
+    config = os.path.join(session.tmp, "race-config")
+    copies = [Program(session, "race-%d" % i, config=config) for i in range(2)]
+    try:
+        def settled():
+            told = [c for c in copies if ALREADY in c.stderr()]
+            running = [c for c in copies if c.windows("Palmcrest")]
+            return (told, running) if len(told) == 1 and len(running) == 1 else None
+        told, running = wait_for(settled, 30, "one copy to run and the other to be told")
+        check(told[0] is not running[0], "the same copy both runs and was told")
+        told[0].dismiss_box()
+        rc = told[0].wait_exit()
+        check(rc == 0, "the refused copy should exit with status 0, got %d" % rc)
+        running[0].wait_frames(5)
+        print("two copies started together: one runs, the other was told and exited")
+    finally:
+        for c in copies:
+            c.stop()
+        session.close()
+
+
+def test():
+    with_window_manager()
+    without_window_manager()
+    racing_starts()
+
+
+if __name__ == "__main__":
+    run(test)

@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""The main window on a display without a window manager: caption and class, the client area
+under the menu bar, the loading screen, F1, a refused full-screen switch, the frame loop's
+period, and Esc."""
+
+import os
+import statistics
+
+from xsession import (Program, XSession, check, frame_intervals_ms, median, read_ppm, run, wait_for)
+
+LOADING_BLUE = (12, 0, 234)
+
+
+def loading_screen(program):
+    width, height, pixel = read_ppm(program.snapshot)
+    check((width, height) == (800, 600), "the loading frame is drawn at the nominal 800 x 600, not %dx%d"
+          % (width, height))
+    # The text starts 3 units left of the view axis, 8 units away, baseline on the axis: with a
+    # 45-degree field of view that is about 164 pixels left of the centre, just above the middle.
+    blue = white = other = 0
+    for y in range(height // 2 - 24, height // 2 + 4):
+        for x in range(200, 420):
+            p = pixel(x, y)
+            if p == (255, 255, 255):
+                white += 1
+            elif all(abs(a - b) <= 2 for a, b in zip(p, LOADING_BLUE)):
+                blue += 1
+            else:
+                other += 1
+    print("loading text region: %d blue, %d white, %d other pixels" % (blue, white, other))
+    check(blue > 200, "no text pixels of colour %s where the text starts" % (LOADING_BLUE,))
+    check(white > blue, "the text is not on a white background")
+    # (The frame is drawn for 800 x 600 into a client area the menu bar has made lower, so its
+    # top rows lie outside the window; the background is checked below them.)
+    check(pixel(5, 100) == (255, 255, 255), "the loading frame's background is not white")
+
+
+def canvas_of(session, window):
+    kids = [c for c in session.children(window) if c["width"] > 100]
+    check(len(kids) == 1, "expected one drawing area in the window, found %s" % kids)
+    return kids[0]
+
+
+def test():
+    session = XSession(wm=False)
+    program = Program(session, "window", snapshot=True)
+    try:
+        window = program.main_window()
+        name = session.x("xprop", "-id", str(window), "WM_NAME", "WM_CLASS")
+        check('WM_NAME(STRING) = "Palmcrest"' in name or 'WM_NAME(UTF8_STRING) = "Palmcrest"' in name,
+              "caption is not Palmcrest: " + name)
+        check(', "Palmcrest"' in name, "X11 class is not Palmcrest: " + name)
+
+        program.wait_frames(3)
+        loading_screen(program)
+
+        outer = session.geometry(window)
+        canvas = wait_for(lambda: (lambda c: c if c["height"] < 600 else None)(canvas_of(session, window)), 5,
+                          "the menu bar to take its height")
+        menu_height = 600 - canvas["height"]
+        print("window %dx%d, client %dx%d at y=%d (menu bar %d px)" % (
+            outer["width"], outer["height"], canvas["width"], canvas["height"], canvas["y"], menu_height))
+        check((outer["width"], outer["height"]) == (800, 600), "window is not 800 x 600: %s" % outer)
+        check(canvas["width"] == 800 and 10 <= menu_height <= 60 and canvas["y"] == menu_height,
+              "client area is not 800 x 600 less the menu bar: %s" % canvas)
+
+        # The profile names the window class for the next start.
+        with open(os.path.join(program.config, "palmcrest.ini")) as f:
+            check("mcClsName=Palmcrest" in f.read().replace(" ", ""), "profile does not hold the class name")
+
+        session.key(window, "F1")
+        wait_for(lambda: canvas_of(session, window)["height"] == 600, 5, "F1 to hide the menu bar")
+        session.key(window, "F1")
+        wait_for(lambda: canvas_of(session, window)["height"] == 600 - menu_height, 5, "F1 to bring it back")
+        check(session.geometry(window)["height"] == 600, "F1 changed the window's height")
+
+        # Xvfb offers one display mode: the switch is refused and the program goes on.
+        session.key(window, "alt+Return")
+        program.wait_stderr("Error: Display Mode Not Compatible in method: CMainWin::SetFullScreen line: 299")
+        program.dismiss_box()
+        program.wait_frames(10)
+        full = session.geometry(window)
+        check((full["x"], full["y"], full["width"], full["height"]) == (0, 0, 800, 600),
+              "the refused switch should leave the window at 0,0 800 x 600: %s" % full)
+
+        # The frame loop's period, read from the process (recorded, not judged).
+        start = len(program.swaps())
+        program.wait_frames(60)
+        intervals = frame_intervals_ms(program.swaps()[start:])
+        print("frame interval over %d frames: median %.2f ms, mean %.2f ms, min %.2f ms, max %.2f ms" % (
+            len(intervals), median(intervals), statistics.mean(intervals), min(intervals), max(intervals)))
+
+        # Alt+Enter again leaves the failed full screen: the windowed placement comes back.
+        session.key(window, "alt+Return")
+        wait_for(lambda: session.geometry(window)["x"] == outer["x"], 5, "the windowed placement to return")
+
+        session.key(window, "Escape")
+        rc = program.wait_exit()
+        check(rc == 0, "Esc should end the program with status 0, got %d" % rc)
+    finally:
+        program.stop()
+        session.close()
+
+
+if __name__ == "__main__":
+    run(test)

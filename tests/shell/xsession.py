@@ -1,0 +1,217 @@
+"""A private X display (Xvfb, optionally with openbox) and the real program running on it,
+with the frame probe preloaded so that tests can read when frames are presented."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+BIN = os.environ.get("PALMCREST_BIN", "palmcrest")
+PROBE = os.environ.get("PALMCREST_FRAME_PROBE", "")
+ARTIFACTS = os.environ.get("PALMCREST_ARTIFACTS", tempfile.gettempdir())
+
+
+class TestFailure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def wait_for(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise TestFailure("timed out after %.1f s waiting for %s" % (timeout, what))
+
+
+class XSession:
+    """Xvfb on a free display number; with wm=True also openbox as window manager."""
+
+    def __init__(self, wm=False, screen="1280x1024x24"):
+        self.tmp = tempfile.mkdtemp(prefix="palmcrest-x-")
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        check(number != "", "Xvfb did not start")
+        self.display = ":" + number
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.wm = None
+        if wm:
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root"), 10,
+                     "openbox to take the display")
+
+    def x(self, *args, check_rc=False):
+        result = subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=30)
+        if check_rc and result.returncode != 0:
+            raise TestFailure("%s failed: %s" % (" ".join(args), result.stderr))
+        return result.stdout
+
+    def key(self, window, *keys):
+        # GTK ignores synthetic events sent to a window; focus it and type through XTEST.
+        self.x("xdotool", "windowfocus", "--sync", str(window))
+        time.sleep(0.1)
+        self.x("xdotool", "key", "--delay", "60", *keys, check_rc=True)
+
+    def geometry(self, window):
+        info = self.x("xwininfo", "-id", str(window))
+        get = lambda name: int(re.search(name + r":\s+(-?\d+)", info).group(1))
+        return {"x": get("Absolute upper-left X"), "y": get("Absolute upper-left Y"),
+                "width": get("Width"), "height": get("Height"),
+                "viewable": "IsViewable" in info}
+
+    def children(self, window):
+        out = self.x("xwininfo", "-children", "-id", str(window))
+        found = []
+        for m in re.finditer(r"^\s+(0x[0-9a-f]+) .*?(\d+)x(\d+)\+(-?\d+)\+(-?\d+)", out, re.M):
+            found.append({"id": int(m.group(1), 16), "width": int(m.group(2)), "height": int(m.group(3)),
+                          "x": int(m.group(4)), "y": int(m.group(5))})
+        return found
+
+    def active_window(self):
+        out = self.x("xprop", "-root", "_NET_ACTIVE_WINDOW")
+        m = re.search(r"window id # (0x[0-9a-f]+)", out)
+        return int(m.group(1), 16) if m else 0
+
+    def close(self):
+        for process in (self.wm, self.xvfb):
+            if process is not None and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class Program:
+    """One run of the real program on a session, its output in files, frames logged by the probe."""
+
+    def __init__(self, session, name, config=None, snapshot=False, env=None):
+        self.session = session
+        # Kept after the run (pictures, frame logs, output) for a look after a failure.
+        self.dir = os.path.join(ARTIFACTS, "shell", name)
+        shutil.rmtree(self.dir, ignore_errors=True)
+        os.makedirs(self.dir, exist_ok=True)
+        self.config = config or os.path.join(session.tmp, "config")
+        self.log = os.path.join(self.dir, "frames.log")
+        self.snapshot = os.path.join(self.dir, "first-frame.ppm") if snapshot else ""
+        self.err_path = os.path.join(self.dir, "stderr.txt")
+        run_env = dict(session.env, XDG_CONFIG_HOME=self.config, XDG_RUNTIME_DIR=session.tmp,
+                       ALSOFT_DRIVERS="null", PALMCREST_FRAME_LOG=self.log,
+                       PALMCREST_FRAME_SNAPSHOT=self.snapshot)
+        if PROBE:
+            run_env["LD_PRELOAD"] = PROBE
+        run_env.update(env or {})
+        self.started = time.monotonic()
+        self.err = open(self.err_path, "w")
+        self.process = subprocess.Popen([BIN], env=run_env, stdout=self.err, stderr=self.err)
+
+    def stderr(self):
+        with open(self.err_path) as f:
+            return f.read()
+
+    def wait_stderr(self, text, timeout=15):
+        return wait_for(lambda: text in self.stderr(), timeout, repr(text) + " on standard error")
+
+    def windows(self, name):
+        # xdotool matches names without regard to case; the caption of the main window
+        # ("Palmcrest") and of a message box ("palmcrest") differ only in case.
+        args = ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid), "--name", "^%s$" % name]
+        found = []
+        for w in self.session.x(*args).split():
+            title = self.session.x("xprop", "-id", w, "WM_NAME")
+            if title.strip().endswith('= "%s"' % name):
+                found.append(int(w))
+        return found
+
+    def main_window(self, timeout=15):
+        return wait_for(lambda: next(iter(self.windows("Palmcrest")), 0), timeout, "the main window")
+
+    def message_box(self, timeout=15):
+        caption = os.path.basename(BIN)
+        return wait_for(lambda: next(iter(self.windows(caption)), 0), timeout, "a message box")
+
+    def dismiss_box(self):
+        box = self.message_box()
+        self.session.key(box, "Return")
+        wait_for(lambda: box not in self.windows(os.path.basename(BIN)), 10, "the box to close")
+
+    def swaps(self):
+        try:
+            with open(self.log) as f:
+                return [int(line.split()[1]) for line in f if line.startswith("swap ")]
+        except FileNotFoundError:
+            return []
+
+    def load_time(self):
+        with open(self.log) as f:
+            for line in f:
+                if line.startswith("load "):
+                    return int(line.split()[1])
+        return None
+
+    def wait_frames(self, count, timeout=15):
+        base = len(self.swaps())
+        wait_for(lambda: len(self.swaps()) >= base + count, timeout, "%d more frames" % count)
+
+    def wait_exit(self, timeout=15):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise TestFailure("the program did not exit within %d s" % timeout)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGKILL)
+            self.process.wait(5)
+        self.err.close()
+
+
+def frame_intervals_ms(swaps):
+    return [(b - a) / 1e6 for a, b in zip(swaps, swaps[1:])]
+
+
+def median(values):
+    ordered = sorted(values)
+    n = len(ordered)
+    return (ordered[n // 2] + ordered[(n - 1) // 2]) / 2 if n else float("nan")
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    check(m is not None, "not a PPM picture: " + path)
+    width, height = int(m.group(1)), int(m.group(2))
+    pixels = data[m.end():]
+    return width, height, lambda x, y: tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3])
+
+
+def run(test):
+    """Runs test(), prints the outcome, exits 0 on success and 1 on failure."""
+    import sys
+    import traceback
+    try:
+        test()
+    except TestFailure as failure:
+        print("FAILED:", failure)
+        sys.exit(1)
+    except Exception:
+        traceback.print_exc()
+        sys.exit(1)
+    print("PASSED")
