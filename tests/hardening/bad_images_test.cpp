@@ -1,6 +1,7 @@
 // Damaged pictures and height fields: every one is refused with the program's own error
-// (the code, method and line the user is shown), nothing is read outside the resource, and a
-// header that asks for an enormous image is refused before anything is allocated for it.
+// (the code, method and line the user is shown), nothing is read outside the resource (each
+// ends where a page without access begins), and a header that asks for an enormous image is
+// refused before anything is allocated for it.
 
 #include <gtest/gtest.h>
 
@@ -62,9 +63,10 @@ TEST(BadTga, EveryDamagedImageIsRefusedWithTheDepthError) {
     };
     for (const Case& c : cases) {
         // An image the decoder took would go on to OpenGL, which this test has not set up.
+        const GuardedBytes guarded(c.bytes);
         tool::CTextureImage decoded;
-        ASSERT_EQ(tool::ParseTga(c.bytes.data(), c.bytes.size(), decoded), 0) << c.name;
-        const ResourceScope table({Entry("TGA", 102, c.bytes)});
+        ASSERT_EQ(tool::ParseTga(guarded.data(), guarded.size(), decoded), 0) << c.name;
+        const ResourceScope table({Entry("TGA", 102, guarded)});
         const Failure f = FailureOf([] { tool::LoadTexture(102, "TGA", 0, 0); });
         EXPECT_EQ(f.code, ERR_BIT_DEPTH) << c.name;
         EXPECT_EQ(f.method, "tool::LoadTexture") << c.name;
@@ -114,9 +116,10 @@ TEST(BadBitmap, EveryDamagedBitmapIsRefusedWithTheLoadError) {
         {"colour table past the end", DibWith(32, 0xFFFFFFFFu, 4)},
     };
     for (const Case& c : cases) {
+        const GuardedBytes guarded(c.bytes);
         tool::CTextureImage decoded;
-        ASSERT_EQ(tool::ParseDib(c.bytes.data(), c.bytes.size(), decoded), 0) << c.name;
-        const ResourceScope table({Entry("BITMAP", 113, c.bytes)});
+        ASSERT_EQ(tool::ParseDib(guarded.data(), guarded.size(), decoded), 0) << c.name;
+        const ResourceScope table({Entry("BITMAP", 113, guarded)});
         const Failure f = FailureOf([] { tool::LoadTexture(113, nullptr, 1, 0); });
         EXPECT_EQ(f.code, ERR_LOAD_IMAGE_RESOURCE) << c.name;
         EXPECT_EQ(f.method, "tool::LoadTexture") << c.name;
@@ -144,8 +147,9 @@ TEST(BadHeightField, AFieldSmallerThan456By456IsRefusedWithTheTerrainsError) {
         {"457 x 457, the extra bytes unused", 457 * 457, true},
     };
     for (const SizeCase& c : cases) {
-        Bytes field(c.size);
-        for (std::size_t i = 0; i < field.size(); ++i) field[i] = static_cast<std::uint8_t>(i % 39);
+        Bytes bytes(c.size);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i % 39);
+        const GuardedBytes field(bytes);
         const ResourceScope table({Entry("TERRAIN", 112, field)});
         CTerrain terrain;
         const Failure f = FailureOf([&] { terrain.Compose(); });
@@ -153,7 +157,7 @@ TEST(BadHeightField, AFieldSmallerThan456By456IsRefusedWithTheTerrainsError) {
         if (c.accepted) {
             EXPECT_EQ(f.method, "tool::LoadTexture") << c.name;  // the ground bitmap's error
             EXPECT_EQ(f.line, 257) << c.name;
-            EXPECT_EQ(terrain.GetHeight(455, 455), field[455 * 456 + 455]) << c.name;
+            EXPECT_EQ(terrain.GetHeight(455, 455), bytes[455 * 456 + 455]) << c.name;
         } else {
             EXPECT_EQ(f.method, "CTerrain::Compose") << c.name;
             EXPECT_EQ(f.line, 131) << c.name;

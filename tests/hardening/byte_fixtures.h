@@ -2,7 +2,13 @@
 // Resources built byte by byte for the bad-input tests: a valid file of each kind, and the
 // helpers that damage it (cut it short, patch a header field).
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstring>
+#include <span>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -98,6 +104,36 @@ inline Bytes ValidMidi() {
 inline constexpr std::size_t kMidiHeaderLength = 4, kMidiFormat = 8, kMidiTracks = 10, kMidiDivision = 12,
                              kMidiFirstTrackLength = 18, kMidiFirstEvent = 22;
 
+// A copy of some bytes that ends exactly where a page without access begins, so that a read
+// past the end faults at once, with or without a sanitizer.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(const Bytes& bytes) {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        m_mapped = (bytes.size() + page - 1) / page * page + page;
+        void* base = mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base == MAP_FAILED) throw std::runtime_error("mmap failed");
+        m_base = static_cast<std::uint8_t*>(base);
+        mprotect(m_base + m_mapped - page, page, PROT_NONE);
+        m_begin = m_base + m_mapped - page - bytes.size();
+        if (!bytes.empty()) std::memcpy(m_begin, bytes.data(), bytes.size());
+        m_size = bytes.size();
+    }
+    ~GuardedBytes() { munmap(m_base, m_mapped); }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    [[nodiscard]] const std::uint8_t* data() const { return m_begin; }
+    [[nodiscard]] std::size_t size() const { return m_size; }
+    [[nodiscard]] std::span<const std::uint8_t> span() const { return {m_begin, m_size}; }
+
+private:
+    std::uint8_t* m_base = nullptr;
+    std::uint8_t* m_begin = nullptr;
+    std::size_t m_mapped = 0;
+    std::size_t m_size = 0;
+};
+
 // Makes `table` the resources the program sees while it lives.
 class ResourceScope {
 public:
@@ -117,6 +153,9 @@ inline platform::EmbeddedResource Entry(const char* type, int id, const Bytes& b
     static const std::uint8_t kNothing = 0;
     const std::uint8_t* begin = bytes.empty() ? &kNothing : bytes.data();
     return {type, id, begin, begin + bytes.size()};
+}
+inline platform::EmbeddedResource Entry(const char* type, int id, const GuardedBytes& bytes) {
+    return {type, id, bytes.data(), bytes.data() + bytes.size()};
 }
 
 }  // namespace hardening
