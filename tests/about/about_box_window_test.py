@@ -4,8 +4,11 @@ mnemonics, its title, its size for the dialog font, its colours and pictures, th
 the whole link, a click on the link handing the address to the desktop's opener, and the
 three ways (and only those) to close it, over several openings in one run.
 
-usage: about_box_window_test.py --program P --base-units B --cursor FILE --bitmaps DIR168 DIR170
-       [--counts-swaps]
+usage: about_box_window_test.py --program P --base-units B --cursor FILE --bitmaps FILE168 FILE170
+       [--host]
+
+--host: the program is the test's own plain window, which writes "SwapBuffers" for each
+presentation the box asks for and "closed <result>" when the box ends.
 """
 
 import argparse
@@ -22,6 +25,7 @@ from PIL import Image
 
 ADDRESS = "https://palmcrest.example.org/"
 GREY = (192, 192, 192)
+IDOK, IDCANCEL = 1, 2
 # Controls of the box in dialog units: x, y, width, height.
 LINK = (240, 85, 113, 20)
 AUTHOR_LABEL = (231, 48, 88, 10)
@@ -206,7 +210,7 @@ def main():
     parser.add_argument("--base-units", required=True)
     parser.add_argument("--cursor", required=True)
     parser.add_argument("--bitmaps", nargs=2, required=True)
-    parser.add_argument("--counts-swaps", action="store_true")
+    parser.add_argument("--host", action="store_true")
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="about_box_test_")
@@ -218,9 +222,10 @@ def main():
         artifacts = os.environ.get("PALMCREST_ARTIFACTS")
         if artifacts:
             os.makedirs(artifacts, exist_ok=True)
-            for name in ("about.png",):
-                if os.path.exists(os.path.join(work, name)):
-                    shutil.copy(os.path.join(work, name), os.path.join(artifacts, "about_box_" + name))
+            shot = os.path.join(work, "about.png")
+            if os.path.exists(shot):
+                name = "about_box_over_%s.png" % os.path.basename(args.program)
+                shutil.copy(shot, os.path.join(artifacts, name))
         shutil.rmtree(work, ignore_errors=True)
     print("PASS")
 
@@ -253,10 +258,13 @@ def run_checks(session, args, work):
         ids = session.run(["xdotool", "search", "--onlyvisible", "--name", "^About$"]).split()
         return ids[0] if ids else None
 
-    def swaps():
+    def host_output():
         output.flush()
         with open(output.name) as f:
-            return f.read().count("SwapBuffers")
+            return f.read()
+
+    def swaps():
+        return host_output().count("SwapBuffers")
 
     def open_box(how):
         session.run(["xdotool", "windowactivate", "--sync", main_window])
@@ -277,10 +285,15 @@ def run_checks(session, args, work):
                     values[key] = int(line.split(":")[1])
         return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
 
-    def closed_by(keys, what):
+    def closed_by(keys, what, result):
+        ended = host_output().count("closed ")
         session.run(["xdotool", "key"] + keys)
         session.wait_for(lambda: about_window() is None, "the box to close on " + what)
         check(program.poll() is None, what + " closes the box and the program goes on")
+        if args.host:
+            session.wait_for(lambda: host_output().count("closed ") > ended, "the box's result")
+            last = host_output().split("closed ")[-1].split()[0]
+            check(last == str(result), "%s ends the box with %d (got %s)" % (what, result, last))
 
     # First opening: everything the box shows, the pointer, the link, and what does not close it.
     box = open_box("first opening")
@@ -343,15 +356,15 @@ def run_checks(session, args, work):
     session.run(["xdotool", "key", "x", "space", "Tab", "a", "BackSpace"])
     time.sleep(0.5)
     check(about_window() is not None, "clicks on the picture and other keys leave the box open")
-    closed_by(["Escape"], "Escape")
+    closed_by(["Escape"], "Escape", IDCANCEL)
 
     # Second opening: Enter.
     open_box("second opening")
-    closed_by(["Return"], "Enter")
+    closed_by(["Return"], "Enter", IDOK)
 
     # Third opening: moves present the main window's buffers; the close button.
     box = open_box("third opening")
-    if args.counts_swaps:
+    if args.host:
         time.sleep(0.5)
         before = swaps()
         session.run(["xdotool", "windowmove", box, "40", "50"])
@@ -363,11 +376,11 @@ def run_checks(session, args, work):
         settled = swaps()
         time.sleep(1.0)
         check(swaps() == settled, "each move presents the buffers; a box at rest presents nothing")
-    closed_by(["alt+F4"], "the close button")
+    closed_by(["alt+F4"], "the close button", IDCANCEL)
 
     # A fourth opening still works.
     open_box("fourth opening")
-    closed_by(["Escape"], "Escape again")
+    closed_by(["Escape"], "Escape again", IDCANCEL)
 
 
 if __name__ == "__main__":
