@@ -4,7 +4,9 @@
 #include "audio/tonalink_openal/midi_synth.h"
 #include "audio/tonalink_openal/performance_object.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tonalink_openal {
 
@@ -77,12 +79,16 @@ HRESULT SegmentObject::GetLength(MUSIC_TIME* length) {
     if (length == nullptr) return E_POINTER;
     if (m_length > 0) {
         *length = m_length;
-    } else if (m_sound->IsMidi()) {
-        const MidiFileSummary& midi = m_sound->MidiSummary();
-        *length = static_cast<MUSIC_TIME>(std::llround(midi.lengthTicks * kTicksPerQuarter / midi.division));
-    } else {
-        *length = static_cast<MUSIC_TIME>(std::llround(m_sound->Seconds() * kTicksPerSecond));
+        return S_OK;
     }
+    double ticks = m_sound->Seconds() * kTicksPerSecond;
+    if (m_sound->IsMidi()) {
+        const MidiFileSummary& midi = m_sound->MidiSummary();
+        ticks = static_cast<double>(midi.lengthTicks) * kTicksPerQuarter / midi.division;
+    }
+    // Music time is 32 bits: a file longer than that (some 16 days at 120 quarter notes per
+    // minute) reports the longest length there is, never a negative one.
+    *length = static_cast<MUSIC_TIME>(std::min(std::round(ticks), static_cast<double>(std::numeric_limits<MUSIC_TIME>::max())));
     return S_OK;
 }
 
