@@ -10,6 +10,7 @@ import time
 import numpy
 from PIL import Image
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from view_model import View, flattened, tilted, turned  # noqa: E402
 from xsession import Session  # noqa: E402
