@@ -8,6 +8,8 @@ the five sky faces, a panorama of the sky box seen from the camera's start (so s
 the About pictures, the cursor and the icons.
 
 Usage: contact_sheet.py [--resources DIR] [OUTPUT.png]
+(the default output is build/test-artifacts/contact_sheet.png; the test asset_images_contact_sheet
+writes it into the build's test-artifacts folder)
 Needs Debian's python3-pil and python3-numpy (run with /usr/bin/python3).
 """
 import argparse
@@ -97,11 +99,16 @@ AXIS = {"x": 0, "y": 1, "z": 2}
 
 
 def sky_panorama(faces, eye=(0.0, 47.0, 0.0), width=1024, height=320, low=-20.0, high=90.0):
-    arrays = {k: np.asarray(v, dtype=np.uint8) for k, v in faces.items()}
     az = np.linspace(-math.pi, math.pi, width, endpoint=False)
     el = np.radians(np.linspace(high, low, height))
     az, el = np.meshgrid(az, el)
     d = np.stack([np.cos(el) * np.cos(az), np.sin(el), np.cos(el) * np.sin(az)], axis=-1)
+    return sky_panorama_dirs(faces, d, eye)
+
+
+def sky_panorama_dirs(faces, d, eye):
+    arrays = {k: np.asarray(v, dtype=np.uint8) for k, v in faces.items()}
+    height, width = d.shape[:2]
     out = np.zeros((height, width, 3), dtype=np.uint8)
     best = np.full((height, width), np.inf)
     for fid, (axis, value, (sa, sdir), (ta, tdir)) in FACES.items():
@@ -125,6 +132,83 @@ def sky_panorama(faces, eye=(0.0, 47.0, 0.0), width=1024, height=320, low=-20.0,
         out[ok] = img[py[ok], px[ok]]
         best = np.where(ok, dist, best)
     return Image.fromarray(out)
+
+
+def drawn_heights(heights, x, z):
+    """The ground as the terrain strip draws it (every 8th sample, cells split on the diagonal)."""
+    u = np.clip(x + 228, 0, 455.999)
+    v = np.clip(z + 228, 0, 455.999)
+    c = np.minimum((u // 8).astype(int), 56) * 8
+    r = np.minimum((v // 8).astype(int), 56) * 8
+    fu, fv = (u - c) / 8, (v - r) / 8
+    fold = lambda i: np.where(i >= 456, i - 8, i)
+    h = lambda cc, rr: heights[fold(rr), fold(cc)]
+    h00, h10, h01, h11 = h(c, r), h(c + 8, r), h(c, r + 8), h(c + 8, r + 8)
+    return np.where(fu >= fv, h00 + fu * (h10 - h00) + fv * (h11 - h10), h00 + fv * (h01 - h00) + fu * (h11 - h01))
+
+
+def start_view(raw, ground, sea, faces, palms, width=480, height=360, sea_level=18.0):
+    """The scene from the camera's start: eye (0, 47, 0) looking along +x+z, 45 degrees high."""
+    heights = np.frombuffer(raw, dtype=np.uint8).reshape(456, 456).astype(float)
+    eye = np.array([0.0, 47.0, 0.0])
+    forward = np.array([1.0, 0.0, 1.0]) / math.sqrt(2)
+    right = np.array([-1.0, 0.0, 1.0]) / math.sqrt(2)
+    up = np.array([0.0, 1.0, 0.0])
+    half = math.tan(math.radians(22.5))
+    xs = (np.arange(width) + 0.5) / width * 2 - 1
+    ys = 1 - (np.arange(height) + 0.5) / height * 2
+    xs, ys = np.meshgrid(xs * half * width / height, ys * half)
+    d = forward + xs[..., None] * right + ys[..., None] * up
+    d /= np.linalg.norm(d, axis=-1, keepdims=True)
+    image = np.asarray(sky_panorama_dirs(faces, d, eye)).astype(float)
+    # Sea: the quad at the tide's level, its texture stretched over 4000 x 4000.
+    seaarr = np.asarray(sea).astype(float)
+    with np.errstate(divide="ignore", invalid="ignore"):
+        tsea = (sea_level - eye[1]) / d[..., 1]
+    hit_sea = (tsea > 0) & np.isfinite(tsea)
+    best = np.where(hit_sea, tsea, np.inf)
+    p = eye + d * np.where(hit_sea, tsea, 0)[..., None]
+    s = np.clip(1 - (p[..., 0] + 2000) / 4000, 0, 1)
+    t = np.clip(1 - (p[..., 2] + 2000) / 4000, 0, 1)
+    sx = (s * 255).astype(int)
+    sy = ((1 - t) * 255).astype(int)
+    image = np.where(hit_sea[..., None] & (best < np.inf)[..., None], seaarr[sy, sx], image)
+    # Terrain: march each ray until it passes under the drawn ground.
+    garr = np.asarray(ground).astype(float)
+    hit_t = np.full(d.shape[:2], np.inf)
+    # Half-unit steps near the eye, coarser far away where a unit is under a pixel.
+    steps = np.concatenate([np.arange(0.5, 120, 0.5), np.arange(120, 700, 1.0)])
+    for tt in steps:
+        q = eye + d * tt
+        inside = (np.abs(q[..., 0]) < 228) & (np.abs(q[..., 2]) < 228)
+        below = inside & (q[..., 1] <= drawn_heights(heights, q[..., 0], q[..., 2])) & ~np.isfinite(hit_t)
+        hit_t = np.where(below, tt, hit_t)
+    land = np.isfinite(hit_t) & (hit_t < best)
+    q = eye + d * np.where(land, hit_t, 0)[..., None]
+    gx = np.clip(((q[..., 0] + 228) / 456 * 400).astype(int), 0, 399)
+    gy = np.clip(((q[..., 2] + 228) / 456 * 320).astype(int), 0, 319)
+    image = np.where(land[..., None], garr[gy, gx], image)
+    best = np.where(land, hit_t, best)
+    # Palms: the two crossed pictures of each, cut out at alpha 0.5.
+    for (px, py, pz), picture in palms:
+        arr = np.asarray(picture).astype(float)
+        for plane_axis, at, lo, hi, flip in ((2, pz, px, px + 20, False), (0, px + 10, pz - 10, pz + 10, True)):
+            with np.errstate(divide="ignore", invalid="ignore"):
+                tq = (at - eye[plane_axis]) / d[..., plane_axis]
+            q = eye + d * np.where(np.isfinite(tq), tq, 0)[..., None]
+            along = q[..., 0] if plane_axis == 2 else q[..., 2]
+            u = (along - lo) / (hi - lo)
+            if flip:
+                u = 1 - u
+            v = (q[..., 1] - py) / 30
+            ok = np.isfinite(tq) & (tq > 0) & (tq < best) & (u >= 0) & (u < 1) & (v >= 0) & (v < 1)
+            ix = np.clip((u * 128).astype(int), 0, 127)
+            iy = np.clip(((1 - v) * 128).astype(int), 0, 127)
+            texel = arr[iy, ix]
+            ok &= texel[..., 3] > 127
+            image = np.where(ok[..., None], texel[..., :3], image)
+            best = np.where(ok, tq, best)
+    return Image.fromarray(image.clip(0, 255).astype(np.uint8))
 
 
 def terrain_view(raw, ground):
@@ -177,6 +261,12 @@ def main():
         tiles.append((f"icon {size}", Image.alpha_composite(checker(icon.size), icon).convert("RGB")))
 
     pano = sky_panorama(faces)
+    round_palm = read_tga(os.path.join(img, "palm_round.tga"))
+    bowed_palm = read_tga(os.path.join(img, "palm_bowed.tga"))
+    view = start_view(open(os.path.join(img, "terrain.raw"), "rb").read(), ground,
+                      read_dib(os.path.join(img, "sea.dib")), faces,
+                      [((50, 29.4, 50), bowed_palm), ((0, 37.5, 0), round_palm), ((-30, 33.4, 45), round_palm)])
+    tiles.append(("start view: terrain, sea, sky, palms (no lighting)", view))
     # Lay the tiles out in rows, the panorama across the bottom.
     width = 1400
     x = y = 10
@@ -196,7 +286,8 @@ def main():
     for label, tile, tx, ty in placed:
         sheet.paste(tile, (tx, ty + 14))
         draw.text((tx, ty), label, fill=(235, 235, 235))
-    draw.text((10, y), "sky box panorama from the camera start, azimuth -180..180 (x = 0 at -x... +z), elevation -20..90", fill=(235, 235, 235))
+    draw.text((10, y), "sky box panorama from the camera start: azimuth -180..180 (-x, -z, +x, +z, -x), elevation -20..90",
+              fill=(235, 235, 235))
     sheet.paste(pano, (10, y + 14))
     os.makedirs(os.path.dirname(out), exist_ok=True)
     sheet.save(out)

@@ -4,6 +4,8 @@
 // top) covers column px * 456 / 400 and row py * 456 / 320.
 //
 // Usage: gen_terrain <resources folder> [--report]
+//   --report prints how closely the ground meets each element (feet, bottoms, shadows);
+//   with ISLAND_DEBUG=1 in the environment every sample that misses is listed on stderr.
 
 #include <cstdio>
 #include <cstring>

@@ -51,7 +51,7 @@ gen::Image PaintFlag() {
 // Deep blue under the island, paling to grey haze at the border, with small ripples.
 gen::Image PaintSea() {
     gen::Image image(256, 256);
-    const Colour deep{16, 56, 124}, open{36, 104, 164}, haze{196, 204, 210};
+    const Colour deep{20, 68, 138}, open{40, 112, 170}, haze{196, 204, 210};
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x) {
             const double dx = (x + 0.5 - 128) / 128, dy = (y + 0.5 - 128) / 128;
