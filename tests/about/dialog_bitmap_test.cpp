@@ -30,8 +30,8 @@ TEST(DialogBitmap, DecodesEveryDepthTopRowFirst) {
     for (const Case& c : cases) {
         const int width = 5, height = 3;
         auto value = [&](int x, int y) -> std::uint32_t {
-            const std::uint32_t index = static_cast<std::uint32_t>(x + 2 * y) % c.palette.size();
-            return c.bits == 24 ? 0x102030u * static_cast<std::uint32_t>(x + 1) + static_cast<std::uint32_t>(y) : index;
+            if (c.bits == 24) return 0x102030u * static_cast<std::uint32_t>(x + 1) + static_cast<std::uint32_t>(y);
+            return static_cast<std::uint32_t>(x + 2 * y) % static_cast<std::uint32_t>(c.palette.size());
         };
         auto expected = [&](int x, int y) { return c.bits == 24 ? value(x, y) : c.palette[value(x, y)]; };
         const auto bytes = MakeDib(width, height, c.bits, c.palette, value);

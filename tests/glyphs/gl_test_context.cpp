@@ -25,7 +25,9 @@ GlTestContext::~GlTestContext() {
         glXMakeCurrent(m_display, None, nullptr);
         if (m_context != nullptr) glXDestroyContext(m_display, m_context);
         if (m_window != 0) XDestroyWindow(m_display, m_window);
-        XCloseDisplay(m_display);
+        // The connection stays open until the process ends: closing it unloads the GL driver,
+        // whose own lasting allocations the leak checker could then no longer attribute.
+        XSync(m_display, False);
     }
 }
 
