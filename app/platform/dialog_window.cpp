@@ -66,7 +66,7 @@ std::optional<wxCursor> LoadCursorResource(int id) {
 
 struct ModalDialog::Window : public wxDialog {
     struct Control {
-        const DialogControl* spec;
+        const DialogControl* item;
         wxWindow* window;
         std::string text;
         StaticControl* attached = nullptr;
@@ -84,24 +84,24 @@ struct ModalDialog::Window : public wxDialog {
         const RECT client = DialogRectToPixels(dialogTemplate.rect, base);
         SetClientSize(client.right - client.left, client.bottom - client.top);
 
-        for (const DialogControl& spec : dialogTemplate.controls) {
-            const RECT r = DialogRectToPixels(spec.rect, base);
+        for (const DialogControl& item : dialogTemplate.controls) {
+            const RECT r = DialogRectToPixels(item.rect, base);
             const wxPoint at(r.left, r.top);
-            Control control{&spec, nullptr, std::string(spec.text)};
-            if (IsPicture(spec)) {
-                const wxBitmap bitmap = LoadBitmapResource(spec.bitmapId);
+            Control control{&item, nullptr, std::string(item.text)};
+            if (IsPicture(item)) {
+                const wxBitmap bitmap = LoadBitmapResource(item.bitmapId);
                 // A picture takes its bitmap's size; without a bitmap it shows nothing.
                 const wxSize size = bitmap.IsOk() ? bitmap.GetSize() : wxSize(0, 0);
                 control.window = new wxStaticBitmap(this, wxID_ANY, bitmap, at, size);
             } else {
-                const long align = (spec.style & SS_TYPEMASK) == SS_CENTER ? wxALIGN_CENTRE_HORIZONTAL : wxALIGN_LEFT;
+                const long align = (item.style & SS_TYPEMASK) == SS_CENTER ? wxALIGN_CENTRE_HORIZONTAL : wxALIGN_LEFT;
                 auto* text = new wxGenericStaticText(this, wxID_ANY, wxString::FromUTF8(control.text), at,
                                                      wxSize(r.right - r.left, r.bottom - r.top),
                                                      align | wxST_NO_AUTORESIZE);
                 text->SetFont(font);
                 text->Wrap(r.right - r.left);
                 control.window = text;
-                BindControl(text, spec);
+                BindControl(text, item);
             }
             m_controls.push_back(control);
         }
@@ -115,7 +115,7 @@ struct ModalDialog::Window : public wxDialog {
 
     Control* Find(int controlId) {
         for (Control& c : m_controls) {
-            if (c.spec->id == controlId) return &c;
+            if (c.item->id == controlId) return &c;
         }
         return nullptr;
     }
@@ -128,7 +128,7 @@ struct ModalDialog::Window : public wxDialog {
         for (Control& c : m_controls) {
             ControlColours colours;
             if (c.attached != nullptr) c.attached->CtlColor(colours);
-            m_events.OnCtlColor(c.spec->id, colours);
+            m_events.OnCtlColor(c.item->id, colours);
             if (colours.text) c.window->SetForegroundColour(ToWxColour(*colours.text));
             if (colours.background) c.window->SetBackgroundColour(ToWxColour(*colours.background));
             c.window->Refresh();
@@ -142,8 +142,8 @@ struct ModalDialog::Window : public wxDialog {
     }
 
 private:
-    void BindControl(wxWindow* window, const DialogControl& spec) {
-        const int id = spec.id;
+    void BindControl(wxWindow* window, const DialogControl& item) {
+        const int id = item.id;
         auto mouseMove = [this, id](wxMouseEvent& event) {
             if (Control* c = Find(id); c != nullptr && c->attached != nullptr) c->attached->OnMouseMove();
             event.Skip();
@@ -152,7 +152,7 @@ private:
         // The pointer's arrival counts as a move too: a cursor set during the first motion
         // over a window would only show at the next one.
         window->Bind(wxEVT_ENTER_WINDOW, mouseMove);
-        if ((spec.style & SS_NOTIFY) != 0) {
+        if ((item.style & SS_NOTIFY) != 0) {
             window->Bind(wxEVT_LEFT_DOWN, [this, id](wxMouseEvent& event) {
                 m_events.OnControlClicked(id);
                 event.Skip();
