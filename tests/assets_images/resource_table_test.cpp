@@ -141,10 +141,6 @@ INSTANTIATE_TEST_SUITE_P(Embedded, ResourceTable, testing::ValuesIn(kRows), [](c
 
 // ---- What the pictures show -----------------------------------------------------------------
 
-struct Coverage {
-    double opaque = 0;  // fraction of pixels with alpha 255
-};
-
 double OpaqueFraction(const assets::Tga32& tga, int x0, int y0, int x1, int y1) {
     int opaque = 0, total = 0;
     for (int y = y0; y < y1; ++y)

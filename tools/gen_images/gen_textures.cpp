@@ -90,9 +90,9 @@ gen::Image PaintCrate() {
             const double inner = kSize - 2 * kFrame;
             const double braceDistance = std::abs(bx - by) / std::sqrt(2.0);
             if (frame) {
-                const bool vertical = (px < kFrame || px > kSize - kFrame) && py >= kFrame * 0.0;
+                const bool vertical = px < kFrame || px > kSize - kFrame;  // the side boards run full height
                 const bool horizontalBoard = py < kFrame || py > kSize - kFrame;
-                if (horizontalBoard && !(px < kFrame || px > kSize - kFrame)) {
+                if (horizontalBoard && !vertical) {
                     along = px; across = py; seed = py < kFrame ? 71 : 72;
                     edge = std::min(std::fmod(py, kSize - kFrame), kFrame - std::fmod(py, kSize - kFrame));
                     edge = std::min({edge, std::abs(px - kFrame), std::abs(px - (kSize - kFrame))});
@@ -113,7 +113,7 @@ gen::Image PaintCrate() {
                 tint = 0.94 + 0.06 * ((index * 37) % 5) / 4.0;
             }
             const double g = grain(along, across, seed);
-            Colour c = gen::Scale(wood, tint * (0.78 + 0.45 * (g - 0.5) * 2 * 0.5 + 0.1));
+            Colour c = gen::Scale(wood, tint * (0.88 + 0.45 * (g - 0.5)));
             if (std::fmod(g * 9, 1.0) < 0.12) c = gen::Scale(c, 0.82);  // darker grain lines
             c = gen::Mix(dark, c, gen::SmoothStep(0.0, 3.0, edge));     // gaps and bevels
             image.At(x, y) = gen::ToRgba(c);

@@ -94,7 +94,6 @@ struct PalmSketch {
 };
 
 bool InPalm(const PalmSketch& p, Point q, Colour& colour) {
-    static thread_local std::vector<std::pair<double, double>> unused;
     const gen::Polyline trunk = gen::Bezier(p.foot, p.bend, p.top, 16);
     for (int i = 0; i < 8; ++i) {
         const double a = (i * 45 + 10) * kPi / 180;
