@@ -88,7 +88,13 @@ def racing_starts():
             told = [c for c in copies if ALREADY in c.stderr()]
             running = [c for c in copies if c.windows("Palmcrest")]
             return (told, running) if len(told) == 1 and len(running) == 1 else None
-        told, running = wait_for(settled, 30, "one copy to run and the other to be told")
+        try:
+            told, running = wait_for(settled, 30, "one copy to run and the other to be told")
+        except Exception:
+            for c in copies:
+                print("copy %d: status %s, windows %s, output %r" % (
+                    c.process.pid, c.process.poll(), c.windows("Palmcrest"), c.stderr()))
+            raise
         check(told[0] is not running[0], "the same copy both runs and was told")
         told[0].dismiss_box()
         rc = told[0].wait_exit()

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""Spine figures of the real program, read from the process itself through the frame probe:
+time from process start to the first presented frame, the paced frame interval (median and 99th
+percentile) and the processor time per second of running. Measured twice: with the whole island,
+and with every Render element hidden (the camera alone: clear, view, swap).
+
+Usage: spine.py [seconds per phase]   (PALMCREST_BIN, PALMCREST_FRAME_PROBE as for the tests)"""
+
+import json
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "shell"))
+from xsession import ARTIFACTS, Program, XSession, frame_intervals_ms, median, wait_for  # noqa: E402
+
+TICKS = os.sysconf("SC_CLK_TCK")
+RENDER_MNEMONICS = ["s", "t", "o", "p", "r", "c", "a"]  # Sky .. Seagulls under "&Render"
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS  # utime + stime
+
+
+def percentile(values, p):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(p / 100 * (len(ordered) - 1))))]
+
+
+def measure(program, seconds):
+    first = len(program.swaps())
+    cpu0, wall0 = cpu_seconds(program.process.pid), time.monotonic()
+    time.sleep(seconds)
+    cpu1, wall1 = cpu_seconds(program.process.pid), time.monotonic()
+    intervals = frame_intervals_ms(program.swaps()[first:])
+    return {"frames": len(intervals) + 1, "median_ms": round(median(intervals), 2),
+            "p99_ms": round(percentile(intervals, 99), 2), "max_ms": round(max(intervals), 2),
+            "cpu_percent": round(100 * (cpu1 - cpu0) / (wall1 - wall0), 1)}
+
+
+def main():
+    seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 10
+    session = XSession(wm=False)
+    spawn = time.monotonic_ns()
+    program = Program(session, "bench-spine")
+    try:
+        window = program.main_window(30)
+        wait_for(lambda: len(program.swaps()) >= 2, 30, "the first scene frame")
+        swaps = program.swaps()
+        result = {
+            "start_to_first_frame_ms": round((swaps[0] - spawn) / 1e6, 1),
+            "start_to_first_scene_frame_ms": round((swaps[1] - spawn) / 1e6, 1),
+        }
+        time.sleep(1)  # let start-up settle
+        result["island"] = measure(program, seconds)
+        for letter in RENDER_MNEMONICS:
+            session.key(window, "alt+r", letter)
+            time.sleep(0.3)
+        time.sleep(1)
+        result["camera_only"] = measure(program, seconds)
+        session.key(window, "Escape")
+        result["exit_status"] = program.wait_exit(15)
+    finally:
+        program.stop()
+        session.close()
+
+    print("start to first presented frame (loading screen): %7.1f ms" % result["start_to_first_frame_ms"])
+    print("start to first scene frame:                      %7.1f ms" % result["start_to_first_scene_frame_ms"])
+    for name in ("island", "camera_only"):
+        r = result[name]
+        print("%-12s %4d frames  median %6.2f ms  p99 %6.2f ms  max %6.2f ms  CPU %5.1f %% of one core" % (
+            name, r["frames"], r["median_ms"], r["p99_ms"], r["max_ms"], r["cpu_percent"]))
+    os.makedirs(os.path.join(ARTIFACTS, "bench"), exist_ok=True)
+    with open(os.path.join(ARTIFACTS, "bench", "spine.json"), "w") as f:
+        json.dump(result, f, indent=2)
+
+
+if __name__ == "__main__":
+    main()
