@@ -22,7 +22,8 @@ constexpr SlotSource kLoadOrder[] = {
 };
 
 constexpr bool IsSlot(int slot) { return slot >= 0 && slot < CSoundscape::kSlotCount; }
-constexpr bool OnEffects(int slot) { return slot < 3; }  // slots 0-2 effects, 3-5 ambience
+constexpr int kFirstAmbientSlot = 3;  // slots 0-2 effects, 3-5 ambience
+constexpr bool OnEffects(int slot) { return slot < kFirstAmbientSlot; }
 
 }  // namespace
 
@@ -53,6 +54,12 @@ bool CSoundscape::Initialize(HWND window) {
     m_ambience.SetMasterVolume(kMasterVolume);
     for (int slot = 0; slot < kSlotCount; ++slot) {
         m_slots[slot].Initialize(OnEffects(slot) ? m_effects : m_ambience, DMUS_APATH_DYNAMIC_3D, kPChannels);
+    }
+    // The ambient slots have no position: without 3D processing they sound at their own volume
+    // wherever the listener is, instead of fading with its distance from the origin (some 35 dB
+    // down at the start view).
+    for (int slot = kFirstAmbientSlot; slot < kSlotCount; ++slot) {
+        m_slots[slot].m_buffer.SetMode(DS3DMODE_DISABLE, DS3D_IMMEDIATE);
     }
     LoadSounds();
     m_bInitialized = 1;

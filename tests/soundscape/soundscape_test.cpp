@@ -70,6 +70,8 @@ Strings StartUpCalls() {
         calls.push_back(path + ".GetObjectInPath(0xfffffffb, 0x6000, 0, GUID_NULL, 0, IID_IDirectSound3DBuffer, &out)");
         calls.push_back(path + ".GetObjectInPath(0x0, 0x8000, 0, GUID_NULL, 0, IID_IDirectSound3DListener, &out)");
     }
+    // The ambient slots' buffers leave 3D processing before anything is loaded.
+    for (int slot = 3; slot < 6; ++slot) calls.push_back("Buffer" + std::to_string(slot + 1) + ".SetMode(2, 0)");
     // Loading order: slots 0, 1, 2, 3, then the music (slot 5), then the waves (slot 4).
     const int order[] = {0, 1, 2, 3, 5, 4};
     int segment = 0;
