@@ -5,6 +5,7 @@ period, and Esc."""
 
 import os
 import statistics
+import time
 
 from xsession import (Program, XSession, check, frame_intervals_ms, median, read_ppm, run, wait_for)
 
@@ -33,6 +34,13 @@ def loading_screen(program):
     # (The frame is drawn for 800 x 600 into a client area the menu bar has made lower, so its
     # top rows lie outside the window; the background is checked below them.)
     check(pixel(5, 100) == (255, 255, 255), "the loading frame's background is not white")
+
+
+def check_still(program, when):
+    time.sleep(0.3)
+    before = len(program.swaps())
+    time.sleep(0.5)
+    check(len(program.swaps()) == before, "frames were rendered " + when)
 
 
 def canvas_of(session, window):
@@ -77,11 +85,20 @@ def test():
         # Xvfb offers one display mode: the switch is refused and the program goes on.
         session.key(window, "alt+Return")
         program.wait_stderr("Error: Display Mode Not Compatible in method: CMainWin::SetFullScreen line: 299")
+        program.message_box()
+        check_still(program, "while the message box is open")
         program.dismiss_box()
         program.wait_frames(10)
         full = session.geometry(window)
         check((full["x"], full["y"], full["width"], full["height"]) == (0, 0, 800, 600),
               "the refused switch should leave the window at 0,0 800 x 600: %s" % full)
+
+        # An open menu is a modal loop too: the picture stands still until it closes.
+        session.key(window, "alt+r")
+        check_still(program, "while a menu is open")
+        session.x("xdotool", "key", "Escape")  # closes the menu, not the program
+        program.wait_frames(5)
+        check(program.process.poll() is None, "Esc in an open menu closed the program")
 
         # The frame loop's period, read from the process (recorded, not judged).
         start = len(program.swaps())
