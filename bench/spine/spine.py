@@ -19,9 +19,24 @@ RENDER_MNEMONICS = ["s", "t", "o", "p", "r", "c", "a"]  # Sky .. Seagulls under 
 
 
 def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS  # utime + stime
+    """Processor seconds of the process: all threads, the main thread, and Mesa's software
+    rasterizer threads (llvmpipe, which stands in for a graphics card on this machine)."""
+    total = main = raster = 0.0
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, tid)) as f:
+                data = f.read()
+        except FileNotFoundError:
+            continue  # a thread that just ended
+        name = data[data.index("(") + 1:data.rindex(")")]
+        fields = data.rsplit(")", 1)[1].split()
+        seconds = (int(fields[11]) + int(fields[12])) / TICKS  # utime + stime
+        total += seconds
+        if int(tid) == pid:
+            main += seconds
+        elif name.startswith("llvmpipe"):
+            raster += seconds
+    return total, main, raster
 
 
 def percentile(values, p):
@@ -35,9 +50,10 @@ def measure(program, seconds):
     time.sleep(seconds)
     cpu1, wall1 = cpu_seconds(program.process.pid), time.monotonic()
     intervals = frame_intervals_ms(program.swaps()[first:])
+    share = [round(100 * (b - a) / (wall1 - wall0), 1) for a, b in zip(cpu0, cpu1)]
     return {"frames": len(intervals) + 1, "median_ms": round(median(intervals), 2),
             "p99_ms": round(percentile(intervals, 99), 2), "max_ms": round(max(intervals), 2),
-            "cpu_percent": round(100 * (cpu1 - cpu0) / (wall1 - wall0), 1)}
+            "cpu_percent": share[0], "cpu_main_thread_percent": share[1], "cpu_software_gl_percent": share[2]}
 
 
 def main():
@@ -70,8 +86,10 @@ def main():
     print("start to first scene frame:                      %7.1f ms" % result["start_to_first_scene_frame_ms"])
     for name in ("island", "camera_only"):
         r = result[name]
-        print("%-12s %4d frames  median %6.2f ms  p99 %6.2f ms  max %6.2f ms  CPU %5.1f %% of one core" % (
-            name, r["frames"], r["median_ms"], r["p99_ms"], r["max_ms"], r["cpu_percent"]))
+        print("%-12s %4d frames  median %6.2f ms  p99 %6.2f ms  max %6.2f ms  CPU %5.1f %% of one core "
+              "(main thread %.1f %%, software GL threads %.1f %%)" % (
+                  name, r["frames"], r["median_ms"], r["p99_ms"], r["max_ms"], r["cpu_percent"],
+                  r["cpu_main_thread_percent"], r["cpu_software_gl_percent"]))
     os.makedirs(os.path.join(ARTIFACTS, "bench"), exist_ok=True)
     with open(os.path.join(ARTIFACTS, "bench", "spine.json"), "w") as f:
         json.dump(result, f, indent=2)
