@@ -3,9 +3,10 @@
  * theirs). It counts the presented frames and samples the resident memory:
  *
  *   PALMCREST_SOAK_LOG=<file>     "frame <n> <resident KiB> <monotonic ns>" at frame 1 and at
- *                                 every 1000th frame
+ *                                 every PALMCREST_SOAK_LOG_EVERY-th frame (default 1000)
  *   PALMCREST_SOAK_STOP_AT=<n>    at frame n the process stops itself (SIGSTOP) so that its
  *                                 state can be read; "stopped <n>" is logged first
+ *   PALMCREST_SOAK_UNPACED=0      keeps the pacing (the frames are only counted)
  */
 #define _GNU_SOURCE
 #include <GL/glx.h>
@@ -15,6 +16,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -22,8 +24,10 @@
 static int g_log = -1;
 static long g_stopAt = 0;
 static long g_frames = 0;
+static long g_logEvery = 1000;
+static int g_unpaced = 1;
 
-static int OnMainThread(void) { return syscall(SYS_gettid) == getpid(); }
+static int OnMainThread(void) { return g_unpaced && syscall(SYS_gettid) == getpid(); }
 
 static long long NowNs(void) {
     struct timespec now;
@@ -54,6 +58,10 @@ __attribute__((constructor)) static void SoakLoad(void) {
     if (path != NULL && path[0] != '\0') g_log = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
     const char* stop = getenv("PALMCREST_SOAK_STOP_AT");
     if (stop != NULL) g_stopAt = strtol(stop, NULL, 10);
+    const char* every = getenv("PALMCREST_SOAK_LOG_EVERY");
+    if (every != NULL && strtol(every, NULL, 10) > 0) g_logEvery = strtol(every, NULL, 10);
+    const char* unpaced = getenv("PALMCREST_SOAK_UNPACED");
+    if (unpaced != NULL && strcmp(unpaced, "0") == 0) g_unpaced = 0;
 }
 
 int nanosleep(const struct timespec* request, struct timespec* remaining) {
@@ -86,7 +94,7 @@ void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     if (next == NULL) next = (void (*)(Display*, GLXDrawable))dlsym(RTLD_NEXT, "glXSwapBuffers");
     next(display, drawable);
     ++g_frames;
-    if (g_frames == 1 || g_frames % 1000 == 0) Log("frame", g_frames);
+    if (g_frames == 1 || g_frames % g_logEvery == 0) Log("frame", g_frames);
     if (g_stopAt > 0 && g_frames == g_stopAt) {
         Log("stopped", g_frames);
         raise(SIGSTOP);

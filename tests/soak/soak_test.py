@@ -4,7 +4,8 @@ frames with the audio on OpenAL Soft's null backend, while every Render, Sound a
 command, the wireframe switch and the menu's hiding are given at random moments.
 
 Passes when the program neither crashes nor lets an exception escape, its resident memory
-stays within 2 MB after the first thousand frames, the frame counter, the tide and the flag
+after the first thousand frames grows by no more than 2 MB (the peak of the run's last quarter
+against that of its first), the frame counter, the tide and the flag
 are within their ranges at the end (read with gdb from the stopped process), and Esc then
 ends it with status 0."""
 
@@ -181,17 +182,22 @@ def main():
             problems.append("the program shows %s with the menu %s; the commands asked for %s with the menu %s" % (
                 state["shown"], state["menu_shown"], shown, int(menu_shown)))
 
+        # Memory: what the commands switch on and off (music, elements, the rasterizer's own
+        # buffers) moves the resident size up and down by a few MB. A leak shows as a trend: the
+        # highest sample of the last quarter of the run above the highest of the first quarter.
         samples = [(frame, kib) for kind, frame, kib, _ in soak_log(log_path) if kind == "frame"]
         flat = [kib for frame, kib in samples if frame >= FLAT_FROM_FRAME]
-        growth = max(flat) - min(flat) if flat else 0
+        quarter = max(1, len(flat) // 4)
+        growth = max(flat[-quarter:]) - max(flat[:quarter]) if flat else 0
         print("%d frames in %.0f s (%.2f ms a frame), %d commands given" % (FRAMES, elapsed, 1000 * elapsed / FRAMES,
                                                                             len(given)))
-        print("resident memory: %d KiB at frame %d, %d..%d KiB from then on (spread %d KiB)" % (
-            samples[0][1], samples[0][0], min(flat), max(flat), growth))
+        print("resident memory: %d KiB at frame %d; from frame %d on %d..%d KiB, the last quarter's peak %+d KiB "
+              "against the first quarter's" % (samples[0][1], samples[0][0], FLAT_FROM_FRAME, min(flat), max(flat),
+                                               growth))
         print("end state: frame counter %d, tide %.3f (speed %+.2f), menu shown %d" % (
             state["frame_count"], state["tide_level"], state["tide_speed"], state["menu_shown"]))
         if CHECK_MEMORY and growth > MEMORY_SLACK_KIB:
-            problems.append("resident memory grew by %d KiB after frame %d" % (growth, FLAT_FROM_FRAME))
+            problems.append("resident memory grew by %d KiB over the run (more than %d KiB)" % (growth, MEMORY_SLACK_KIB))
 
         # Esc ends the program normally.
         time.sleep(0.5)
