@@ -1,0 +1,141 @@
+"""The real program on an Xvfb display of its own, for the hardening window tests: frames
+counted by the soak shim (pacing kept), standard error kept, and the sanitizers' reports
+looked for in it."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+BIN = os.environ["PALMCREST_BIN"]
+SHIM = os.environ["PALMCREST_SOAK_SHIM"]
+SOURCE = os.environ.get("PALMCREST_SOURCE_DIR", "")
+ARTIFACTS = os.path.join(os.environ.get("PALMCREST_ARTIFACTS", tempfile.gettempdir()), "hardening")
+SANITIZER_SIGNS = ("LeakSanitizer", "AddressSanitizer", "runtime error:", "terminate called")
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def wait_for(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
+
+
+class Display:
+    def __init__(self):
+        self.tmp = tempfile.mkdtemp(prefix="palmcrest-hardening-")
+        read_fd, write_fd = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+                                        "-nolisten", "tcp"], pass_fds=(write_fd,),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        check(number != "", "Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + number)
+
+    def run(self, *args):
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=60).stdout
+
+    def keys(self, window, *keys):
+        # GTK ignores synthetic key events sent to a window: focus it, then type through XTEST.
+        self.run("xdotool", "windowfocus", "--sync", str(window))
+        time.sleep(0.1)
+        self.run("xdotool", "key", "--delay", "80", *keys)
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(10)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class Program:
+    """One run of the program; preload adds libraries before the frame-counting shim."""
+
+    def __init__(self, display, name, config, env=None, preload=()):
+        self.display = display
+        self.dir = os.path.join(ARTIFACTS, name)
+        shutil.rmtree(self.dir, ignore_errors=True)
+        os.makedirs(self.dir)
+        self.log = os.path.join(self.dir, "frames.log")
+        self.err_path = os.path.join(self.dir, "stderr.txt")
+        run_env = dict(display.env, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=display.tmp, ALSOFT_DRIVERS="null",
+                       LD_PRELOAD=":".join(list(preload) + [SHIM]), PALMCREST_SOAK_LOG=self.log,
+                       PALMCREST_SOAK_LOG_EVERY="5", PALMCREST_SOAK_UNPACED="0")
+        # Preloading before a sanitizer's own runtime is fine here; the sanitizer would refuse.
+        run_env["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""),
+                                                         "verify_asan_link_order=0"]))
+        if SOURCE and "LSAN_OPTIONS" not in os.environ:
+            run_env["LSAN_OPTIONS"] = "suppressions=%s/tools/lsan.supp:print_suppressions=0" % SOURCE
+        run_env.update(env or {})
+        self.err = open(self.err_path, "w")
+        self.process = subprocess.Popen([BIN], env=run_env, stdout=self.err, stderr=self.err)
+
+    def frames(self):
+        try:
+            with open(self.log) as f:
+                return max([int(line.split()[1]) for line in f if line.startswith("frame ")] or [0])
+        except FileNotFoundError:
+            return 0
+
+    def wait_frames(self, count, timeout=30):
+        base = self.frames()
+        wait_for(lambda: self.frames() >= base + count, timeout, "%d more frames" % count)
+
+    def windows(self, name):
+        out = self.display.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid),
+                               "--name", "^%s$" % name)
+        found = []
+        for w in out.split():
+            if self.display.run("xprop", "-id", w, "WM_NAME").strip().endswith('= "%s"' % name):
+                found.append(int(w))
+        return found
+
+    def main_window(self):
+        return wait_for(lambda: next(iter(self.windows("Palmcrest")), 0), 60, "the main window")
+
+    def dismiss_boxes(self, timeout=60):
+        """Presses OK on each message box until the program ends; the boxes' count."""
+        caption = os.path.basename(BIN)
+        seen = set()
+        deadline = time.monotonic() + timeout
+        while self.process.poll() is None and time.monotonic() < deadline:
+            for box in self.windows(caption):
+                seen.add(box)
+                self.display.keys(box, "Return")
+            time.sleep(0.2)
+        return len(seen)
+
+    def wait_exit(self, timeout=60):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end within %d s" % timeout)
+
+    def stderr(self):
+        self.err.flush()
+        with open(self.err_path) as f:
+            return f.read()
+
+    def sanitizer_reports(self):
+        text = self.stderr()
+        return [sign for sign in SANITIZER_SIGNS if sign in text]
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(10)
+        self.err.close()
