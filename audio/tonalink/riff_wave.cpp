@@ -28,6 +28,8 @@ WaveParse ParseRiffWave(std::span<const std::uint8_t> image, CWaveSample& sample
     std::size_t end = image.size();
     const std::uint64_t riffEnd = std::uint64_t(Read32(image.data() + 4)) + kChunkHeader;
     if (riffEnd < end) end = static_cast<std::size_t>(riffEnd);
+    // A RIFF size too small to hold even the WAVE tag leaves no room for any chunk.
+    if (end < kHeader) return WaveParse::Malformed;
 
     std::optional<std::span<const std::uint8_t>> format;
     std::optional<std::span<const std::uint8_t>> data;
