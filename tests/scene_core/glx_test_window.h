@@ -57,7 +57,9 @@ public:
         glXMakeCurrent(m_display, None, nullptr);
         if (m_context != nullptr) glXDestroyContext(m_display, m_context);
         XDestroyWindow(m_display, m_window);
-        XCloseDisplay(m_display);
+        // The display stays open until the process ends: closing the last one makes Mesa unload
+        // its driver, and LeakSanitizer then cannot name (nor suppress) what the driver keeps.
+        XFlush(m_display);
     }
     GlxTestWindow(const GlxTestWindow&) = delete;
     GlxTestWindow& operator=(const GlxTestWindow&) = delete;
