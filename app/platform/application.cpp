@@ -62,8 +62,11 @@ public:
         Bind(wxEVT_IDLE, &ToolkitApp::OnIdleEvent, this);
         Bind(wxEVT_ACTIVATE_APP, &ToolkitApp::OnActivateAppEvent, this);
         Bind(wxEVT_QUERY_END_SESSION, &ToolkitApp::OnQueryEndSessionEvent, this);
+        // The end of the session (and Ctrl+C in a terminal) closes the window the ordinary way,
+        // so that a changed display mode is put back.
         SetSignalHandler(SIGTERM, OnSessionEnd);
         SetSignalHandler(SIGHUP, OnSessionEnd);
+        SetSignalHandler(SIGINT, OnSessionEnd);
         g_started = m_app.InitInstance() != 0;
         return g_started;
     }

@@ -345,9 +345,7 @@ BOOL FrameWindow::SetMenu(Menu* menu) {
         frame->SetMenuBar(menu->m_impl->bar);
         menu->m_impl->attached = true;
         m_impl->menu = menu;
-        int barWidth = 0;
         gtk_widget_get_preferred_height(menu->m_impl->bar->GetHandle(), nullptr, &g_menuBarHeight);
-        (void)barWidth;
     }
     gtk_window_resize(GtkWindowOf(frame), width, height);
     frame->SendSizeEvent();

@@ -168,7 +168,7 @@ public:
     virtual void OnClose();
     virtual void OnLButtonDown(UINT flags, POINT point);
     virtual void OnLButtonUp(UINT flags, POINT point);
-    // The session ends (log-out, shutdown, SIGTERM or SIGHUP). TRUE lets it end.
+    // The session ends (log-out, shutdown, SIGTERM, SIGHUP or SIGINT). TRUE lets it end.
     virtual BOOL OnQueryEndSession();
     virtual void OnActivateApp(BOOL active, DWORD thread);
     // A menu command with the program's id; TRUE when handled.
