@@ -25,7 +25,7 @@ Bytes Tga(int width, int height, int bitsPerPixel, std::string_view idText, bool
     Put8(out, static_cast<unsigned>(idText.size()));
     Put8(out, 0);  // no colour map
     Put8(out, 2);  // uncompressed true colour
-    for (int i = 0; i < 5; ++i) Put8(out, 0);  // colour-map specification
+    for (int i = 0; i < 5; ++i) Put8(out, 0);  // colour-map fields: no colour map
     Put16(out, 0);                             // x origin
     Put16(out, 0);                             // y origin
     Put16(out, static_cast<unsigned>(width));
