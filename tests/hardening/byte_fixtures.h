@@ -19,10 +19,10 @@ namespace hardening {
 using Bytes = std::vector<std::uint8_t>;
 
 inline void PutLe(Bytes& b, std::size_t at, std::uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < count; ++i) b.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
 }
 inline void PutBe(Bytes& b, std::size_t at, std::uint32_t value, int count) {
-    for (int i = 0; i < count; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (8 * (count - 1 - i)));
+    for (int i = 0; i < count; ++i) b.at(at + i) = static_cast<std::uint8_t>(value >> (8 * (count - 1 - i)));
 }
 inline void AppendLe(Bytes& b, std::uint32_t value, int count) {
     b.resize(b.size() + count);
