@@ -11,9 +11,12 @@ from xsession import Program, XSession, check, run, wait_for
 ALREADY = "Application is already running..."
 
 
-def second_start(session, first, name):
+def second_start(session, first, name, while_box_open=None):
     second = Program(session, name, config=first.config)
     second.wait_stderr(ALREADY)
+    second.message_box()
+    if while_box_open is not None:
+        while_box_open()
     opened = second.windows("Palmcrest")
     check(not opened, "the second copy opened a main window: %s" % [
         session.x("xprop", "-id", str(w), "WM_NAME", "WM_CLASS", "_NET_WM_PID") for w in opened])
@@ -38,7 +41,10 @@ def with_window_manager():
         first.wait_frames(3)
         session.x("xdotool", "windowminimize", "--sync", str(window), check_rc=True)
         wait_for(lambda: not session.geometry(window)["viewable"], 5, "the window to be iconified")
-        second_start(session, first, "instance-second-wm")
+        def still_iconified():
+            time.sleep(0.3)
+            check(not session.geometry(window)["viewable"], "the first window was restored before the box was dismissed")
+        second_start(session, first, "instance-second-wm", still_iconified)
         wait_for(lambda: session.geometry(window)["viewable"], 5, "the first window to be restored")
         wait_for(lambda: session.active_window() == window, 5, "the first window to be active")
         check(first.process.poll() is None, "the first copy stopped")
