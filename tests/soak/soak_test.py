@@ -3,9 +3,10 @@
 frames with the audio on OpenAL Soft's null backend, while every Render, Sound and Music
 command, the wireframe switch and the menu's hiding are given at random moments.
 
-Passes when the program neither crashes nor lets an exception escape, its resident memory
-after the first thousand frames grows by no more than 2 MB (the peak of the run's last quarter
-against that of its first), the frame counter, the tide and the flag
+The run begins with a warm-up (every command once, then back to the start's state) and ends in
+the start's state again. Passes when the program neither crashes nor lets an exception escape,
+its resident memory in the start's state at the end is within 2 MB of what it was after the
+warm-up, what it shows is what the commands asked for, the frame counter, the tide and the flag
 are within their ranges at the end (read with gdb from the stopped process), and Esc then
 ends it with status 0."""
 
@@ -30,6 +31,9 @@ OUT = os.path.join(os.environ.get("PALMCREST_ARTIFACTS", tempfile.gettempdir()),
 CHECK_MEMORY = os.environ.get("PALMCREST_SOAK_CHECK_MEMORY", "1") != "0"
 MEMORY_SLACK_KIB = 2048
 FLAT_FROM_FRAME = 1000
+SAMPLE_EVERY = 250     # frames between the shim's samples of the resident size
+SETTLE_FRAMES = 2000   # frames the start's state runs before its size is taken
+FINAL_FRAMES = 12000   # frames left for the final phase (the start's state again)
 
 # Menu mnemonics: Alt + the popup's letter, then the item's letter.
 RENDER = [("Sky", "s"), ("Terrain", "t"), ("Ocean", "o"), ("Palms", "p"), ("Raft", "r"), ("Crates", "c"),
@@ -130,6 +134,72 @@ def check_state(state):
     return problems
 
 
+class Driver:
+    """Gives the commands and keeps what the program should be showing because of them."""
+
+    def __init__(self, display, window, program, log_path, actions):
+        self.display, self.window, self.program, self.log_path = display, window, program, log_path
+        self.actions = actions
+        self.started = time.monotonic()
+        self.menu_shown = True
+        self.shown = {name: 1 for name, _ in RENDER}
+        self.wireframe = False
+        self.sound_on = True
+        self.music_on = False
+        self.given = 0
+
+    def logged_frame(self):
+        log = soak_log(self.log_path)
+        return log[-1][1] if log else 0
+
+    def stopped(self):
+        return any(kind == "stopped" for kind, *_ in soak_log(self.log_path))
+
+    def give(self, name, keys):
+        check(self.program.poll() is None, "the program ended during the run, status %s" % self.program.returncode)
+        self.actions.write("%7.1f s  (frame %6d logged last)  %s\n" % (time.monotonic() - self.started,
+                                                                        self.logged_frame(), name))
+        self.actions.flush()
+        self.display.keys(self.window, keys)
+        self.given += 1
+        if name.startswith("Render > "):
+            self.shown[name[len("Render > "):]] ^= 1
+        elif name.endswith("(F1)"):
+            self.menu_shown = not self.menu_shown
+        elif name in ("Wireframe", "Solid"):
+            self.wireframe = name == "Wireframe"
+        elif name.startswith("Sound"):
+            self.sound_on = name == "Sound on"
+        elif name.startswith("Music"):
+            self.music_on = name == "Music on"
+
+    def toggle_menu(self):
+        self.give("Hide Menu (F1)" if self.menu_shown else "Show Menu (F1)", ["F1"])
+
+    def random_command(self, rng):
+        if rng.random() < 0.12:
+            self.toggle_menu()
+        elif self.menu_shown:  # commands go through the menu, when it is there
+            self.give(*rng.choice(ACTIONS))
+
+    def restore(self):
+        """Back to the state of the start: everything shown, solid, sound on, music off."""
+        if not self.menu_shown:
+            self.toggle_menu()
+        for name, key in RENDER:
+            if not self.shown[name]:
+                self.give("Render > " + name, ["alt+r", key])
+        self.give("Solid", ["alt+e", "s"])
+        self.give("Sound on", ["alt+o", "s"])
+        self.give("Music off", ["alt+m", "u"])
+
+
+def floor_between(log_path, first, last):
+    """The lowest resident size sampled between two frames (KiB)."""
+    values = [kib for kind, frame, kib, _ in soak_log(log_path) if kind == "frame" and first < frame <= last]
+    return min(values) if values else None
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     log_path = os.path.join(OUT, "soak.log")
@@ -138,62 +208,61 @@ def main():
     config = tempfile.mkdtemp(prefix="palmcrest-soak-")
     display = Display()
     env = dict(display.env, ALSOFT_DRIVERS="null", XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=config,
-               LD_PRELOAD=SHIM, PALMCREST_SOAK_LOG=log_path, PALMCREST_SOAK_STOP_AT=str(FRAMES))
+               LD_PRELOAD=SHIM, PALMCREST_SOAK_LOG=log_path, PALMCREST_SOAK_LOG_EVERY=str(SAMPLE_EVERY),
+               PALMCREST_SOAK_STOP_AT=str(FRAMES))
     err = open(err_path, "w")
     program = subprocess.Popen([BIN], env=env, stdout=err, stderr=err)
     rng = random.Random(SEED)
-    given = []
     try:
         window = wait_for(lambda: (display.run("xdotool", "search", "--onlyvisible", "--pid", str(program.pid),
                                                "--name", "^Palmcrest$").split() or [None])[0], 60,
                           "the main window")
         wait_for(lambda: soak_log(log_path), 60, "the first frame")
-        started = time.monotonic()
-        menu_shown = True
-        shown = {name: 1 for name, _ in RENDER}  # what the program should show, by the commands given
         with open(actions_path, "w") as actions:
-            while not any(kind == "stopped" for kind, *_ in soak_log(log_path)):
-                check(program.poll() is None, "the program ended during the run, status %s" % program.returncode)
+            driver = Driver(display, window, program, log_path, actions)
+            # Warm-up: every command once (first uses load what they need for good: the music's
+            # instruments, the rasterizer's buffers), then back to the start's state, whose
+            # resident size is the baseline.
+            for name, keys in rng.sample(ACTIONS, len(ACTIONS)):
+                driver.give(name, keys)
+            driver.toggle_menu()
+            driver.toggle_menu()
+            driver.restore()
+            warmed = driver.logged_frame()
+            wait_for(lambda: driver.logged_frame() >= warmed + SETTLE_FRAMES, 120, "the warm-up to settle")
+            baseline = floor_between(log_path, warmed + SETTLE_FRAMES // 2, warmed + SETTLE_FRAMES)
+            # The soak: commands at random moments until near the end, then the start's state again.
+            while driver.logged_frame() < FRAMES - FINAL_FRAMES and not driver.stopped():
                 time.sleep(rng.uniform(0.1, 1.5))
-                if rng.random() < 0.12:
-                    name, keys = ("Hide Menu (F1)" if menu_shown else "Show Menu (F1)"), ["F1"]
-                    menu_shown = not menu_shown
-                elif not menu_shown:
-                    continue  # no menu to give commands through until it is shown again
-                else:
-                    name, keys = rng.choice(ACTIONS)
-                if any(kind == "stopped" for kind, *_ in soak_log(log_path)):
-                    break
-                logged = soak_log(log_path)[-1][1]
-                actions.write("%7.1f s  (frame %6d logged last)  %s\n" % (time.monotonic() - started, logged, name))
-                actions.flush()
-                display.keys(window, keys)
-                given.append(name)
-                if name.startswith("Render > "):
-                    shown[name[len("Render > "):]] ^= 1
-        elapsed = time.monotonic() - started
+                driver.random_command(rng)
+            check(not driver.stopped(), "the run ended before its final phase; give it more frames")
+            driver.restore()
+            restored = driver.logged_frame()
+            wait_for(driver.stopped, 1200, "the last frame")
+        elapsed = time.monotonic() - driver.started
         check(program.poll() is None, "the program ended at the last frame, status %s" % program.returncode)
+        check(restored + SETTLE_FRAMES // 2 < FRAMES, "too few frames after the final phase began")
+        final = floor_between(log_path, restored + SETTLE_FRAMES // 2, FRAMES)
 
         state = read_state(program.pid)
         program.send_signal(signal.SIGCONT)
         problems = check_state(state)
         # The commands reached the program: what it shows is what they asked for.
-        if state["shown"] != shown or state["menu_shown"] != int(menu_shown):
+        if state["shown"] != driver.shown or state["menu_shown"] != int(driver.menu_shown):
             problems.append("the program shows %s with the menu %s; the commands asked for %s with the menu %s" % (
-                state["shown"], state["menu_shown"], shown, int(menu_shown)))
+                state["shown"], state["menu_shown"], driver.shown, int(driver.menu_shown)))
 
-        # Memory: what the commands switch on and off (music, elements, the rasterizer's own
-        # buffers) moves the resident size up and down by a few MB. A leak shows as a trend: the
-        # highest sample of the last quarter of the run above the highest of the first quarter.
+        # Memory: what the commands switch on and off (the menu bar's height resizes the drawing
+        # surface, the music plays or not) moves the resident size by a few MB; a leak shows as
+        # the same state costing more at the end than after the warm-up.
         samples = [(frame, kib) for kind, frame, kib, _ in soak_log(log_path) if kind == "frame"]
-        flat = [kib for frame, kib in samples if frame >= FLAT_FROM_FRAME]
-        quarter = max(1, len(flat) // 4)
-        growth = max(flat[-quarter:]) - max(flat[:quarter]) if flat else 0
+        later = [kib for frame, kib in samples if frame >= FLAT_FROM_FRAME]
+        growth = final - baseline
         print("%d frames in %.0f s (%.2f ms a frame), %d commands given" % (FRAMES, elapsed, 1000 * elapsed / FRAMES,
-                                                                            len(given)))
-        print("resident memory: %d KiB at frame %d; from frame %d on %d..%d KiB, the last quarter's peak %+d KiB "
-              "against the first quarter's" % (samples[0][1], samples[0][0], FLAT_FROM_FRAME, min(flat), max(flat),
-                                               growth))
+                                                                            driver.given))
+        print("resident memory: %d KiB at frame 1; %d..%d KiB from frame %d on; in the start's state %d KiB "
+              "after the warm-up (frame %d) and %d KiB at the end (frame %d): %+d KiB" % (
+                  samples[0][1], min(later), max(later), FLAT_FROM_FRAME, baseline, warmed, final, restored, growth))
         print("end state: frame counter %d, tide %.3f (speed %+.2f), menu shown %d" % (
             state["frame_count"], state["tide_level"], state["tide_speed"], state["menu_shown"]))
         if CHECK_MEMORY and growth > MEMORY_SLACK_KIB:
