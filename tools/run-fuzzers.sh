@@ -19,7 +19,7 @@ for t in "${targets[@]}"; do
   rm -rf "$work" && mkdir -p "$work/corpus" "$work/artifacts"
   cp -r "$root/fuzz/$t/corpus/." "$work/corpus/" 2>/dev/null || true
   echo "== fuzz_$t for ${seconds}s"
-  if ! ASAN_OPTIONS=detect_leaks=1 "$build/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 \
+  if ! ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/$t/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 \
       -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log.txt" 2>&1; then
     echo "fuzz_$t FOUND A FAILURE:"; tail -40 "$work/log.txt"; status=1
   else

@@ -25,7 +25,7 @@ std::optional<SavedCrtc> g_desktop;
 
 class ScreenResources {
 public:
-    explicit ScreenResources(Display* display) : m_display(display) {
+    explicit ScreenResources(Display* display) {
         int eventBase = 0;
         int errorBase = 0;
         int major = 0;
@@ -43,7 +43,6 @@ public:
     XRRScreenResources* get() const { return m_resources; }
 
 private:
-    Display* m_display;
     XRRScreenResources* m_resources = nullptr;
 };
 

@@ -20,7 +20,6 @@ using namespace tonalink;
 
 namespace {
 
-constexpr DWORD kSegmentFlagReferenceTime = 0x40;  // start time in reference time, not music time
 constexpr float kMinMasterTempo = 0.01f;
 constexpr float kMaxMasterTempo = 100.0f;
 constexpr REFERENCE_TIME kReferenceTicksPerSecond = 10'000'000;  // 100 ns units
