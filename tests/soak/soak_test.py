@@ -210,6 +210,8 @@ def main():
     env = dict(display.env, ALSOFT_DRIVERS="null", XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=config,
                LD_PRELOAD=SHIM, PALMCREST_SOAK_LOG=log_path, PALMCREST_SOAK_LOG_EVERY=str(SAMPLE_EVERY),
                PALMCREST_SOAK_STOP_AT=str(FRAMES))
+    # The shim is preloaded ahead of a sanitizer's runtime, which would otherwise refuse to start.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "verify_asan_link_order=0"]))
     err = open(err_path, "w")
     program = subprocess.Popen([BIN], env=env, stdout=err, stderr=err)
     rng = random.Random(SEED)
