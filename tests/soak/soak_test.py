@@ -14,6 +14,7 @@ import json
 import math
 import os
 import random
+import shutil
 import signal
 import subprocess
 import sys
@@ -201,6 +202,7 @@ def floor_between(log_path, first, last):
 
 
 def main():
+    check(shutil.which("gdb") is not None, "gdb is needed to read the end state (Debian package gdb)")
     os.makedirs(OUT, exist_ok=True)
     log_path = os.path.join(OUT, "soak.log")
     actions_path = os.path.join(OUT, "actions.log")
