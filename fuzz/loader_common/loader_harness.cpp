@@ -3,10 +3,12 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "audio/tonalink/riff_wave.h"
 #include "audio/tonalink/tonalink.h"
 #include "audio/tonalink_openal/install.h"
 #include "audio/tonalink_openal/midi_synth.h"
@@ -20,9 +22,14 @@ using namespace tonalink;
 IDirectMusicLoader8* g_loader = nullptr;
 std::unique_ptr<tonalink_openal::MidiSynth> g_synth;
 
-void Check(bool promise) {
-    if (!promise) std::abort();
-}
+// A broken promise names itself before the fuzzer records the input.
+#define Check(promise) \
+    do {                                                          \
+        if (!(promise)) {                                         \
+            std::fprintf(stderr, "broken promise: %s\n", #promise); \
+            std::abort();                                         \
+        }                                                         \
+    } while (0)
 
 // Makes the decoded sound into OpenAL buffers as a playing sound would, mono and as decoded.
 void UseWave(tonalink_openal::SoundData& sound) {
@@ -67,6 +74,10 @@ void Initialize() {
 }
 
 void LoadOne(const std::uint8_t* data, std::size_t size) {
+    // The library's own wave reader (the instrument samples' path) takes the same images.
+    CWaveSample sample;
+    if (detail::ParseRiffWave({data, size}, sample) == detail::WaveParse::Ok) Check(sample.m_data.size() <= size);
+
     DMUS_OBJECTDESC description;
     description.dwSize = kObjectDescSize;
     description.dwValidData = DMUS_OBJ_CLASS | DMUS_OBJ_MEMORY;

@@ -1,7 +1,8 @@
 #pragma once
 // The audio backend's loader as the library drives it: a segment from a memory image
-// (GetObject with a memory description), then, for a MIDI file, the MIDI marking. Shared by
-// the wave and MIDI fuzz targets, which differ only in their seeds.
+// (GetObject with a memory description), then, for a MIDI file, the MIDI marking, and the
+// library's own wave reader on the same bytes. Shared by the wave and MIDI fuzz targets,
+// which differ only in their seeds.
 
 #include <cstddef>
 #include <cstdint>
