@@ -28,6 +28,11 @@ xvfb=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(cat "$work/display")"
+# The server names its display before it answers clients; wait until it does.
+for _ in $(seq 100); do
+  xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.05
+done
 export ALSOFT_CONF="$work/alsoft.conf"
 unset ALSOFT_DRIVERS
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=${PALMCREST_SOURCE_DIR:-.}/tools/lsan.supp:print_suppressions=0}"

@@ -12,4 +12,9 @@ done
 display="$(head -n1 "$fdfile")"
 [ -n "$display" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display"
+# The server names its display before it answers clients; wait until it does.
+for _ in $(seq 100); do
+  xdpyinfo >/dev/null 2>&1 && break
+  sleep 0.05
+done
 "$@"
