@@ -28,6 +28,10 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
+# Mesa's software rasterizer starts a thread per core in every GL process; with CTest running
+# a process per core as well, that oversubscribes the machine many times over.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-4}"
+
 run_suite() {  # run_suite <build dir> <extra cmake args>...
   local build="$1"; shift
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
