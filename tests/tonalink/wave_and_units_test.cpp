@@ -13,7 +13,9 @@ using tonalink_test::LibraryWorld;
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
-void PutTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
+}
 
 // A mono 16-bit 22 050 Hz wave with the given data bytes; dataSizeClaim overrides the data length field.
 std::vector<std::uint8_t> Wave(std::vector<std::uint8_t> data, std::int64_t dataSizeClaim = -1) {
