@@ -22,7 +22,7 @@ trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
   display=91
   while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   export DISPLAY=":$display"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
@@ -36,7 +36,10 @@ run_suite() {  # run_suite <build dir> <extra cmake args>...
   local build="$1"; shift
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
   cmake --build "$build" -j "$jobs"
-  ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
+  # Window tests wait for the program with bounded waits: start no test while the machine is
+  # already busy, and let the waits stretch.
+  PALMCREST_TIMEOUT_SCALE="${PALMCREST_TIMEOUT_SCALE:-4}" \
+    ctest --test-dir "$build" --output-on-failure -j "$jobs" --test-load "$jobs" --timeout 1800
 }
 
 if [ "$quick" != 1 ]; then

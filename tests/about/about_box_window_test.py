@@ -23,6 +23,9 @@ import time
 
 from PIL import Image
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from xdisplay import start_xvfb  # noqa: E402
+
 ADDRESS = "https://palmcrest.example.org/"
 GREY = (192, 192, 192)
 IDOK, IDCANCEL = 1, 2
@@ -162,20 +165,9 @@ class Session:
                       "the window manager to start")
 
     def start_server(self):
-        read_end, write_end = os.pipe()
-        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                                   "-nolisten", "tcp"], pass_fds=[write_end],
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
+        server, display = start_xvfb("1024x768x24")
         self.processes.append(server)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                fail("Xvfb did not start")
-            number += chunk
-        os.close(read_end)
-        return ":" + number.decode().strip()
+        return display
 
     def start(self, command, **kwargs):
         process = subprocess.Popen(command, env=self.env, **kwargs)

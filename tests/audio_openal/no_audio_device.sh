@@ -22,17 +22,9 @@ if ! grep -qF "$second_box" "$bin"; then
 fi
 
 printf '[general]\ndrivers=no-such-driver\n' > "$work/alsoft.conf"
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-# The server names its display before it answers clients; wait until it does.
-for _ in $(seq 100); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.05
-done
+. "$(dirname "${BASH_SOURCE[0]}")/../lib/xvfb.sh"
+start_xvfb 1024x768x24 || exit 1
+xvfb="$XVFB_PID"
 export ALSOFT_CONF="$work/alsoft.conf"
 unset ALSOFT_DRIVERS
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=${PALMCREST_SOURCE_DIR:-.}/tools/lsan.supp:print_suppressions=0}"

@@ -20,8 +20,9 @@ XvfbServer::XvfbServer() {
         dup2(devNull, STDERR_FILENO);
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
+        // -noreset: a server resets when its last client leaves, refusing connections meanwhile.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

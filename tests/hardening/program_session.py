@@ -5,8 +5,12 @@ looked for in it."""
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from xdisplay import TIMEOUT_SCALE, TestFailure, XDisplay, check, wait_for  # noqa: E402,F401
 
 BIN = os.environ["PALMCREST_BIN"]
 SHIM = os.environ["PALMCREST_SOAK_SHIM"]
@@ -15,51 +19,12 @@ ARTIFACTS = os.path.join(os.environ.get("PALMCREST_ARTIFACTS", tempfile.gettempd
 SANITIZER_SIGNS = ("LeakSanitizer", "AddressSanitizer", "runtime error:", "terminate called")
 
 
-class Failure(Exception):
-    pass
+Failure = TestFailure
 
 
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def wait_for(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
-
-
-class Display:
+class Display(XDisplay):
     def __init__(self):
-        self.tmp = tempfile.mkdtemp(prefix="palmcrest-hardening-")
-        read_fd, write_fd = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
-                                        "-nolisten", "tcp"], pass_fds=(write_fd,),
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        check(number != "", "Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=":" + number)
-
-    def run(self, *args):
-        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=60).stdout
-
-    def keys(self, window, *keys):
-        # GTK ignores synthetic key events sent to a window: focus it, then type through XTEST.
-        self.run("xdotool", "windowfocus", "--sync", str(window))
-        time.sleep(0.1)
-        self.run("xdotool", "key", "--delay", "80", *keys)
-
-    def close(self):
-        self.server.terminate()
-        self.server.wait(10)
-        shutil.rmtree(self.tmp, ignore_errors=True)
+        super().__init__(prefix="palmcrest-hardening-")
 
 
 class Program:
@@ -121,7 +86,7 @@ class Program:
 
     def wait_exit(self, timeout=60):
         try:
-            return self.process.wait(timeout)
+            return self.process.wait(timeout * TIMEOUT_SCALE)
         except subprocess.TimeoutExpired:
             raise Failure("the program did not end within %d s" % timeout)
 

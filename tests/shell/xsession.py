@@ -6,66 +6,30 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from xdisplay import TIMEOUT_SCALE, TestFailure, XDisplay, check, wait_for  # noqa: E402,F401
 
 BIN = os.environ.get("PALMCREST_BIN", "palmcrest")
 PROBE = os.environ.get("PALMCREST_FRAME_PROBE", "")
 ARTIFACTS = os.environ.get("PALMCREST_ARTIFACTS", tempfile.gettempdir())
 
 
-class TestFailure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise TestFailure(message)
-
-
-def wait_for(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise TestFailure("timed out after %.1f s waiting for %s" % (timeout, what))
-
-
-class XSession:
+class XSession(XDisplay):
     """Xvfb on a free display number; with wm=True also openbox as window manager."""
 
     def __init__(self, wm=False, screen="1280x1024x24"):
-        self.tmp = tempfile.mkdtemp(prefix="palmcrest-x-")
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        check(number != "", "Xvfb did not start")
-        self.display = ":" + number
-        self.env = dict(os.environ, DISPLAY=self.display)
-        self.wm = None
-        if wm:
-            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root"), 10,
-                     "openbox to take the display")
+        super().__init__(wm=wm, screen=screen)
+        self.xvfb = self.server
 
     def x(self, *args, check_rc=False):
-        result = subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=30)
-        if check_rc and result.returncode != 0:
-            raise TestFailure("%s failed: %s" % (" ".join(args), result.stderr))
-        return result.stdout
+        return self.run(*args, check_rc=check_rc, timeout=30)
 
     def key(self, window, *keys):
-        # GTK ignores synthetic events sent to a window; focus it and type through XTEST.
-        self.x("xdotool", "windowfocus", "--sync", str(window))
-        time.sleep(0.1)
-        self.x("xdotool", "key", "--delay", "60", *keys, check_rc=True)
+        self.keys(window, *keys, delay=60, check_rc=True)
 
     def geometry(self, window):
         info = self.x("xwininfo", "-id", str(window))
@@ -86,16 +50,6 @@ class XSession:
         out = self.x("xprop", "-root", "_NET_ACTIVE_WINDOW")
         m = re.search(r"window id # (0x[0-9a-f]+)", out)
         return int(m.group(1), 16) if m else 0
-
-    def close(self):
-        for process in (self.wm, self.xvfb):
-            if process is not None and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-        shutil.rmtree(self.tmp, ignore_errors=True)
 
 
 class Program:
@@ -171,7 +125,7 @@ class Program:
 
     def wait_exit(self, timeout=15):
         try:
-            return self.process.wait(timeout)
+            return self.process.wait(timeout * TIMEOUT_SCALE)
         except subprocess.TimeoutExpired:
             raise TestFailure("the program did not exit within %d s" % timeout)
 

@@ -21,6 +21,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from xdisplay import TestFailure, XDisplay, check, wait_for  # noqa: E402
+
 BIN = os.environ["PALMCREST_BIN"]
 SHIM = os.environ["PALMCREST_SOAK_SHIM"]
 FRAMES = int(os.environ.get("PALMCREST_SOAK_FRAMES", "100000"))
@@ -45,50 +48,7 @@ ACTIONS = ([("Render > " + name, ["alt+r", key]) for name, key in RENDER] +
             ("Wireframe", ["alt+e", "w"]), ("Solid", ["alt+e", "s"])])
 
 
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def wait_for(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise Failure("timed out after %.0f s waiting for %s" % (timeout, what))
-
-
-class Display:
-    """Xvfb on a display number of its own."""
-
-    def __init__(self):
-        read_fd, write_fd = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
-                                        "-nolisten", "tcp"], pass_fds=(write_fd,),
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            number = pipe.readline().strip()
-        check(number != "", "Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=":" + number)
-
-    def run(self, *args):
-        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=60).stdout
-
-    def keys(self, window, keys):
-        # GTK ignores synthetic key events sent to a window: focus it, then type through XTEST.
-        self.run("xdotool", "windowfocus", "--sync", str(window))
-        self.run("xdotool", "key", "--delay", "80", *keys)
-
-    def close(self):
-        self.server.terminate()
-        self.server.wait(10)
+Failure = TestFailure
 
 
 def soak_log(path):
@@ -161,7 +121,7 @@ class Driver:
         self.actions.write("%7.1f s  (frame %6d logged last)  %s\n" % (time.monotonic() - self.started,
                                                                         self.logged_frame(), name))
         self.actions.flush()
-        self.display.keys(self.window, keys)
+        self.display.keys(self.window, *keys)
         self.given += 1
         if name.startswith("Render > "):
             self.shown[name[len("Render > "):]] ^= 1
@@ -208,7 +168,7 @@ def main():
     actions_path = os.path.join(OUT, "actions.log")
     err_path = os.path.join(OUT, "stderr.txt")
     config = tempfile.mkdtemp(prefix="palmcrest-soak-")
-    display = Display()
+    display = XDisplay(prefix="palmcrest-soak-")
     env = dict(display.env, ALSOFT_DRIVERS="null", XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=config,
                LD_PRELOAD=SHIM, PALMCREST_SOAK_LOG=log_path, PALMCREST_SOAK_LOG_EVERY=str(SAMPLE_EVERY),
                PALMCREST_SOAK_STOP_AT=str(FRAMES))
@@ -274,7 +234,7 @@ def main():
 
         # Esc ends the program normally.
         time.sleep(0.5)
-        display.keys(window, ["Escape"])
+        display.keys(window, "Escape")
         try:
             status = program.wait(60)
         except subprocess.TimeoutExpired:

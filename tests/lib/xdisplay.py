@@ -1,0 +1,95 @@
+"""Shared support of the window tests: failures, waiting, and a private X display (Xvfb on a
+display number of its own, optionally with openbox as window manager), so that tests can run
+in parallel. Test scripts put this folder on sys.path and import it."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+class TestFailure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+# Waits are upper bounds, met at once when things work; a loaded machine (a sanitizer build,
+# many tests at a time) may stretch them by this factor.
+TIMEOUT_SCALE = float(os.environ.get("PALMCREST_TIMEOUT_SCALE", "1"))
+
+
+def wait_for(predicate, timeout, what):
+    deadline = time.monotonic() + timeout * TIMEOUT_SCALE
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise TestFailure("timed out after %.1f s waiting for %s" % (timeout, what))
+
+
+def start_xvfb(screen="1280x1024x24"):
+    """Starts Xvfb on a free display; returns the server process and the display name once the
+    server answers clients.
+
+    -noreset: an X server resets when its last client leaves and refuses connections while it
+    does; without it a program connecting just after the readiness probe left sometimes finds
+    no display when many tests start at once."""
+    read_fd, write_fd = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp",
+                               "-noreset"], pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    with os.fdopen(read_fd) as pipe:
+        number = pipe.readline().strip()
+    if number == "":
+        server.kill()
+        raise TestFailure("Xvfb did not start")
+    display = ":" + number
+    env = dict(os.environ, DISPLAY=display)
+    answers = lambda: subprocess.run(["xdpyinfo"], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, timeout=30).returncode == 0
+    wait_for(answers, 30, "Xvfb on %s to answer" % display)
+    return server, display
+
+
+class XDisplay:
+    """A private X display; with wm=True also openbox as window manager."""
+
+    def __init__(self, wm=False, screen="1280x1024x24", prefix="palmcrest-x-"):
+        self.tmp = tempfile.mkdtemp(prefix=prefix)
+        self.server, self.display = start_xvfb(screen)
+        self.env = dict(os.environ, DISPLAY=self.display)
+        self.wm = None
+        if wm:
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.run("xprop", "-root"), 10,
+                     "openbox to take the display")
+
+    def run(self, *args, check_rc=False, timeout=60):
+        result = subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=timeout)
+        if check_rc and result.returncode != 0:
+            raise TestFailure("%s failed: %s" % (" ".join(args), result.stderr))
+        return result.stdout
+
+    def keys(self, window, *keys, delay=80, check_rc=False):
+        # GTK ignores synthetic key events sent to a window: focus it, then type through XTEST.
+        self.run("xdotool", "windowfocus", "--sync", str(window))
+        time.sleep(0.1)
+        self.run("xdotool", "key", "--delay", str(delay), *keys, check_rc=check_rc)
+
+    def close(self):
+        for process in (self.wm, self.server):
+            if process is not None and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+        shutil.rmtree(self.tmp, ignore_errors=True)
