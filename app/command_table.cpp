@@ -1,6 +1,18 @@
 #include "app/command_table.h"
 
+#include "audio/tonalink/exception.h"
+
 namespace {
+
+// A sound that a command cannot start or stop is simply not heard, as in a frame: the picture,
+// the flags and the marks follow the command all the same, and the program runs on.
+template <typename Call>
+void IgnoringAudioFailure(Call&& call) {
+    try {
+        call();
+    } catch (const tonalink::CDMusicException&) {
+    }
+}
 
 using platform::MenuItemDesc;
 using platform::MenuPopupDesc;
@@ -76,7 +88,7 @@ bool ExecuteCommand(UINT id, CommandTarget& target) {
     if (!row) return false;
     switch (row->action) {
         case CommandAction::ToggleElement: {
-            target.ToggleElement(row->element);
+            IgnoringAudioFailure([&] { target.ToggleElement(row->element); });
             int& flag = target.RenderFlag(row->element);
             flag = !flag;
             target.CheckMenuItem(id, flag != 0);
@@ -88,10 +100,10 @@ bool ExecuteCommand(UINT id, CommandTarget& target) {
         case CommandAction::HideMenu: target.OnHideMenu(); break;
         case CommandAction::Wireframe: target.SetPolygonMode(true); break;
         case CommandAction::Solid: target.SetPolygonMode(false); break;
-        case CommandAction::SoundOn: target.EnableSound(1); break;
-        case CommandAction::SoundOff: target.EnableSound(0); break;
-        case CommandAction::MusicOn: target.EnableMusic(1); break;
-        case CommandAction::MusicOff: target.EnableMusic(0); break;
+        case CommandAction::SoundOn: IgnoringAudioFailure([&] { target.EnableSound(1); }); break;
+        case CommandAction::SoundOff: IgnoringAudioFailure([&] { target.EnableSound(0); }); break;
+        case CommandAction::MusicOn: IgnoringAudioFailure([&] { target.EnableMusic(1); }); break;
+        case CommandAction::MusicOff: IgnoringAudioFailure([&] { target.EnableMusic(0); }); break;
         case CommandAction::About: target.ShowAboutBox(); break;
     }
     if (row->clears != 0) target.CheckMenuItem(row->clears, false);

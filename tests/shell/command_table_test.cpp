@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "app/command_table.h"
+#include "audio/tonalink/com_types.h"
+#include "audio/tonalink/exception.h"
 
 namespace {
 
@@ -62,17 +64,31 @@ public:
             for (const platform::MenuItemDesc& item : popup.items) marks[item.id] = item.checked;
         }
     }
-    void ToggleElement(int index) override { calls.push_back("ToggleElement(" + std::to_string(index) + ")"); }
+    void ToggleElement(int index) override {
+        calls.push_back("ToggleElement(" + std::to_string(index) + ")");
+        FailSoundIfAsked();
+    }
     int& RenderFlag(int index) override { return flags[index]; }
     void ShowWindow(int command) override { calls.push_back("ShowWindow(" + std::to_string(command) + ")"); }
     void OnFullScreen() override { calls.push_back("OnFullScreen"); }
     void OnHideMenu() override { calls.push_back("OnHideMenu"); }
     void SetPolygonMode(bool wireframe) override { calls.push_back(wireframe ? "GL_LINE" : "GL_FILL"); }
-    void EnableSound(int on) override { calls.push_back("EnableSound(" + std::to_string(on) + ")"); }
-    void EnableMusic(int on) override { calls.push_back("EnableMusic(" + std::to_string(on) + ")"); }
+    void EnableSound(int on) override {
+        calls.push_back("EnableSound(" + std::to_string(on) + ")");
+        FailSoundIfAsked();
+    }
+    void EnableMusic(int on) override {
+        calls.push_back("EnableMusic(" + std::to_string(on) + ")");
+        FailSoundIfAsked();
+    }
+    // The soundscape refusing, as the scene's commands pass it on after setting their flags.
+    void FailSoundIfAsked() {
+        if (soundFails) throw tonalink::CDMusicException("CPerformance::Stop()", tonalink::DM_FAILED, 179);
+    }
     void ShowAboutBox() override { calls.push_back("About"); }
     void CheckMenuItem(UINT id, bool checked) override { marks[id] = checked; }
 
+    bool soundFails = false;
     std::vector<std::string> calls;
     int flags[7] = {1, 1, 1, 1, 1, 1, 1};
     std::map<UINT, bool> marks;
@@ -130,6 +146,23 @@ TEST(CommandTable, ToggleFollowsTheFlagNotTheMark) {
     ExecuteCommand(40005, target);
     EXPECT_EQ(target.flags[4], 0);
     EXPECT_FALSE(target.marks[40005]);
+}
+
+TEST(CommandTable, AFailingSoundLeavesTheCommandDoneAndTheProgramRunning) {
+    RecordingTarget target;
+    target.soundFails = true;
+    for (UINT id : {40001u, 40003u, 40005u, 40014u, 40013u, 40015u, 40016u}) {
+        SCOPED_TRACE(id);
+        EXPECT_NO_THROW(EXPECT_TRUE(ExecuteCommand(id, target)));
+    }
+    EXPECT_EQ(target.flags[0], 0);
+    EXPECT_EQ(target.flags[2], 0);
+    EXPECT_EQ(target.flags[4], 0);
+    EXPECT_FALSE(target.marks[40003]);
+    EXPECT_TRUE(target.marks[40013]);
+    EXPECT_FALSE(target.marks[40014]);
+    EXPECT_FALSE(target.marks[40015]);
+    EXPECT_TRUE(target.marks[40016]);
 }
 
 TEST(CommandTable, UnknownIdsAreNotCommands) {
