@@ -154,10 +154,15 @@ def main():
         mast = [tilted((px, py, pz - 3), RAFT_TILT), tilted((px, py + 19, pz - 3), RAFT_TILT)]
         raft_box = turned_view.box(deck + mast, margin=12)
         changed = changed_count(raft, no_raft, raft_box)
+        # The raft's shadow goes with it: its points are flattened along the light, (1, 1, 1),
+        # onto the ground at the deck's foot.
+        ground = 24.8
+        shadow = [(p[0] - (p[1] - ground), ground, p[2] - (p[1] - ground)) for p in deck + mast]
+        raft_and_shadow = turned_view.box(deck + mast + shadow, margin=12)
         # Below the horizon (whose edge moves with the tide) little else changes: only the gulls
         # and the shore move between the two pictures.
         below = (0, turned_view.box([(2000, 17, 2000)])[1] + 8, width, height)
-        outside = changed_count(raft, no_raft, below) - changed_count(raft, no_raft, raft_box)
+        outside = changed_count(raft, no_raft, below) - changed_count(raft, no_raft, raft_and_shadow)
         check(changed > 1500, f"raft in {raft_box}: {changed} pixels go when the raft is hidden")
         check(outside < changed / 4, f"hiding the raft changes {outside} pixels elsewhere below the horizon")
         flag_box = turned_view.box([tilted((px, py + 19 + dy, pz - 7.7 + dz), RAFT_TILT)
