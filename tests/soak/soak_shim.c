@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -48,6 +49,10 @@ static long ResidentKiB(void) {
 
 static void Log(const char* what, long frame) {
     if (g_log < 0) return;
+    /* Free memory that the allocator's arenas still hold is handed back first, so that the
+     * resident size follows what the program keeps rather than how its heaps (one per thread:
+     * the mixer's, OpenAL's, the rasterizer's) happen to be fragmented at that moment. */
+    malloc_trim(0);
     char line[128];
     const int n = snprintf(line, sizeof line, "%s %ld %ld %lld\n", what, frame, ResidentKiB(), NowNs());
     if (n > 0) (void)!write(g_log, line, (size_t)n);
