@@ -6,14 +6,35 @@
 #   3. the whole test suite in the normal build (its CTest summary closes the output).
 # PALMCREST_QUICK=1 runs step 3 only. Window tests need an X display: one Xvfb is started here
 # when none is set; tests that need a display of their own start their own.
+#
+# Every stage prints its wall time, and a table of them closes the run, so that a slow stage
+# shows in the log. The machine may have as few as two cores: the tests run one per core, each
+# with one rasterizer thread, so that nothing waits for a load average to fall.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 jobs="$(nproc)"
 quick="${PALMCREST_QUICK:-0}"
 
+run_started=$SECONDS
+stage_times=()
+stage() {  # stage <name> <command>...: runs the command as one timed stage
+  local name="$1"; shift
+  local started=$SECONDS
+  echo "==== $name"
+  "$@"
+  local took=$((SECONDS - started))
+  echo "==== $name: ${took} s"
+  stage_times+=("$(printf '%6d s  %s' "$took" "$name")")
+}
+print_stage_times() {
+  echo "==== wall time of each stage"
+  printf '%s\n' "${stage_times[@]}"
+  printf '%6d s  in all\n' "$((SECONDS - run_started))"
+}
+
 if [ "${PALMCREST_SKIP_INSTALL:-0}" != 1 ]; then
-  bash tools/install-debian-packages.sh
+  stage "Debian packages" bash tools/install-debian-packages.sh
 fi
 
 xvfb_pid=""
@@ -28,28 +49,36 @@ if [ -z "${DISPLAY:-}" ]; then
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
-# Mesa's software rasterizer starts a thread per core in every GL process; with CTest running
-# a process per core as well, that oversubscribes the machine many times over.
-export LP_NUM_THREADS="${LP_NUM_THREADS:-4}"
+# Mesa's software rasterizer starts a thread per core in every GL process; CTest already runs a
+# test per core, so each test's rasterizer gets one thread (tests that want more say so).
+export LP_NUM_THREADS="${LP_NUM_THREADS:-1}"
+# Window tests wait for the program with bounded waits, which a busy machine may stretch.
+export PALMCREST_TIMEOUT_SCALE="${PALMCREST_TIMEOUT_SCALE:-4}"
 
-run_suite() {  # run_suite <build dir> <extra cmake args>...
-  local build="$1"; shift
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-  cmake --build "$build" -j "$jobs"
-  # Window tests wait for the program with bounded waits: start no test while the machine is
-  # already busy, and let the waits stretch.
-  PALMCREST_TIMEOUT_SCALE="${PALMCREST_TIMEOUT_SCALE:-4}" \
-    ctest --test-dir "$build" --output-on-failure -j "$jobs" --test-load "$jobs" --timeout 1800
+build() {  # build <build dir> <extra cmake args>...
+  local dir="$1"; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake --build "$dir" -j "$jobs"
 }
+suite() {  # suite <build dir>: every test, a test per core; the longest start first
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 1800
+}
+asan_suite() (  # asan_suite <build dir>: the same with the sanitizers' settings
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
+  export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  suite "$1"
+)
 
 if [ "$quick" != 1 ]; then
-  echo "==== fuzz targets, ${FUZZ_SECONDS:-30} s each"
-  bash tools/run-fuzzers.sh
-  echo "==== test suite with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer"
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0" \
-  LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0" \
-  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    run_suite "${PALMCREST_ASAN_BUILD:-build-asan}" -DPALMCREST_SANITIZE=ON -DPALMCREST_BENCH=OFF
+  stage "fuzz targets, ${FUZZ_SECONDS:-30} s each" bash tools/run-fuzzers.sh
+  asan_build="${PALMCREST_ASAN_BUILD:-build-asan}"
+  stage "sanitizer build" build "$asan_build" -DPALMCREST_SANITIZE=ON -DPALMCREST_BENCH=OFF
+  stage "test suite with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer" asan_suite "$asan_build"
 fi
+normal_build="${PALMCREST_BUILD:-build}"
+stage "normal build" build "$normal_build"
+print_stage_times
+# The last stage's own summary closes the output; CTest gives its wall time.
 echo "==== test suite"
-run_suite "${PALMCREST_BUILD:-build}"
+suite "$normal_build"

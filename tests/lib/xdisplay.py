@@ -24,12 +24,16 @@ TIMEOUT_SCALE = float(os.environ.get("PALMCREST_TIMEOUT_SCALE", "1"))
 
 
 def wait_for(predicate, timeout, what):
+    # Most predicates start a program (xdotool, xprop): the pause between tries grows, so that a
+    # long wait idles instead of keeping a small machine busy with them.
     deadline = time.monotonic() + timeout * TIMEOUT_SCALE
+    pause = 0.02
     while time.monotonic() < deadline:
         value = predicate()
         if value:
             return value
-        time.sleep(0.05)
+        time.sleep(pause)
+        pause = min(pause * 1.5, 0.25)
     raise TestFailure("timed out after %.1f s waiting for %s" % (timeout, what))
 
 

@@ -37,7 +37,7 @@ MEMORY_SLACK_KIB = 2048
 FLAT_FROM_FRAME = 1000
 SAMPLE_EVERY = 250     # frames between the shim's samples of the resident size
 SETTLE_FRAMES = 2000   # frames the start's state runs before its size is taken
-FINAL_FRAMES = 12000   # frames left for the final phase (the start's state again)
+FINAL_FRAMES = int(os.environ.get("PALMCREST_SOAK_FINAL_FRAMES", "12000"))  # frames of the final phase
 
 # Menu mnemonics: Alt + the popup's letter, then the item's letter.
 RENDER = [("Sky", "s"), ("Terrain", "t"), ("Ocean", "o"), ("Palms", "p"), ("Raft", "r"), ("Crates", "c"),
