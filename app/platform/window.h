@@ -81,11 +81,14 @@ struct CreateStruct {
     DWORD exStyle = 0;
 };
 
-// One item of a pop-up menu; '&' marks the mnemonic letter.
+// One item of a pop-up menu; '&' marks the mnemonic letter. A check item can show a mark; a
+// plain item never does (its mark may still be set and read, but is not drawn).
+enum class MenuItemKind { Check, Plain };
 struct MenuItemDesc {
     std::string_view text;
     UINT id = 0;
     bool checked = false;
+    MenuItemKind kind = MenuItemKind::Check;
 };
 struct MenuPopupDesc {
     std::string_view text;
