@@ -179,9 +179,13 @@ void Frame::OnMenuEvent(wxCommandEvent& event) {
     if (impl != nullptr && impl->menu != nullptr) impl->menu->m_impl->Resync(id);
 }
 
+// While a menu is open the keys are the menu's: none is recorded as held or seen by the
+// window's key handling, and a key held when the menu opens or closes counts as released (its
+// release may go to the menu), as when the window loses the keyboard.
 void Frame::OnMenuOpen(wxMenuEvent& event) {
     event.Skip();
     ++openMenus;
+    ForgetKeys();
     EnterMenuLoop();
 }
 
@@ -189,10 +193,15 @@ void Frame::OnMenuClose(wxMenuEvent& event) {
     event.Skip();
     if (openMenus == 0) return;
     --openMenus;
+    ForgetKeys();
     LeaveMenuLoop();
 }
 
 void Frame::OnCharHook(wxKeyEvent& event) {
+    if (openMenus > 0) {  // the toolkit shows the frame the keys of a menu opened with the mouse
+        event.Skip();
+        return;
+    }
     const int code = event.GetKeyCode();
     const int key = VirtualKeyOf(code);
     RecordKey(key, true);
@@ -216,12 +225,12 @@ void Frame::OnCharHook(wxKeyEvent& event) {
 }
 
 void Frame::OnKeyDown(wxKeyEvent& event) {
-    RecordKey(VirtualKeyOf(event.GetKeyCode()), true);
+    if (openMenus == 0) RecordKey(VirtualKeyOf(event.GetKeyCode()), true);
     event.Skip();
 }
 
 void Frame::OnKeyUp(wxKeyEvent& event) {
-    RecordKey(VirtualKeyOf(event.GetKeyCode()), false);
+    if (openMenus == 0) RecordKey(VirtualKeyOf(event.GetKeyCode()), false);
     event.Skip();
 }
 
