@@ -84,6 +84,12 @@ FrameWindow::Impl::~Impl() {
     if (CurrentNativeWindow() == &native) SetCurrentNativeWindow(nullptr);
     ForgetKeys();
     if (frame != nullptr) {
+        // An open menu closes with the window (the session ended while it was open).
+        if (wxMenuBar* bar = frame->GetMenuBar(); frame->openMenus > 0 && bar != nullptr) {
+            if (GtkWidget* shell = bar->GetHandle(); shell != nullptr && GTK_IS_MENU_SHELL(shell)) {
+                gtk_menu_shell_cancel(GTK_MENU_SHELL(shell));
+            }
+        }
         frame->impl = nullptr;
         if (frame->openMenus > 0) LeaveMenuLoop();
         frame->Destroy();
