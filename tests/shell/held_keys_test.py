@@ -44,6 +44,7 @@ def keys_in_open_menus():
         hide_moving_elements(session, program, window)
         session.x("xdotool", "windowfocus", "--sync", str(window), check_rc=True)
         title = ("mousemove", "--window", str(window), "20", "10")  # the first title of the bar
+        bar_end = ("mousemove", "--window", str(window), "780", "10")
 
         session.x("xdotool", *title, "click", "1", check_rc=True)
         wait_menu_open(program)
@@ -58,12 +59,37 @@ def keys_in_open_menus():
         session.x("xdotool", "key", "Right", check_rc=True)  # to the next menu of the bar
         time.sleep(0.3)
         # A click on the bar beyond its titles closes the menu.
-        session.x("xdotool", "mousemove", "--window", str(window), "780", "10", "click", "1", check_rc=True)
+        session.x("xdotool", *bar_end, "click", "1", check_rc=True)
         program.wait_frames(5)
         check(picture(session, window) == still, "the Right arrow pressed in a menu turned the view")
         program.wait_frames(10)
         check(picture(session, window) == still, "the view turns by itself after Right in a menu")
+
+        # F1 in an open menu leaves the menu bar where it is.
+        canvas = lambda: max(c["height"] for c in session.children(window))
+        height = canvas()
+        session.x("xdotool", *title, "click", "1", check_rc=True)
+        wait_menu_open(program)
+        session.x("xdotool", "key", "F1", check_rc=True)
+        time.sleep(0.3)
+        session.x("xdotool", *bar_end, "click", "1", check_rc=True)
+        program.wait_frames(5)
+        check(canvas() == height, "F1 in an open menu detached the menu bar")
         print("keys in a menu opened with the mouse stay in the menu")
+
+        # A key held when a menu opens from the keyboard is released in the menu: it counts as
+        # released, and the view does not turn on after the menu closes.
+        session.x("xdotool", "keydown", "Down", check_rc=True)
+        program.wait_frames(3)
+        session.x("xdotool", "key", "alt+r", check_rc=True)
+        wait_menu_open(program)
+        session.x("xdotool", "keyup", "Down", check_rc=True)
+        session.x("xdotool", "key", "Escape", check_rc=True)
+        program.wait_frames(3)
+        moved = picture(session, window)
+        program.wait_frames(10)
+        check(picture(session, window) == moved, "a key released in a menu stays held")
+        print("a key released in a keyboard-opened menu counts as released")
     finally:
         program.stop()
         session.close()
