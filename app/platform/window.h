@@ -176,7 +176,8 @@ public:
     virtual void OnActivateApp(BOOL active, DWORD thread);
     // A menu command with the program's id; TRUE when handled.
     virtual BOOL OnCommand(UINT id);
-    // Sees every key press first; TRUE consumes it.
+    // Sees every key press first (none while a menu is open: the keys are the menu's); TRUE
+    // consumes it.
     virtual BOOL PreTranslateMessage(const KeyEvent& key);
 
     struct Impl;
