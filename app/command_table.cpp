@@ -26,7 +26,7 @@ constexpr MenuItemDesc kScreenMode[] = {
     {"&Maximized", ID_SCREEN_MAXIMIZED, false},
     {"&Normal", ID_SCREEN_NORMAL, true},
     {"&Full Screen (ALT + ENTER)", ID_SCREEN_FULLSCREEN, false},
-    {"&Hide Menu (F1)", ID_SCREEN_HIDEMENU, false},
+    {"&Hide Menu (F1)", ID_SCREEN_HIDEMENU, false, platform::MenuItemKind::Plain},
 };
 constexpr MenuItemDesc kRenderingModel[] = {
     {"&Wireframe", ID_MODEL_WIREFRAME, false},
@@ -41,7 +41,7 @@ constexpr MenuItemDesc kMusic[] = {
     {"M&usic off", ID_MUSIC_OFF, true},
 };
 constexpr MenuItemDesc kAbout[] = {
-    {"&About", ID_ABOUT, false},
+    {"&About", ID_ABOUT, false, platform::MenuItemKind::Plain},
 };
 
 const MenuPopupDesc kMainMenu[] = {

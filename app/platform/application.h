@@ -27,6 +27,9 @@ public:
     // Forces X11 under GTK, starts the toolkit, calls InitInstance and runs the event loop until
     // the main window is gone. Returns the process's exit status. Without an X display it writes
     // a message to standard error and returns 1.
+    // SIGTERM, SIGHUP and SIGINT end the session: an open dialog, box or menu is ended, then the
+    // main window closes as by OnQueryEndSession. Before start-up is complete, the program ends
+    // with status 128 + the signal's number instead.
     int Run(int argc, char** argv);
 
     // The executable's file name: the caption of every message box.

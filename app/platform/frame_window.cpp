@@ -84,6 +84,12 @@ FrameWindow::Impl::~Impl() {
     if (CurrentNativeWindow() == &native) SetCurrentNativeWindow(nullptr);
     ForgetKeys();
     if (frame != nullptr) {
+        // An open menu closes with the window (the session ended while it was open).
+        if (wxMenuBar* bar = frame->GetMenuBar(); frame->openMenus > 0 && bar != nullptr) {
+            if (GtkWidget* shell = bar->GetHandle(); shell != nullptr && GTK_IS_MENU_SHELL(shell)) {
+                gtk_menu_shell_cancel(GTK_MENU_SHELL(shell));
+            }
+        }
         frame->impl = nullptr;
         if (frame->openMenus > 0) LeaveMenuLoop();
         frame->Destroy();
@@ -179,9 +185,13 @@ void Frame::OnMenuEvent(wxCommandEvent& event) {
     if (impl != nullptr && impl->menu != nullptr) impl->menu->m_impl->Resync(id);
 }
 
+// While a menu is open the keys are the menu's: none is recorded as held or seen by the
+// window's key handling, and a key held when the menu opens or closes counts as released (its
+// release may go to the menu), as when the window loses the keyboard.
 void Frame::OnMenuOpen(wxMenuEvent& event) {
     event.Skip();
     ++openMenus;
+    ForgetKeys();
     EnterMenuLoop();
 }
 
@@ -189,10 +199,15 @@ void Frame::OnMenuClose(wxMenuEvent& event) {
     event.Skip();
     if (openMenus == 0) return;
     --openMenus;
+    ForgetKeys();
     LeaveMenuLoop();
 }
 
 void Frame::OnCharHook(wxKeyEvent& event) {
+    if (openMenus > 0) {  // the toolkit shows the frame the keys of a menu opened with the mouse
+        event.Skip();
+        return;
+    }
     const int code = event.GetKeyCode();
     const int key = VirtualKeyOf(code);
     RecordKey(key, true);
@@ -216,12 +231,12 @@ void Frame::OnCharHook(wxKeyEvent& event) {
 }
 
 void Frame::OnKeyDown(wxKeyEvent& event) {
-    RecordKey(VirtualKeyOf(event.GetKeyCode()), true);
+    if (openMenus == 0) RecordKey(VirtualKeyOf(event.GetKeyCode()), true);
     event.Skip();
 }
 
 void Frame::OnKeyUp(wxKeyEvent& event) {
-    RecordKey(VirtualKeyOf(event.GetKeyCode()), false);
+    if (openMenus == 0) RecordKey(VirtualKeyOf(event.GetKeyCode()), false);
     event.Skip();
 }
 

@@ -39,10 +39,15 @@ BOOL Menu::LoadMenu(std::span<const MenuPopupDesc> popups) {
     for (const MenuPopupDesc& popup : popups) {
         auto* menu = new wxMenu;
         for (const MenuItemDesc& item : popup.items) {
-            // Any item may carry a mark, so every item is a check item; the marks this object
-            // records are the truth, and Resync puts back a mark the toolkit toggled on its own.
-            menu->AppendCheckItem(ToolkitCommandId(item.id), wxString::FromUTF8(item.text.data(), item.text.size()));
-            menu->Check(ToolkitCommandId(item.id), item.checked);
+            // The marks this object records are the truth; Resync puts back a mark the toolkit
+            // toggled on its own, and draws none for a plain item.
+            const wxString text = wxString::FromUTF8(item.text.data(), item.text.size());
+            if (item.kind == MenuItemKind::Plain) {
+                menu->Append(ToolkitCommandId(item.id), text);
+            } else {
+                menu->AppendCheckItem(ToolkitCommandId(item.id), text);
+                menu->Check(ToolkitCommandId(item.id), item.checked);
+            }
             m_impl->marks[item.id] = item.checked;
         }
         m_impl->bar->Append(menu, wxString::FromUTF8(popup.text.data(), popup.text.size()));
@@ -68,9 +73,8 @@ bool Menu::IsLoaded() const { return m_impl->bar != nullptr; }
 void Menu::Impl::Resync(UINT id) {
     auto mark = marks.find(id);
     if (bar == nullptr || mark == marks.end()) return;
-    if (wxMenuItem* item = bar->FindItem(ToolkitCommandId(id)); item != nullptr && item->IsChecked() != mark->second) {
-        item->Check(mark->second);
-    }
+    wxMenuItem* item = bar->FindItem(ToolkitCommandId(id));
+    if (item != nullptr && item->IsCheckable() && item->IsChecked() != mark->second) item->Check(mark->second);
 }
 
 }  // namespace platform

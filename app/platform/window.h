@@ -81,11 +81,14 @@ struct CreateStruct {
     DWORD exStyle = 0;
 };
 
-// One item of a pop-up menu; '&' marks the mnemonic letter.
+// One item of a pop-up menu; '&' marks the mnemonic letter. A check item can show a mark; a
+// plain item never does (its mark may still be set and read, but is not drawn).
+enum class MenuItemKind { Check, Plain };
 struct MenuItemDesc {
     std::string_view text;
     UINT id = 0;
     bool checked = false;
+    MenuItemKind kind = MenuItemKind::Check;
 };
 struct MenuPopupDesc {
     std::string_view text;
@@ -173,7 +176,8 @@ public:
     virtual void OnActivateApp(BOOL active, DWORD thread);
     // A menu command with the program's id; TRUE when handled.
     virtual BOOL OnCommand(UINT id);
-    // Sees every key press first; TRUE consumes it.
+    // Sees every key press first (none while a menu is open: the keys are the menu's); TRUE
+    // consumes it.
     virtual BOOL PreTranslateMessage(const KeyEvent& key);
 
     struct Impl;

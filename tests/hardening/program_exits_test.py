@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Every way the program ends: Esc after running, a second start that finds the first, a
-start-up whose audio cannot start. Each ends as it should, and (in the sanitizer build) with
-no leak or other report of the sanitizers on standard error."""
+start-up whose audio cannot start, and the end of the session (SIGTERM) while a dialog, a box
+or a menu is open. Each ends as it should, and (in the sanitizer build) with no leak or other
+report of the sanitizers on standard error."""
 
 import os
+import signal
 import sys
+import time
 
-from program_session import Display, Failure, Program, check
+from program_session import BIN, Display, Failure, Program, check, wait_for
 
 
 def normal_exit(display, config):
@@ -65,10 +68,71 @@ def audio_start_up_failure(display, config):
         program.stop()
 
 
+def end_by_signal(program, what, status, number=signal.SIGTERM):
+    """The signal now: the program must be gone within 2 s, with that status and nothing reported."""
+    name = signal.Signals(number).name
+    program.process.send_signal(number)
+    started = time.monotonic()
+    ended = program.wait_exit(2)
+    check(ended == status, "%s with %s open: status %d, not %d" % (name, what, ended, status))
+    check(not program.sanitizer_reports(), "%s with %s open: %s\n%s" % (
+        name, what, program.sanitizer_reports(), program.stderr()[-3000:]))
+    print("%s with %s open: gone after %.2f s, status %d" % (name, what, time.monotonic() - started, status))
+
+
+def signal_while_running(display, config):
+    """The About box, a message box (the refused full-screen switch: Xvfb has one display mode)
+    and a menu: each is ended first, then the window closes the ordinary way."""
+    caption = os.path.basename(BIN)
+    for what, keys, shown, number in (("the About box", ("alt+a", "a"), "About", signal.SIGTERM),
+                                      ("a message box", ("alt+Return",), caption, signal.SIGTERM),
+                                      ("a menu", ("alt+r",), None, signal.SIGHUP)):
+        program = Program(display, "exit-signal-" + what.split()[-1].lower(), config)
+        try:
+            window = program.main_window()
+            program.wait_frames(5)
+            display.keys(window, *keys)
+            if shown is not None:
+                wait_for(lambda: program.windows(shown), 10, what)
+            time.sleep(0.3)
+            end_by_signal(program, what, 0, number)
+        finally:
+            program.stop()
+
+
+def signal_during_start_up(display, config):
+    """A box shown while the program starts (the second copy's, the audio's): the program ends
+    with 128 + the signal's number."""
+    conf = os.path.join(display.tmp, "no-driver.conf")
+    with open(conf, "w") as f:
+        f.write("[general]\ndrivers=no-such-driver\n")
+    no_audio = Program(display, "exit-signal-no-audio", config, env={"ALSOFT_CONF": conf, "ALSOFT_DRIVERS": ""})
+    try:
+        wait_for(lambda: no_audio.windows(os.path.basename(BIN)), 30, "the audio's box")
+        end_by_signal(no_audio, "the audio's box", 128 + signal.SIGINT, signal.SIGINT)
+    finally:
+        no_audio.stop()
+
+    first = Program(display, "exit-signal-first", config)
+    try:
+        first.main_window()
+        first.wait_frames(5)
+        second = Program(display, "exit-signal-second", config)
+        try:
+            wait_for(lambda: second.windows(os.path.basename(BIN)), 30, "the second copy's box")
+            end_by_signal(second, "the second copy's box", 128 + signal.SIGTERM)
+        finally:
+            second.stop()
+        check(first.process.poll() is None, "the first copy ended with the second")
+    finally:
+        first.stop()
+
+
 def main():
     display = Display()
     try:
-        for case in (normal_exit, second_instance, audio_start_up_failure):
+        for case in (normal_exit, second_instance, audio_start_up_failure, signal_while_running,
+                     signal_during_start_up):
             config = os.path.join(display.tmp, case.__name__)
             os.makedirs(config)
             case(display, config)

@@ -17,6 +17,7 @@ struct Item {
     std::string text;
     UINT id;
     bool checked;
+    bool plain = false;  // drawn with no check box: a command that never carries a mark
 };
 
 TEST(CommandTable, MenuBarItemsIdsAndFirstMarks) {
@@ -31,19 +32,20 @@ TEST(CommandTable, MenuBarItemsIdsAndFirstMarks) {
         {"&Screen mode", "&Maximized", 40008, false},
         {"&Screen mode", "&Normal", 40009, true},
         {"&Screen mode", "&Full Screen (ALT + ENTER)", 40010, false},
-        {"&Screen mode", "&Hide Menu (F1)", 40018, false},
+        {"&Screen mode", "&Hide Menu (F1)", 40018, false, true},
         {"R&endering model", "&Wireframe", 40011, false},
         {"R&endering model", "&Solid", 40012, true},
         {"S&ound", "&Sound on", 40013, true},
         {"S&ound", "S&ound off", 40014, false},
         {"&Music", "&Music on", 40015, false},
         {"&Music", "M&usic off", 40016, true},
-        {"&About", "&About", 40017, false},
+        {"&About", "&About", 40017, false, true},
     };
     std::vector<Item> actual;
     for (const platform::MenuPopupDesc& popup : MainMenu()) {
         for (const platform::MenuItemDesc& item : popup.items) {
-            actual.push_back({std::string(popup.text), std::string(item.text), item.id, item.checked});
+            actual.push_back({std::string(popup.text), std::string(item.text), item.id, item.checked,
+                              item.kind == platform::MenuItemKind::Plain});
         }
     }
     ASSERT_EQ(actual.size(), expected.size());
@@ -53,6 +55,7 @@ TEST(CommandTable, MenuBarItemsIdsAndFirstMarks) {
         EXPECT_EQ(actual[i].text, expected[i].text);
         EXPECT_EQ(actual[i].id, expected[i].id);
         EXPECT_EQ(actual[i].checked, expected[i].checked);
+        EXPECT_EQ(actual[i].plain, expected[i].plain);
     }
 }
 

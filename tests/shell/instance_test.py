@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """One copy at a time: a second start says so, exits, and brings the first copy's window
 forward, with a window manager (also from iconified) and without one; two copies started
-together end with exactly one running."""
+together end with exactly one running. Under a window manager the second copy's box is on top
+of the first copy's always-on-top window, and so is a box the first copy shows while running."""
 
 import os
+import re
 import time
 
 from xsession import Program, XSession, check, run, wait_for
@@ -50,6 +52,9 @@ def with_window_manager():
         check(first.process.poll() is None, "the first copy stopped")
         first.wait_frames(5)
         print("with a window manager: iconified window restored and activated")
+        second_box_on_top(session, first, window)
+        running_box_on_top(session, first, window)
+        print("with a window manager: the boxes are on top")
     finally:
         first.stop()
         session.close()
@@ -73,6 +78,50 @@ def without_window_manager():
             cover.terminate()
         first.stop()
         session.close()
+
+
+def client_stacking(session):
+    """The window manager's client windows, bottom to top."""
+    out = session.x("xprop", "-root", "_NET_CLIENT_LIST_STACKING")
+    return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+
+
+def wm_state(session, window):
+    return session.x("xprop", "-id", str(window), "_NET_WM_STATE")
+
+
+def check_on_top(session, box, what):
+    check(session.geometry(box)["viewable"], "%s is not viewable" % what)
+    order = client_stacking(session)
+    check(box in order and order[-1] == box, "%s is not the topmost window: stacking %s, box %s" % (
+        what, [hex(w) for w in order], hex(box)))
+
+
+def second_box_on_top(session, first, window):
+    """The second copy's box: above the first copy's window and on the task bar (it has no
+    owner); once dismissed, the first copy comes to the top."""
+    second = Program(session, "instance-second-on-top", config=first.config)
+    second.wait_stderr(ALREADY)
+    box = second.message_box()
+    check_on_top(session, box, "the second copy's box")
+    check("SKIP_TASKBAR" not in wm_state(session, box), "the second copy's box is not on the task bar: %s"
+          % wm_state(session, box))
+    second.dismiss_box()
+    check(second.wait_exit() == 0, "the second copy should exit with status 0")
+    second.stop()
+    wait_for(lambda: client_stacking(session)[-1:] == [window], 5, "the first copy to be raised")
+
+
+def running_box_on_top(session, program, window):
+    """A box shown while running (a refused full-screen switch: Xvfb has one display mode)
+    belongs to the main window and lies above it."""
+    session.key(window, "alt+Return")
+    box = program.message_box()
+    check_on_top(session, box, "the box of the refused switch")
+    transient = session.x("xprop", "-id", str(box), "WM_TRANSIENT_FOR")
+    check(hex(window) in transient, "the box is not transient for the main window: " + transient)
+    program.dismiss_box()
+    session.key(window, "alt+Return")  # back to the windowed placement
 
 
 def top_palmcrest(session, window):

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The main window on a display without a window manager: caption and class, the client area
-under the menu bar, the loading screen, F1, a refused full-screen switch, the frame loop's
-period, and Esc."""
+under the menu bar, the loading screen, F1, a refused full-screen switch, the check boxes of the
+menus, the frame loop's period, and Esc."""
 
 import os
 import statistics
+import subprocess
 import time
 
 from xsession import (Program, XSession, check, frame_intervals_ms, median, read_ppm, run, wait_for)
@@ -47,6 +48,46 @@ def canvas_of(session, window):
     kids = [c for c in session.children(window) if c["width"] > 100]
     check(len(kids) == 1, "expected one drawing area in the window, found %s" % kids)
     return kids[0]
+
+
+def top_level_windows(session):
+    out = session.x("xwininfo", "-root", "-children")
+    return {int(line.split()[0], 16) for line in out.splitlines() if line.strip().startswith("0x")}
+
+
+def open_popup(session, window, keys):
+    """Opens a menu from the keyboard; its pop-up window and a function giving its pixels."""
+    before = top_level_windows(session)
+    session.key(window, keys)
+    popup = wait_for(lambda: next((w for w in top_level_windows(session) - before
+                                   if session.geometry(w)["viewable"]), 0), 5, "the pop-up of " + keys)
+    time.sleep(0.3)  # drawn
+    g = session.geometry(popup)
+    shot = subprocess.run(["import", "-window", str(popup), "-depth", "8", "rgb:-"], env=session.env,
+                          capture_output=True, timeout=30).stdout
+    check(len(shot) == g["width"] * g["height"] * 3, "no picture of the pop-up of " + keys)
+    return g, lambda x, y: shot[(y * g["width"] + x) * 3:(y * g["width"] + x) * 3 + 3]
+
+
+def check_boxes(session, window):
+    """Which items of a pop-up are drawn with a check box: the pixels left of each label are the
+    row's background unless a box (marked or not) is drawn there."""
+    def boxed(keys, items):
+        g, pixel = open_popup(session, window, keys)
+        rows = []
+        for i in range(items):
+            middle = int((i + 0.5) * g["height"] / items)
+            background = pixel(1, middle)
+            rows.append(any(pixel(x, y) != background for x in range(3, 21) for y in range(middle - 4, middle + 5)))
+        session.x("xdotool", "key", "Escape")  # closes the menu, not the program
+        time.sleep(0.3)
+        return rows
+    screen = boxed("alt+s", 4)  # Maximized, Normal, Full Screen, Hide Menu
+    about = boxed("alt+a", 1)
+    print("check boxes: Screen mode %s, About %s" % (screen, about))
+    check(screen[1] and screen[2], "no check box found beside Normal and Full Screen: %s" % screen)
+    check(not screen[3], "Hide Menu is drawn with a check box")
+    check(not about[0], "About is drawn with a check box")
 
 
 def test():
@@ -94,6 +135,7 @@ def test():
               "the refused switch should leave the window at 0,0 800 x 600: %s" % full)
 
         # An open menu is a modal loop too: the picture stands still until it closes.
+        check_boxes(session, window)
         session.key(window, "alt+r")
         check_still(program, "while a menu is open")
         session.x("xdotool", "key", "Escape")  # closes the menu, not the program
