@@ -106,9 +106,15 @@ BOOL CMainWin::Init() {
         platform::MessageBox(kAudioHint);
         return 0;
     }
-    // The context and the scene start at the nominal size; the next size event brings the real
-    // client area, which the menu bar has made smaller.
-    return m_scene.Init(&m_gl, &m_soundscape, GetSafeHwnd(), kWidth, kHeight);
+    // The context and the scene start at the nominal size. The real client area, which the menu
+    // bar has made smaller, may have been reported before the context existed (without a window
+    // manager it always is), so it is applied once both are up.
+    const BOOL ready = m_scene.Init(&m_gl, &m_soundscape, GetSafeHwnd(), kWidth, kHeight);
+    if (ready) {
+        platform::RECT client{};
+        if (GetClientRect(&client)) OnSize(platform::SIZE_RESTORED, client.right, client.bottom);
+    }
+    return ready;
 }
 
 void CMainWin::CreateMainWindow(const std::string& title, int width, int height, DWORD style) {

@@ -328,6 +328,13 @@ HWND FrameWindow::GetSafeHwnd() const { return m_impl->frame != nullptr ? &m_imp
 
 BOOL FrameWindow::IsWindow() const { return m_impl->frame != nullptr ? 1 : 0; }
 
+BOOL FrameWindow::GetClientRect(RECT* rect) const {
+    if (m_impl->frame == nullptr || rect == nullptr) return 0;
+    const wxSize client = m_impl->frame->GetClientSize();
+    *rect = RECT{0, 0, client.x, client.y};
+    return 1;
+}
+
 BOOL FrameWindow::SetMenu(Menu* menu) {
     Frame* frame = m_impl->frame;
     if (frame == nullptr) return 0;

@@ -155,6 +155,8 @@ public:
     BOOL GetWindowPlacement(WindowPlacement* placement) const;
     BOOL SetWindowPlacement(const WindowPlacement* placement);
     BOOL IsWindow() const;
+    // The client area as the size handler reports it, origin at its top-left corner.
+    BOOL GetClientRect(RECT* rect) const;
 
     // Delivers a close request as if the close box was pressed (OnClose runs now).
     void SendClose();

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """The main window on a display without a window manager: caption and class, the client area
-under the menu bar, the loading screen, F1, a refused full-screen switch, the frame loop's
+under the menu bar, the loading screen, the first scene frame, F1, a refused full-screen switch, the frame loop's
 period, and Esc."""
 
 import os
 import statistics
 import time
 
-from xsession import (Program, XSession, check, frame_intervals_ms, median, read_ppm, run, wait_for)
+from xsession import (Program, XSession, capture, check, differing_pixels, frame_intervals_ms, median, read_ppm,
+                      run, wait_for)
 
 LOADING_BLUE = (12, 0, 234)
 
@@ -34,6 +35,21 @@ def loading_screen(program):
     # (The frame is drawn for 800 x 600 into a client area the menu bar has made lower, so its
     # top rows lie outside the window; the background is checked below them.)
     check(pixel(5, 100) == (255, 255, 255), "the loading frame's background is not white")
+
+
+def first_scene_frame(session, program, canvas):
+    """Without a window manager the client size is known before the context: the first scene
+    frame must already fill it, as every frame after a resize to the same size does."""
+    width, height, first = read_ppm(program.scene_snapshot)
+    check((width, height) == (canvas["width"], canvas["height"]),
+          "the first scene frame is drawn at %dx%d on a %dx%d client area"
+          % (width, height, canvas["width"], canvas["height"]))
+    _, _, later = capture(session, canvas["id"], os.path.join(program.dir, "after-resize.ppm"))
+    # Only the sea's tide and the flying gulls move meanwhile.
+    changed = differing_pixels(first, later, width, height)
+    print("first scene frame against the frame after a resize: %d pixels differ" % changed)
+    check(changed < width * height // 100, "the first scene frame differs from the view after a resize "
+          "to the same size in %d pixels" % changed)
 
 
 def check_still(program, when):
@@ -81,6 +97,8 @@ def test():
         session.key(window, "F1")
         wait_for(lambda: canvas_of(session, window)["height"] == 600 - menu_height, 5, "F1 to bring it back")
         check(session.geometry(window)["height"] == 600, "F1 changed the window's height")
+        program.wait_frames(3)
+        first_scene_frame(session, program, canvas_of(session, window))
 
         # Xvfb offers one display mode: the switch is refused and the program goes on.
         session.key(window, "alt+Return")
