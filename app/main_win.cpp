@@ -93,9 +93,16 @@ CMainWin::~CMainWin() {
 }
 
 BOOL CMainWin::Init() {
+    // The nominal size in the drawing's device pixels: a scaled desktop makes each of the
+    // window's logical pixels several of them.
+    int width = kWidth;
+    int height = kHeight;
     try {
         CreateMainWindow(kTitle, kWidth, kHeight, 0);
-        m_gl.InitializeOpenGL(GetSafeHwnd(), kWidth, kHeight, kColourBits);
+        const UINT dpi = platform::GetDpiForWindow(GetSafeHwnd());
+        width = static_cast<int>(static_cast<UINT>(kWidth) * dpi / platform::USER_DEFAULT_SCREEN_DPI);
+        height = static_cast<int>(static_cast<UINT>(kHeight) * dpi / platform::USER_DEFAULT_SCREEN_DPI);
+        m_gl.InitializeOpenGL(GetSafeHwnd(), width, height, kColourBits);
         m_soundscape.Initialize(GetSafeHwnd());
         ShowLoadingScreen();
     } catch (CAppException* e) {
@@ -109,7 +116,7 @@ BOOL CMainWin::Init() {
     // The context and the scene start at the nominal size. The real client area, which the menu
     // bar has made smaller, may have been reported before the context existed (without a window
     // manager it always is), so it is applied once both are up.
-    const BOOL ready = m_scene.Init(&m_gl, &m_soundscape, GetSafeHwnd(), kWidth, kHeight);
+    const BOOL ready = m_scene.Init(&m_gl, &m_soundscape, GetSafeHwnd(), width, height);
     if (ready) {
         platform::RECT client{};
         if (GetClientRect(&client)) OnSize(platform::SIZE_RESTORED, client.right, client.bottom);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The main window on a display without a window manager: caption and class, the client area
-under the menu bar, the loading screen, the first scene frame, F1, a refused full-screen switch, the frame loop's
-period, and Esc."""
+under the menu bar, the loading screen, the first scene frame, F1, a refused full-screen switch,
+the frame loop's period, and Esc; then the start view and mouse-look on a desktop scaled by 2."""
 
 import os
 import statistics
@@ -44,12 +44,68 @@ def first_scene_frame(session, program, canvas):
     check((width, height) == (canvas["width"], canvas["height"]),
           "the first scene frame is drawn at %dx%d on a %dx%d client area"
           % (width, height, canvas["width"], canvas["height"]))
-    _, _, later = capture(session, canvas["id"], os.path.join(program.dir, "after-resize.ppm"))
+    later_picture = capture(session, canvas["id"], os.path.join(program.dir, "after-resize.ppm"))
+    later = later_picture[2]
     # Only the sea's tide and the flying gulls move meanwhile.
     changed = differing_pixels(first, later, width, height)
     print("first scene frame against the frame after a resize: %d pixels differ" % changed)
     check(changed < width * height // 100, "the first scene frame differs from the view after a resize "
           "to the same size in %d pixels" % changed)
+    return later_picture
+
+
+def scaled_desktop(scale_one_frame):
+    """With GDK_SCALE=2 the window has twice the device pixels each way: the picture fills the
+    whole canvas, matches the picture at scale 1 (up to filtering), and mouse-look puts the
+    pointer back on the canvas's centre in device pixels."""
+    session = XSession(wm=False, screen="2560x1600x24")
+    program = Program(session, "window-scale-2", snapshot=True, env={"GDK_SCALE": "2"})
+    try:
+        window = program.main_window()
+        program.wait_frames(3)
+        canvas = canvas_of(session, window)
+        width, height, small = scale_one_frame
+        check((canvas["width"], canvas["height"]) == (2 * width, 2 * height),
+              "at scale 2 the client area is %dx%d, not twice %dx%d" % (canvas["width"], canvas["height"], width, height))
+        _, _, shown = capture(session, canvas["id"], os.path.join(program.dir, "start-view.ppm"))
+        # Every quarter of the canvas shows the scene, not the black of an unused buffer.
+        for qx, qy in ((0, 0), (1, 0), (0, 1), (1, 1)):
+            samples = [shown(x, y) for y in range(qy * height, (qy + 1) * height, 8)
+                       for x in range(qx * width, (qx + 1) * width, 8)]
+            black = sum(1 for p in samples if sum(p) < 30)
+            check(black < len(samples) // 20, "quarter %s of the scaled canvas is black in %d of %d samples"
+                  % ((qx, qy), black, len(samples)))
+        # The start view is the scale-1 view, twice the size: compare 2 x 2 blocks with its pixels.
+        changed = 0
+        count = 0
+        for y in range(0, height, 2):
+            for x in range(0, width, 2):
+                block = [shown(2 * x + dx, 2 * y + dy) for dx in (0, 1) for dy in (0, 1)]
+                mean = [sum(p[i] for p in block) / 4 for i in range(3)]
+                count += 1
+                if sum(abs(a - b) for a, b in zip(mean, small(x, y))) > 60:
+                    changed += 1
+        print("scale 2 against scale 1: %d of %d pixels differ" % (changed, count))
+        check(changed < count // 20, "the scaled start view differs from the scale-1 view in %d of %d pixels"
+              % (changed, count))
+
+        # Mouse-look re-centres the pointer on the canvas's centre, in device pixels.
+        g = session.geometry(canvas["id"])
+        centre = (g["x"] + g["width"] // 2, g["y"] + g["height"] // 2)
+        session.x("xdotool", "mousemove", "--sync", str(centre[0] + 40), str(centre[1]), check_rc=True)
+        session.x("xdotool", "mousedown", "1", check_rc=True)
+        program.wait_frames(3)
+
+        def pointer():
+            out = session.x("xdotool", "getmouselocation")
+            return tuple(int(v.split(":")[1]) for v in out.split()[:2])
+        at = pointer()
+        session.x("xdotool", "mouseup", "1", check_rc=True)
+        check(at == centre, "mouse-look put the pointer at %s, not on the canvas's centre %s" % (at, centre))
+        check(program.process.poll() is None, "the program stopped at scale 2")
+    finally:
+        program.stop()
+        session.close()
 
 
 def check_still(program, when):
@@ -98,7 +154,7 @@ def test():
         wait_for(lambda: canvas_of(session, window)["height"] == 600 - menu_height, 5, "F1 to bring it back")
         check(session.geometry(window)["height"] == 600, "F1 changed the window's height")
         program.wait_frames(3)
-        first_scene_frame(session, program, canvas_of(session, window))
+        start_view = first_scene_frame(session, program, canvas_of(session, window))
 
         # Xvfb offers one display mode: the switch is refused and the program goes on.
         session.key(window, "alt+Return")
@@ -135,6 +191,7 @@ def test():
     finally:
         program.stop()
         session.close()
+    scaled_desktop(start_view)
 
 
 if __name__ == "__main__":
