@@ -36,7 +36,8 @@ Window XidOf(wxWindow* window) {
 
 // Device pixels per logical pixel of the window (GDK_SCALE).
 int ScaleOf(wxWindow* window) {
-    const int scale = window != nullptr && window->GetHandle() != nullptr ? gtk_widget_get_scale_factor(window->GetHandle()) : 1;
+    if (window == nullptr || window->GetHandle() == nullptr) return 1;
+    const int scale = gtk_widget_get_scale_factor(window->GetHandle());
     return scale > 0 ? scale : 1;
 }
 

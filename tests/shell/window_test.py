@@ -54,19 +54,47 @@ def first_scene_frame(session, program, canvas):
     return later_picture
 
 
-def scaled_desktop(scale_one_frame):
-    """With GDK_SCALE=2 the window has twice the device pixels each way: the picture fills the
-    whole canvas, matches the picture at scale 1 (up to filtering), and mouse-look puts the
-    pointer back on the canvas's centre in device pixels."""
+def differing_from_doubled(large, small, width, height, step=2):
+    """Pixels of the small picture (sampled every step) whose 2 x 2 block in the large one
+    differs clearly from them; and how many were compared."""
+    changed = 0
+    count = 0
+    for y in range(0, height, step):
+        for x in range(0, width, step):
+            block = [large(2 * x + dx, 2 * y + dy) for dx in (0, 1) for dy in (0, 1)]
+            mean = [sum(p[i] for p in block) / 4 for i in range(3)]
+            count += 1
+            if sum(abs(a - b) for a, b in zip(mean, small(x, y))) > 60:
+                changed += 1
+    return changed, count
+
+
+def scaled_desktop(scale_one_loading, scale_one_frame):
+    """With GDK_SCALE=2 the window has twice the device pixels each way: the loading text and
+    the picture fill the whole canvas and match the pictures at scale 1 (up to filtering), and
+    mouse-look puts the pointer back on the canvas's centre in device pixels."""
     session = XSession(wm=False, screen="2560x1600x24")
     program = Program(session, "window-scale-2", snapshot=True, env={"GDK_SCALE": "2"})
     try:
         window = program.main_window()
         program.wait_frames(3)
         canvas = canvas_of(session, window)
+        loading_width, loading_height, loading = read_ppm(program.snapshot)
+        check((loading_width, loading_height) == (1600, 1200),
+              "at scale 2 the loading frame is drawn at %dx%d, not 1600 x 1200" % (loading_width, loading_height))
+        # Below the rows the menu bar hides (which hold no picture), as the scale-1 frame.
+        _, _, small_loading = scale_one_loading
+        shift = 2 * (600 - canvas["height"] // 2)
+        changed, count = differing_from_doubled(lambda x, y: loading(x, y + shift),
+                                                lambda x, y: small_loading(x, y + shift // 2), 800,
+                                                600 - shift // 2, step=4)
+        print("loading frame at scale 2 against scale 1: %d of %d pixels differ" % (changed, count))
+        check(changed < count // 50, "the scaled loading text differs from the scale-1 one in %d of %d pixels"
+              % (changed, count))
         width, height, small = scale_one_frame
         check((canvas["width"], canvas["height"]) == (2 * width, 2 * height),
-              "at scale 2 the client area is %dx%d, not twice %dx%d" % (canvas["width"], canvas["height"], width, height))
+              "at scale 2 the client area is %dx%d, not twice %dx%d"
+              % (canvas["width"], canvas["height"], width, height))
         _, _, shown = capture(session, canvas["id"], os.path.join(program.dir, "start-view.ppm"))
         # Every quarter of the canvas shows the scene, not the black of an unused buffer.
         for qx, qy in ((0, 0), (1, 0), (0, 1), (1, 1)):
@@ -76,15 +104,7 @@ def scaled_desktop(scale_one_frame):
             check(black < len(samples) // 20, "quarter %s of the scaled canvas is black in %d of %d samples"
                   % ((qx, qy), black, len(samples)))
         # The start view is the scale-1 view, twice the size: compare 2 x 2 blocks with its pixels.
-        changed = 0
-        count = 0
-        for y in range(0, height, 2):
-            for x in range(0, width, 2):
-                block = [shown(2 * x + dx, 2 * y + dy) for dx in (0, 1) for dy in (0, 1)]
-                mean = [sum(p[i] for p in block) / 4 for i in range(3)]
-                count += 1
-                if sum(abs(a - b) for a, b in zip(mean, small(x, y))) > 60:
-                    changed += 1
+        changed, count = differing_from_doubled(shown, small, width, height)
         print("scale 2 against scale 1: %d of %d pixels differ" % (changed, count))
         check(changed < count // 20, "the scaled start view differs from the scale-1 view in %d of %d pixels"
               % (changed, count))
@@ -191,7 +211,7 @@ def test():
     finally:
         program.stop()
         session.close()
-    scaled_desktop(start_view)
+    scaled_desktop(read_ppm(program.snapshot), start_view)
 
 
 if __name__ == "__main__":
