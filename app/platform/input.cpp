@@ -5,7 +5,6 @@
 
 #include <wx/defs.h>
 #include <wx/gdicmn.h>
-#include <wx/utils.h>
 
 #include <array>
 
@@ -38,9 +37,8 @@ public:
         int x = 0;
         int y = 0;
         unsigned int buttons = 0;
-        if (!XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &buttons)) {
-            return 0;  // the pointer is on another screen
-        }
+        // On another screen of the display the position is still given, on that screen's root.
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &buttons);
         point->x = rootX;
         point->y = rootY;
         return 1;
