@@ -35,7 +35,7 @@ Window XidOf(wxWindow* window) {
 }
 
 // Device pixels per logical pixel of the window (GDK_SCALE).
-int ScaleOf(wxWindow* window) {
+int ScaleOf(const wxWindow* window) {
     if (window == nullptr || window->GetHandle() == nullptr) return 1;
     const int scale = gtk_widget_get_scale_factor(window->GetHandle());
     return scale > 0 ? scale : 1;
@@ -52,7 +52,7 @@ public:
     void BindEvents();
     void BindClientEvents(wxWindow* client);
     // The client area in device pixels.
-    wxSize DeviceClientSize() const { return GetClientSize() * ScaleOf(const_cast<Frame*>(this)); }
+    wxSize DeviceClientSize() const { return GetClientSize() * ScaleOf(this); }
 
     FrameWindow::Impl* impl;
     int openMenus = 0;
