@@ -93,9 +93,16 @@ CMainWin::~CMainWin() {
 }
 
 BOOL CMainWin::Init() {
+    // The nominal size in the drawing's device pixels: a scaled desktop makes each of the
+    // window's logical pixels several of them.
+    int width = kWidth;
+    int height = kHeight;
     try {
         CreateMainWindow(kTitle, kWidth, kHeight, 0);
-        m_gl.InitializeOpenGL(GetSafeHwnd(), kWidth, kHeight, kColourBits);
+        const UINT dpi = platform::GetDpiForWindow(GetSafeHwnd());
+        width = static_cast<int>(static_cast<UINT>(kWidth) * dpi / platform::USER_DEFAULT_SCREEN_DPI);
+        height = static_cast<int>(static_cast<UINT>(kHeight) * dpi / platform::USER_DEFAULT_SCREEN_DPI);
+        m_gl.InitializeOpenGL(GetSafeHwnd(), width, height, kColourBits);
         m_soundscape.Initialize(GetSafeHwnd());
         ShowLoadingScreen();
     } catch (CAppException* e) {
@@ -106,9 +113,15 @@ BOOL CMainWin::Init() {
         platform::MessageBox(kAudioHint);
         return 0;
     }
-    // The context and the scene start at the nominal size; the next size event brings the real
-    // client area, which the menu bar has made smaller.
-    return m_scene.Init(&m_gl, &m_soundscape, GetSafeHwnd(), kWidth, kHeight);
+    // The context and the scene start at the nominal size. The real client area, which the menu
+    // bar has made smaller, may have been reported before the context existed (without a window
+    // manager it always is), so it is applied once both are up.
+    const BOOL ready = m_scene.Init(&m_gl, &m_soundscape, GetSafeHwnd(), width, height);
+    if (ready) {
+        platform::RECT client{};
+        if (GetClientRect(&client)) OnSize(platform::SIZE_RESTORED, client.right, client.bottom);
+    }
+    return ready;
 }
 
 void CMainWin::CreateMainWindow(const std::string& title, int width, int height, DWORD style) {

@@ -15,8 +15,9 @@ constexpr float kHorizontalBound = 300.0f;    // |x| and |z|, scene units
 constexpr float kUpperBound = 150.0f;         // y, scene units
 constexpr float kLowerBoundAboveSpeed = 20.0f;  // the lower bound is speed + 20
 constexpr float kTurnDivisor = 80.0f;         // key turn: speed / 80 radians per frame
-constexpr float kMousePixelsPerRadian = 1000.0f;
+constexpr float kMousePixelsPerRadian = 1000.0f;  // logical pixels (device pixels at scale 1)
 constexpr float kLookGain = 2.0f;             // target height change per 1000 pixels of mouse travel
+constexpr float kDefaultDpi = 96.0f;          // a logical pixel
 constexpr float kLookLimit = 8.0f;            // target height within this of the eye's
 constexpr int kTerrainClearance = 10;         // scene units above the height sample
 constexpr int kTerrainIndexOffset = 228;      // half the terrain's samples
@@ -125,8 +126,12 @@ void CCamera::MouseLook() {
     if (cursor.x == centre.x && cursor.y == centre.y) return;
     input.SetCursorPos(centre.x, centre.y);
 
-    const float dx = static_cast<float>(centre.x - cursor.x) / kMousePixelsPerRadian;
-    const float dy = static_cast<float>(centre.y - cursor.y) / kMousePixelsPerRadian;
+    // The cursor and the centre are in device pixels; on a scaled desktop a logical pixel is
+    // several of them, and the mouse turns the view per logical pixel.
+    const UINT dpi = input.GetDpiForWindow(m_hWnd);
+    const float pixelsPerRadian = kMousePixelsPerRadian * (dpi > 0 ? static_cast<float>(dpi) / kDefaultDpi : 1.0f);
+    const float dx = static_cast<float>(centre.x - cursor.x) / pixelsPerRadian;
+    const float dy = static_cast<float>(centre.y - cursor.y) / pixelsPerRadian;
     m_target.y += kLookGain * dy;
     if (m_target.y - m_position.y > kLookLimit) m_target.y = m_position.y + kLookLimit;
     if (m_target.y - m_position.y < -kLookLimit) m_target.y = m_position.y - kLookLimit;

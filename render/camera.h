@@ -32,7 +32,7 @@ public:
     void MouseLook();
     void ApplyLimits();
 
-    int m_nViewWidth = 0;   // client area, pixels
+    int m_nViewWidth = 0;   // client area, device pixels
     int m_nViewHeight = 0;
     float m_speed = 0.0f;   // scene units per frame along the view vector
     int m_bBeyondPlusX = 0;

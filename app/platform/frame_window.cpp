@@ -34,6 +34,13 @@ Window XidOf(wxWindow* window) {
     return gdk != nullptr ? gdk_x11_window_get_xid(gdk) : 0;
 }
 
+// Device pixels per logical pixel of the window (GDK_SCALE).
+int ScaleOf(const wxWindow* window) {
+    if (window == nullptr || window->GetHandle() == nullptr) return 1;
+    const int scale = gtk_widget_get_scale_factor(window->GetHandle());
+    return scale > 0 ? scale : 1;
+}
+
 }  // namespace
 
 // The toolkit frame. It forwards events to the FrameWindow while one owns it; once the owner is
@@ -44,6 +51,8 @@ public:
 
     void BindEvents();
     void BindClientEvents(wxWindow* client);
+    // The client area in device pixels.
+    wxSize DeviceClientSize() const { return GetClientSize() * ScaleOf(this); }
 
     FrameWindow::Impl* impl;
     int openMenus = 0;
@@ -118,6 +127,9 @@ void Frame::BindEvents() {
     Bind(wxEVT_CHAR_HOOK, &Frame::OnCharHook, this);
     Bind(wxEVT_ACTIVATE, &Frame::OnActivate, this);
     BindClientEvents(this);
+    // A new desktop scale keeps the logical size but changes the device pixels.
+    g_signal_connect_swapped(GetHandle(), "notify::scale-factor",
+                             G_CALLBACK(+[](Frame* frame) { frame->SendSizeEvent(); }), this);
 }
 
 void Frame::BindClientEvents(wxWindow* client) {
@@ -152,7 +164,8 @@ void Frame::OnSizeEvent(wxSizeEvent& event) {
     if (impl->native.canvas != nullptr) impl->native.canvas->SetSize(0, 0, client.x, client.y);
     impl->RememberNormalRect();
     if (IsIconized()) return;  // reported as a zero size by OnIconizeEvent
-    impl->owner->OnSize(IsMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED, client.x, client.y);
+    const wxSize device = DeviceClientSize();
+    impl->owner->OnSize(IsMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED, device.x, device.y);
 }
 
 void Frame::OnMoveEvent(wxMoveEvent& event) {
@@ -167,8 +180,8 @@ void Frame::OnIconizeEvent(wxIconizeEvent& event) {
     if (event.IsIconized()) {
         impl->owner->OnSize(SIZE_MINIMIZED, 0, 0);
     } else {
-        const wxSize client = GetClientSize();
-        impl->owner->OnSize(IsMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED, client.x, client.y);
+        const wxSize device = DeviceClientSize();
+        impl->owner->OnSize(IsMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED, device.x, device.y);
     }
 }
 
@@ -283,6 +296,11 @@ bool CreateCanvas(NativeWindow* window, const wxGLAttributes& attributes) {
     return true;
 }
 
+UINT GetDpiForWindow(HWND window) {
+    const int scale = window != nullptr && window->frame != nullptr ? ScaleOf(window->frame) : 1;
+    return USER_DEFAULT_SCREEN_DPI * static_cast<UINT>(scale);
+}
+
 BOOL RegisterWindowClass(std::string_view className) {
     if (className.empty() || wxTheApp == nullptr) return 0;
     // The toolkit names each new top-level window's X11 class after the display name.
@@ -342,6 +360,13 @@ BOOL FrameWindow::Create(std::string_view className, std::string_view title, DWO
 HWND FrameWindow::GetSafeHwnd() const { return m_impl->frame != nullptr ? &m_impl->native : nullptr; }
 
 BOOL FrameWindow::IsWindow() const { return m_impl->frame != nullptr ? 1 : 0; }
+
+BOOL FrameWindow::GetClientRect(RECT* rect) const {
+    if (m_impl->frame == nullptr || rect == nullptr) return 0;
+    const wxSize client = m_impl->frame->DeviceClientSize();
+    *rect = RECT{0, 0, client.x, client.y};
+    return 1;
+}
 
 BOOL FrameWindow::SetMenu(Menu* menu) {
     Frame* frame = m_impl->frame;

@@ -1,12 +1,15 @@
 #include "app/platform/input.h"
 
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
 #include <wx/defs.h>
 #include <wx/gdicmn.h>
-#include <wx/utils.h>
 
 #include <array>
 
 #include "app/platform/native_window.h"
+#include "app/platform/window.h"
 
 namespace platform {
 namespace {
@@ -22,11 +25,22 @@ public:
         return g_keyDown[static_cast<std::size_t>(virtualKey)] ? static_cast<short>(0x80) : 0;
     }
 
+    // The pointer, the client area and its screen position are in the X server's own (device)
+    // pixels, which a scaled desktop makes smaller than the toolkit's logical ones.
     BOOL GetCursorPos(POINT* point) override {
-        if (point == nullptr) return 0;
-        const wxPoint p = wxGetMousePosition();
-        point->x = p.x;
-        point->y = p.y;
+        Display* display = XDisplay();
+        if (point == nullptr || display == nullptr) return 0;
+        Window root = 0;
+        Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        int x = 0;
+        int y = 0;
+        unsigned int buttons = 0;
+        // On another screen of the display the position is still given, on that screen's root.
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &buttons);
+        point->x = rootX;
+        point->y = rootY;
         return 1;
     }
 
@@ -40,18 +54,39 @@ public:
 
     BOOL GetClientRect(HWND window, RECT* rect) override {
         if (window == nullptr || rect == nullptr || window->frame == nullptr) return 0;
-        const wxSize size = window->ClientWindow()->GetClientSize();
+        const wxSize size = window->ClientWindow()->GetClientSize() * static_cast<int>(ScaleOf(window));
         *rect = RECT{0, 0, size.x, size.y};
         return 1;
     }
 
     BOOL ClientToScreen(HWND window, POINT* point) override {
         if (window == nullptr || point == nullptr || window->frame == nullptr) return 0;
-        const wxPoint p = window->ClientWindow()->ClientToScreen(wxPoint(point->x, point->y));
-        point->x = p.x;
-        point->y = p.y;
+        wxWindow* client = window->ClientWindow();
+        GdkWindow* gdk = client->GetHandle() != nullptr ? gtk_widget_get_window(client->GetHandle()) : nullptr;
+        Display* display = XDisplay();
+        if (gdk != nullptr && display != nullptr && gdk_window_has_native(gdk)) {
+            // The X window's own origin, exact in device pixels.
+            Window child = 0;
+            int x = 0;
+            int y = 0;
+            if (XTranslateCoordinates(display, gdk_x11_window_get_xid(gdk), DefaultRootWindow(display), point->x,
+                                      point->y, &x, &y, &child)) {
+                point->x = x;
+                point->y = y;
+                return 1;
+            }
+        }
+        const int scale = static_cast<int>(ScaleOf(window));
+        const wxPoint origin = client->ClientToScreen(wxPoint(0, 0));
+        point->x += origin.x * scale;
+        point->y += origin.y * scale;
         return 1;
     }
+
+    UINT GetDpiForWindow(HWND window) override { return platform::GetDpiForWindow(window); }
+
+private:
+    static UINT ScaleOf(HWND window) { return platform::GetDpiForWindow(window) / USER_DEFAULT_SCREEN_DPI; }
 };
 
 RealInput g_realInput;

@@ -17,13 +17,16 @@ public:
     virtual ~InputService() = default;
     // Bit 0x80 is set while the key is held down in our window (not in other programs).
     virtual short GetKeyState(int virtualKey) = 0;
-    // The cursor's position in screen pixels.
+    // All positions and sizes here are device pixels (see window.h).
+    // The cursor's position on the screen.
     virtual BOOL GetCursorPos(POINT* point) = 0;
     virtual BOOL SetCursorPos(int x, int y) = 0;
     // The client area of a window, origin at its top-left corner.
     virtual BOOL GetClientRect(HWND window, RECT* rect) = 0;
     // Turns a point in a window's client coordinates into screen coordinates.
     virtual BOOL ClientToScreen(HWND window, POINT* point) = 0;
+    // Device pixels per logical pixel of the window, times 96 (window.h's GetDpiForWindow).
+    virtual UINT GetDpiForWindow(HWND /*window*/) { return 96; }
 };
 
 // The service in force: the real one unless a test has installed its own.

@@ -37,6 +37,14 @@ constexpr int SW_SHOWMINIMIZED = 2;
 constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int SW_RESTORE = 9;
 
+// The pixels of a window: the toolkit sizes and places windows in logical pixels, and on a
+// scaled desktop (GDK_SCALE) each is a square of device pixels. The size handler, the client
+// rectangle, the OpenGL viewport and the pointer (input.h) use device pixels.
+constexpr UINT USER_DEFAULT_SCREEN_DPI = 96;  // a logical pixel
+// USER_DEFAULT_SCREEN_DPI times the window's scale (device pixels per logical pixel); the
+// default for a null window.
+UINT GetDpiForWindow(HWND window);
+
 // Size types of OnSize.
 constexpr UINT SIZE_RESTORED = 0;
 constexpr UINT SIZE_MINIMIZED = 1;
@@ -158,6 +166,9 @@ public:
     BOOL GetWindowPlacement(WindowPlacement* placement) const;
     BOOL SetWindowPlacement(const WindowPlacement* placement);
     BOOL IsWindow() const;
+    // The client area as the size handler reports it (device pixels), origin at its top-left
+    // corner.
+    BOOL GetClientRect(RECT* rect) const;
 
     // Delivers a close request as if the close box was pressed (OnClose runs now).
     void SendClose();

@@ -4,8 +4,10 @@
  *
  *   PALMCREST_FRAME_LOG=<file>       one line "load <ns>" when the library loads, then one line
  *                                    "swap <ns>" per presented frame (nanoseconds, monotonic)
- *   PALMCREST_FRAME_SNAPSHOT=<file>  the back buffer of the first presented frame, written as a
- *                                    binary PPM just before it is presented
+ *   PALMCREST_FRAME_SNAPSHOT=<file>[,<file>...]
+ *                                    the back buffer of the first presented frame, written as a
+ *                                    binary PPM just before it is presented; a second file gets
+ *                                    the second frame, and so on (an empty name skips a frame)
  */
 #define _GNU_SOURCE
 #include <GL/gl.h>
@@ -42,9 +44,34 @@ __attribute__((constructor)) static void ProbeLoad(void) {
     LogLine("load");
 }
 
-static void Snapshot(void) {
-    const char* path = getenv("PALMCREST_FRAME_SNAPSHOT");
-    if (path == NULL || path[0] == '\0') return;
+static int g_snapshotsDone = 0;  /* the list has no names for later frames */
+
+/* The n-th name (from 0) of the comma-separated list, copied into path; 0 when there is none. */
+static int SnapshotPath(int n, char* path, size_t size) {
+    const char* list = getenv("PALMCREST_FRAME_SNAPSHOT");
+    if (list == NULL) {
+        g_snapshotsDone = 1;
+        return 0;
+    }
+    for (; n > 0; --n) {
+        list = strchr(list, ',');
+        if (list == NULL) {
+            g_snapshotsDone = 1;
+            return 0;
+        }
+        ++list;
+    }
+    const char* end = strchr(list, ',');
+    const size_t length = end != NULL ? (size_t)(end - list) : strlen(list);
+    if (length == 0 || length >= size) return 0;
+    memcpy(path, list, length);
+    path[length] = '\0';
+    return 1;
+}
+
+static void Snapshot(int frame) {
+    char path[4096];
+    if (!SnapshotPath(frame, path, sizeof path)) return;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int w = viewport[2];
@@ -67,7 +94,8 @@ static void Snapshot(void) {
 void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     static SwapFunction real = NULL;
     if (real == NULL) real = (SwapFunction)dlsym(RTLD_NEXT, "glXSwapBuffers");
-    if (g_frames++ == 0) Snapshot();
+    if (!g_snapshotsDone) Snapshot(g_frames);
+    ++g_frames;
     if (real != NULL) real(display, drawable);
     LogLine("swap");
 }

@@ -167,6 +167,22 @@ TEST_F(CameraTest, MouseThreeHundredPixelsRightTurnsPointThreeRadiansAndRecentre
     EXPECT_FLOAT_EQ(camera.m_target.y, 47);
 }
 
+TEST_F(CameraTest, OnADesktopScaledByTwoTheMouseTurnsPerLogicalPixel) {
+    // Twice the device pixels each way: the view and the cursor's travel are both doubled.
+    input.dpi = 192;
+    camera.SetViewSize(1600, 1200);
+    camera.m_bMouseLook = 1;
+    const platform::POINT centre{100 + 800, 50 + 600};
+    input.cursor = {centre.x + 600, centre.y - 1000};  // 300 logical pixels right, 500 up
+    camera.MouseLook();
+    ASSERT_EQ(input.cursorMoves.size(), 1u);
+    EXPECT_EQ(input.cursorMoves[0].x, centre.x);
+    EXPECT_EQ(input.cursorMoves[0].y, centre.y);
+    const double angle = std::atan2(camera.m_target.z, camera.m_target.x) - std::atan2(1.0, 1.0);
+    EXPECT_NEAR(angle, 0.3, 1e-5);
+    EXPECT_FLOAT_EQ(camera.m_target.y, 48);
+}
+
 TEST_F(CameraTest, MouseUpLooksUpWithinEightUnits) {
     camera.m_bMouseLook = 1;
     input.cursor = {500, 350 - 1000};  // 1000 pixels up: +2 units

@@ -33,9 +33,11 @@ public:
         point->y += clientOrigin.y;
         return 1;
     }
+    UINT GetDpiForWindow(HWND) override { return dpi; }
 
     std::set<int> held;
     platform::POINT cursor{0, 0};
     platform::POINT clientOrigin{100, 50};
+    UINT dpi = 96;  // 192 on a desktop scaled by 2
     std::vector<platform::POINT> cursorMoves;
 };

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """The main window on a display without a window manager: caption and class, the client area
-under the menu bar, the loading screen, F1, a refused full-screen switch, the check boxes of the
-menus, the frame loop's period, and Esc."""
+under the menu bar, the loading screen, the first scene frame, F1, a refused full-screen switch,
+the check boxes of the menus, the frame loop's period, and Esc; then the start view and
+mouse-look on a desktop scaled by 2."""
 
 import os
 import statistics
 import subprocess
 import time
 
-from xsession import (Program, XSession, check, frame_intervals_ms, median, read_ppm, run, wait_for)
+from xsession import (Program, XSession, capture, check, differing_pixels, frame_intervals_ms, median, read_ppm,
+                      run, wait_for)
 
 LOADING_BLUE = (12, 0, 234)
 
@@ -35,6 +37,97 @@ def loading_screen(program):
     # (The frame is drawn for 800 x 600 into a client area the menu bar has made lower, so its
     # top rows lie outside the window; the background is checked below them.)
     check(pixel(5, 100) == (255, 255, 255), "the loading frame's background is not white")
+
+
+def first_scene_frame(session, program, canvas):
+    """Without a window manager the client size is known before the context: the first scene
+    frame must already fill it, as every frame after a resize to the same size does."""
+    width, height, first = read_ppm(program.scene_snapshot)
+    check((width, height) == (canvas["width"], canvas["height"]),
+          "the first scene frame is drawn at %dx%d on a %dx%d client area"
+          % (width, height, canvas["width"], canvas["height"]))
+    later_picture = capture(session, canvas["id"], os.path.join(program.dir, "after-resize.ppm"))
+    later = later_picture[2]
+    # Only the sea's tide and the flying gulls move meanwhile.
+    changed = differing_pixels(first, later, width, height)
+    print("first scene frame against the frame after a resize: %d pixels differ" % changed)
+    check(changed < width * height // 100, "the first scene frame differs from the view after a resize "
+          "to the same size in %d pixels" % changed)
+    return later_picture
+
+
+def differing_from_doubled(large, small, width, height, step=2):
+    """Pixels of the small picture (sampled every step) whose 2 x 2 block in the large one
+    differs clearly from them; and how many were compared."""
+    changed = 0
+    count = 0
+    for y in range(0, height, step):
+        for x in range(0, width, step):
+            block = [large(2 * x + dx, 2 * y + dy) for dx in (0, 1) for dy in (0, 1)]
+            mean = [sum(p[i] for p in block) / 4 for i in range(3)]
+            count += 1
+            if sum(abs(a - b) for a, b in zip(mean, small(x, y))) > 60:
+                changed += 1
+    return changed, count
+
+
+def scaled_desktop(scale_one_loading, scale_one_frame):
+    """With GDK_SCALE=2 the window has twice the device pixels each way: the loading text and
+    the picture fill the whole canvas and match the pictures at scale 1 (up to filtering), and
+    mouse-look puts the pointer back on the canvas's centre in device pixels."""
+    session = XSession(wm=False, screen="2560x1600x24")
+    program = Program(session, "window-scale-2", snapshot=True, env={"GDK_SCALE": "2"})
+    try:
+        window = program.main_window()
+        program.wait_frames(3)
+        canvas = canvas_of(session, window)
+        loading_width, loading_height, loading = read_ppm(program.snapshot)
+        check((loading_width, loading_height) == (1600, 1200),
+              "at scale 2 the loading frame is drawn at %dx%d, not 1600 x 1200" % (loading_width, loading_height))
+        # Below the rows the menu bar hides (which hold no picture), as the scale-1 frame.
+        _, _, small_loading = scale_one_loading
+        shift = 2 * (600 - canvas["height"] // 2)
+        changed, count = differing_from_doubled(lambda x, y: loading(x, y + shift),
+                                                lambda x, y: small_loading(x, y + shift // 2), 800,
+                                                600 - shift // 2, step=4)
+        print("loading frame at scale 2 against scale 1: %d of %d pixels differ" % (changed, count))
+        check(changed < count // 50, "the scaled loading text differs from the scale-1 one in %d of %d pixels"
+              % (changed, count))
+        width, height, small = scale_one_frame
+        check((canvas["width"], canvas["height"]) == (2 * width, 2 * height),
+              "at scale 2 the client area is %dx%d, not twice %dx%d"
+              % (canvas["width"], canvas["height"], width, height))
+        _, _, shown = capture(session, canvas["id"], os.path.join(program.dir, "start-view.ppm"))
+        # Every quarter of the canvas shows the scene, not the black of an unused buffer.
+        for qx, qy in ((0, 0), (1, 0), (0, 1), (1, 1)):
+            samples = [shown(x, y) for y in range(qy * height, (qy + 1) * height, 8)
+                       for x in range(qx * width, (qx + 1) * width, 8)]
+            black = sum(1 for p in samples if sum(p) < 30)
+            check(black < len(samples) // 20, "quarter %s of the scaled canvas is black in %d of %d samples"
+                  % ((qx, qy), black, len(samples)))
+        # The start view is the scale-1 view, twice the size: compare 2 x 2 blocks with its pixels.
+        changed, count = differing_from_doubled(shown, small, width, height)
+        print("scale 2 against scale 1: %d of %d pixels differ" % (changed, count))
+        check(changed < count // 20, "the scaled start view differs from the scale-1 view in %d of %d pixels"
+              % (changed, count))
+
+        # Mouse-look re-centres the pointer on the canvas's centre, in device pixels.
+        g = session.geometry(canvas["id"])
+        centre = (g["x"] + g["width"] // 2, g["y"] + g["height"] // 2)
+        session.x("xdotool", "mousemove", "--sync", str(centre[0] + 40), str(centre[1]), check_rc=True)
+        session.x("xdotool", "mousedown", "1", check_rc=True)
+        program.wait_frames(3)
+
+        def pointer():
+            out = session.x("xdotool", "getmouselocation")
+            return tuple(int(v.split(":")[1]) for v in out.split()[:2])
+        at = pointer()
+        session.x("xdotool", "mouseup", "1", check_rc=True)
+        check(at == centre, "mouse-look put the pointer at %s, not on the canvas's centre %s" % (at, centre))
+        check(program.process.poll() is None, "the program stopped at scale 2")
+    finally:
+        program.stop()
+        session.close()
 
 
 def check_still(program, when):
@@ -122,6 +215,8 @@ def test():
         session.key(window, "F1")
         wait_for(lambda: canvas_of(session, window)["height"] == 600 - menu_height, 5, "F1 to bring it back")
         check(session.geometry(window)["height"] == 600, "F1 changed the window's height")
+        program.wait_frames(3)
+        start_view = first_scene_frame(session, program, canvas_of(session, window))
 
         # Xvfb offers one display mode: the switch is refused and the program goes on.
         session.key(window, "alt+Return")
@@ -159,6 +254,7 @@ def test():
     finally:
         program.stop()
         session.close()
+    scaled_desktop(read_ppm(program.snapshot), start_view)
 
 
 if __name__ == "__main__":

@@ -63,11 +63,14 @@ class Program:
         os.makedirs(self.dir, exist_ok=True)
         self.config = config or os.path.join(session.tmp, "config")
         self.log = os.path.join(self.dir, "frames.log")
+        # The probe keeps the first presented frame (the loading screen) and the second (the
+        # first scene frame).
         self.snapshot = os.path.join(self.dir, "first-frame.ppm") if snapshot else ""
+        self.scene_snapshot = os.path.join(self.dir, "first-scene-frame.ppm") if snapshot else ""
         self.err_path = os.path.join(self.dir, "stderr.txt")
         run_env = dict(session.env, XDG_CONFIG_HOME=self.config, XDG_RUNTIME_DIR=session.tmp,
                        ALSOFT_DRIVERS="null", PALMCREST_FRAME_LOG=self.log,
-                       PALMCREST_FRAME_SNAPSHOT=self.snapshot)
+                       PALMCREST_FRAME_SNAPSHOT=",".join(filter(None, (self.snapshot, self.scene_snapshot))))
         if PROBE:
             run_env["LD_PRELOAD"] = PROBE
         run_env.update(env or {})
@@ -154,6 +157,22 @@ def read_ppm(path):
     width, height = int(m.group(1)), int(m.group(2))
     pixels = data[m.end():]
     return width, height, lambda x, y: tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3])
+
+
+def capture(session, window, path):
+    """A picture of the window as the X server shows it, kept at path; as read_ppm returns it."""
+    session.x("import", "-window", str(window), "-depth", "8", path, check_rc=True)
+    return read_ppm(path)
+
+
+def differing_pixels(first, second, width, height, threshold=40):
+    """How many pixels of two pictures (read_ppm's accessors) differ by more than the threshold."""
+    count = 0
+    for y in range(height):
+        for x in range(width):
+            if sum(abs(a - b) for a, b in zip(first(x, y), second(x, y))) > threshold:
+                count += 1
+    return count
 
 
 def run(test):
