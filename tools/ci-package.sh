@@ -9,8 +9,8 @@
 #
 # BUILD_DIR (default build-package) is configured as a Release build of the program alone when
 # it holds no build yet; an existing one is reused and must be a Release build. Only the
-# program is built, never the tests. Needs root (apt-get, dpkg) and the packages of
-# tools/debian-packages.txt. Fails when the package is installed already.
+# program is built, never the tests. Installs and removes through sudo unless run as root;
+# needs the packages of tools/debian-packages.txt. Fails when the package is installed already.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,6 +26,8 @@ fail() {
   exit 1
 }
 
+as_root=()
+if [[ $(id -u) != 0 ]]; then as_root=(sudo); fi
 work=$(mktemp -d)
 installed=0
 xvfb_pid=
@@ -34,13 +36,12 @@ cleanup() {
   [[ -n $viewer_pid ]] && kill -KILL "$viewer_pid" 2>/dev/null || true
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
   if ((installed)); then
-    DEBIAN_FRONTEND=noninteractive apt-get purge -y palmcrest >/dev/null 2>&1 || true
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y palmcrest >/dev/null 2>&1 || true
   fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-[[ $(id -u) == 0 ]] || fail "needs root to install the package"
 if dpkg-query -W -f '${Status}' palmcrest 2>/dev/null | grep -q installed; then
   fail "palmcrest is installed already; remove it first (apt-get purge palmcrest)"
 fi
@@ -98,7 +99,7 @@ stage "checked the metadata, the manual and the contents"
 
 # --- Install with apt, so that every computed dependency must resolve.
 installed=1
-DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb" >"$work/apt-install.log" 2>&1 ||
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb" >"$work/apt-install.log" 2>&1 ||
   { cat "$work/apt-install.log"; fail "apt-get could not install the package"; }
 dpkg -L palmcrest | sort >"$build_dir/palmcrest.dpkg-L.txt"
 [[ $(/usr/bin/palmcrest --version) == "palmcrest $version" ]] || fail "the installed program is not version $version"
@@ -155,7 +156,7 @@ xvfb_pid=
 stage "Esc closed it with status 0"
 
 # --- Remove it: nothing of the package may be left, apart from folders other packages own.
-DEBIAN_FRONTEND=noninteractive apt-get purge -y palmcrest >"$work/apt-purge.log" 2>&1 ||
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y palmcrest >"$work/apt-purge.log" 2>&1 ||
   { cat "$work/apt-purge.log"; fail "apt-get could not remove the package"; }
 installed=0
 left=()
