@@ -64,13 +64,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # them the viewer still runs (silent music, no loading text).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fluid-soundfont-gm | timgm6mb-soundfont, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Debian keeps games in /usr/games: the package links the program there from /usr/bin, where
-# every PATH finds it (root's and sudo's lack /usr/games). Only in the package: an install
-# into ~/.local gets no games folder.
-file(CONFIGURE OUTPUT ${generated_dir}/games_link.cmake CONTENT [[
-set(games "$ENV{DESTDIR}@CPACK_PACKAGING_INSTALL_PREFIX@/games")
-file(MAKE_DIRECTORY "${games}")
-file(CREATE_LINK ../@CMAKE_INSTALL_BINDIR@/palmcrest "${games}/palmcrest" SYMBOLIC)
+# Debian keeps games in /usr/games: the package starts the program from there too. The
+# program itself stays in /usr/bin, where every PATH finds it (root's and sudo's lack
+# /usr/games). A two-line script rather than a link, which CPack would count twice in
+# Installed-Size. Only in the package: an install into ~/.local gets no games folder.
+file(CONFIGURE OUTPUT ${generated_dir}/games/palmcrest CONTENT [[
+#!/bin/sh
+exec @CPACK_PACKAGING_INSTALL_PREFIX@/@CMAKE_INSTALL_BINDIR@/palmcrest "$@"
 ]] @ONLY)
-set(CPACK_INSTALL_SCRIPTS ${generated_dir}/games_link.cmake)
+# file(INSTALL) puts DESTDIR (the package's staging folder) in front of the folder itself.
+file(CONFIGURE OUTPUT ${generated_dir}/games_start.cmake CONTENT [[
+file(INSTALL "@generated_dir@/games/palmcrest" DESTINATION "@CPACK_PACKAGING_INSTALL_PREFIX@/games"
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+]] @ONLY)
+set(CPACK_INSTALL_SCRIPTS ${generated_dir}/games_start.cmake)
 include(CPack)

@@ -102,7 +102,9 @@ installed=1
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb" >"$work/apt-install.log" 2>&1 ||
   { cat "$work/apt-install.log"; fail "apt-get could not install the package"; }
 dpkg -L palmcrest | sort >"$build_dir/palmcrest.dpkg-L.txt"
-[[ $(/usr/bin/palmcrest --version) == "palmcrest $version" ]] || fail "the installed program is not version $version"
+for command in /usr/bin/palmcrest /usr/games/palmcrest; do
+  [[ $($command --version) == "palmcrest $version" ]] || fail "the installed $command is not version $version"
+done
 stage "installed (file list in $build_dir/palmcrest.dpkg-L.txt)"
 
 # --- Run the installed program on a private display until its window shows; Esc ends it.
