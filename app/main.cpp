@@ -1,6 +1,14 @@
-// Palmcrest: the program's entry point hands over to the application object.
+// Palmcrest: the program's entry point reads the command line, then hands over to the
+// application object.
 
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "app/command_line.h"
 #include "app/main_app.h"
+#include "palmcrest_version.h"
 
 #if __has_include("audio/tonalink_openal/install.h")
 #include "audio/tonalink_openal/install.h"
@@ -10,8 +18,16 @@
 CMainApp theApp;
 
 int main(int argc, char** argv) {
+    // The options are answered before the toolkit, the display or the audio device is touched.
+    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + std::max(argc, 0));
+    const CommandLineRequest request = ParseCommandLine(arguments);
+    if (const auto status = AnswerCommandLine(request, ProgramName(argc > 0 ? argv[0] : nullptr),
+                                              PALMCREST_VERSION, stdout, stderr)) {
+        return *status;
+    }
 #ifdef PALMCREST_HAVE_AUDIO_BACKEND
     tonalink_openal::InstallPlatform();
 #endif
-    return theApp.Run(argc, argv);
+    // Only a lone "--" may be left; the toolkit sees the program's name alone, as it always has.
+    return theApp.Run(std::min(argc, 1), argv);
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs the build into a scratch prefix and checks that the desktop finds what it needs:
-# the program in bin/, a valid menu entry in share/applications/ that starts it, and its icon
-# in the hicolor theme at the sizes the entry's icon name resolves to.
+# the program in bin/, a valid menu entry in share/applications/ that starts it, its icon
+# in the hicolor theme at the sizes the entry's icon name resolves to, the AppStream metadata
+# that names the entry, and the manual page.
 set -euo pipefail
 
 prefix=$(mktemp -d)
@@ -15,8 +16,9 @@ cmake --install "$PALMCREST_BUILD_DIR" --prefix "$prefix" >/dev/null
 cmp -s "$prefix/bin/palmcrest" "$PALMCREST_BIN" || fail "bin/palmcrest is not the program just built"
 ok "the program is bin/palmcrest"
 
-entry=$prefix/share/applications/palmcrest.desktop
-[[ -f $entry ]] || fail "no menu entry share/applications/palmcrest.desktop"
+id=org.example.palmcrest
+entry=$prefix/share/applications/$id.desktop
+[[ -f $entry ]] || fail "no menu entry share/applications/$id.desktop"
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
 ok "the menu entry is valid"
 
@@ -42,4 +44,29 @@ PY
     fail "$file is not a ${size} x ${size} PNG (got $width x $height)"
 done
 ok "the icon is in the hicolor theme at 48 x 48 and 256 x 256"
+
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
+[[ -f $metainfo ]] || fail "no AppStream metadata share/metainfo/$id.metainfo.xml"
+appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli rejects $metainfo"
+read -r component launchable release < <(python3 - "$metainfo" <<'PY'
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+print(root.findtext("id"), root.findtext("launchable"), root.find("releases/release").get("version"))
+PY
+)
+[[ $component == "$id" && $launchable == "$id.desktop" ]] ||
+  fail "the metadata's id '$component' and launchable '$launchable' do not name the entry $id.desktop"
+[[ $release == "$PALMCREST_VERSION" ]] || fail "the metadata's release is $release, the project's $PALMCREST_VERSION"
+ok "the AppStream metadata is valid and names the entry and this version"
+
+page=$prefix/share/man/man6/palmcrest.6.gz
+[[ -f $page ]] || fail "no manual page share/man/man6/palmcrest.6.gz"
+# gzip -n: no name and no time stamp in the header (bytes 3 and 4..7), so builds are repeatable.
+[[ $(od -An -tx1 -j3 -N5 "$page" | tr -d ' ') == 0000000000 ]] || fail "the manual page's gzip header holds a name or a time"
+warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ="" MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null)
+[[ -z $warnings ]] || fail "man warns about the manual page: $warnings"
+[[ $(zcat "$page" | sed -n 's/^\.TH .*"Palmcrest \([^"]*\)".*/\1/p') == "$PALMCREST_VERSION" ]] ||
+  fail "the manual page does not show version $PALMCREST_VERSION"
+[[ -f $prefix/share/doc/palmcrest/copyright ]] || fail "no share/doc/palmcrest/copyright"
+ok "the manual page is compressed, shows this version and makes man give no warning; the copyright is there"
 echo PASS

@@ -1,0 +1,81 @@
+# The program as its users receive it: the version that --version prints, the manual page,
+# the AppStream metadata, the package's documents, and the Debian package CPack makes of the
+# install tree (cpack -G DEB in a Release build). The version is project()'s, nowhere else.
+# Included after the executable and its desktop entry are defined.
+
+# The date of the release project() names; the metadata, the manual and the changelog show it.
+set(PALMCREST_RELEASE_DATE 2004-05-16)
+set(PALMCREST_APP_ID org.example.palmcrest)
+
+set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
+set(generated_dir ${PROJECT_BINARY_DIR}/generated)
+
+file(CONFIGURE OUTPUT ${generated_dir}/palmcrest_version.h CONTENT [[
+#pragma once
+// Written by the build from project(VERSION); do not edit.
+#define PALMCREST_VERSION "@PROJECT_VERSION@"
+]] @ONLY)
+# Every program built from app/main.cpp links this for the header.
+add_library(palmcrest_version INTERFACE)
+target_include_directories(palmcrest_version INTERFACE ${generated_dir})
+target_link_libraries(palmcrest PRIVATE palmcrest_version)
+
+execute_process(COMMAND date -u -R -d ${PALMCREST_RELEASE_DATE}
+  OUTPUT_VARIABLE PALMCREST_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+
+# Documents compressed the Debian way: gzip -9 without a name or a time stamp, so the same
+# source gives the same bytes. Written at configure time, which a changed template reruns.
+function(palmcrest_gzip_document template output)
+  configure_file(${template} ${generated_dir}/${output} @ONLY)
+  execute_process(COMMAND gzip -9n -c ${generated_dir}/${output}
+    OUTPUT_FILE ${generated_dir}/${output}.gz COMMAND_ERROR_IS_FATAL ANY)
+endfunction()
+
+palmcrest_gzip_document(${packaging_dir}/palmcrest.6.in palmcrest.6)
+palmcrest_gzip_document(${packaging_dir}/changelog.in changelog)
+configure_file(${packaging_dir}/${PALMCREST_APP_ID}.metainfo.xml.in ${generated_dir}/${PALMCREST_APP_ID}.metainfo.xml @ONLY)
+
+install(FILES ${generated_dir}/palmcrest.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${generated_dir}/${PALMCREST_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${packaging_dir}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/palmcrest)
+install(FILES ${generated_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/palmcrest)
+
+# The Debian package: palmcrest_<version>_<arch>.deb, installed under /usr.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME palmcrest)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Palmcrest developers")
+set(CPACK_PACKAGE_CONTACT "The Palmcrest developers <developers@palmcrest.example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time 3D viewer of a small tropical island")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Palmcrest draws a small tropical island in real time: a sky, the land, a
+sea that rises and falls with the tide, palms, crates, a tilted raft with
+a waving flag and seagulls circling overhead, with shadows, positional
+sound and a General MIDI music track. Fly over it with the arrow keys and
+the mouse; the menu hides and shows each part of the scene.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://palmcrest.example.org/)
+# Depends comes from the binary's shared libraries, through dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The music needs a General MIDI soundfont and the loading text the outline font; without
+# them the viewer still runs (silent music, no loading text).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fluid-soundfont-gm | timgm6mb-soundfont, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Debian keeps games in /usr/games: the package starts the program from there too. The
+# program itself stays in /usr/bin, where every PATH finds it (root's and sudo's lack
+# /usr/games). A two-line script rather than a link, which CPack would count twice in
+# Installed-Size. Only in the package: an install into ~/.local gets no games folder.
+file(CONFIGURE OUTPUT ${generated_dir}/games/palmcrest CONTENT [[
+#!/bin/sh
+exec @CPACK_PACKAGING_INSTALL_PREFIX@/@CMAKE_INSTALL_BINDIR@/palmcrest "$@"
+]] @ONLY)
+# file(INSTALL) puts DESTDIR (the package's staging folder) in front of the folder itself.
+file(CONFIGURE OUTPUT ${generated_dir}/games_start.cmake CONTENT [[
+file(INSTALL "@generated_dir@/games/palmcrest" DESTINATION "@CPACK_PACKAGING_INSTALL_PREFIX@/games"
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+]] @ONLY)
+set(CPACK_INSTALL_SCRIPTS ${generated_dir}/games_start.cmake)
+include(CPack)
