@@ -1,11 +1,11 @@
-#include "app/app_exception.h"
+#include "platform/app_exception.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
-#include "app/platform/message_box.h"
+#include "platform/message_box.h"
 
 const char* const g_appErrorText[7] = {
     "Could Not Enum Display Settings",

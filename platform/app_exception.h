@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 
 enum AppErrorCode {
     ERR_ENUM_DISPLAY_SETTINGS = 0,

@@ -1,4 +1,4 @@
-#include "app/platform/application.h"
+#include "platform/application.h"
 
 #include <X11/Xlib.h>
 
@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/platform/native_window.h"
-#include "app/platform/window.h"
+#include "platform/native_window.h"
+#include "platform/window.h"
 
 namespace platform {
 namespace {

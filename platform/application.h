@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

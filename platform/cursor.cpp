@@ -1,8 +1,8 @@
-#include "app/platform/cursor.h"
+#include "platform/cursor.h"
 
 #include <wx/cursor.h>
 
-#include "app/platform/native_window.h"
+#include "platform/native_window.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The mouse cursor over the main window, shown or hidden by a display count.
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "app/platform/dialog_bitmap.h"
+#include "platform/dialog_bitmap.h"
 
 #include <array>
 

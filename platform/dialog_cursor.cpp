@@ -1,4 +1,4 @@
-#include "app/platform/dialog_cursor.h"
+#include "platform/dialog_cursor.h"
 
 namespace platform {
 namespace {

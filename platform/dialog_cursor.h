@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "app/platform/dialog_bitmap.h"
+#include "platform/dialog_bitmap.h"
 
 namespace platform {
 

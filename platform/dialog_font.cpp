@@ -1,9 +1,9 @@
-#include "app/platform/dialog_font.h"
+#include "platform/dialog_font.h"
 
 #include <wx/dcscreen.h>
 #include <wx/string.h>
 
-#include "app/platform/dialog_font_native.h"
+#include "platform/dialog_font_native.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/platform/dialog_units.h"
+#include "platform/dialog_units.h"
 
 namespace platform {
 

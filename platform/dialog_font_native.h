@@ -3,7 +3,7 @@
 
 #include <wx/font.h>
 
-#include "app/platform/dialog_font.h"
+#include "platform/dialog_font.h"
 
 namespace platform {
 

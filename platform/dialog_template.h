@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/platform/dialog_units.h"
+#include "platform/dialog_units.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // The dialog templates the executable carries: the About box.
 
-#include "app/platform/dialog_template.h"
+#include "platform/dialog_template.h"
 
 namespace platform {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 // (self-painting) static texts, which, unlike native labels, have a window of their own to
 // receive the pointer and show a cursor over their whole area.
 
-#include "app/platform/dialog_window.h"
+#include "platform/dialog_window.h"
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -14,11 +14,11 @@
 #include <map>
 #include <vector>
 
-#include "app/platform/dialog_bitmap.h"
-#include "app/platform/dialog_cursor.h"
-#include "app/platform/dialog_font_native.h"
-#include "app/platform/dialog_template.h"
-#include "app/platform/resources.h"
+#include "platform/dialog_bitmap.h"
+#include "platform/dialog_cursor.h"
+#include "platform/dialog_font_native.h"
+#include "platform/dialog_template.h"
+#include "platform/resources.h"
 
 namespace platform {
 namespace {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "app/platform/dialog_font.h"
-#include "app/platform/message_box.h"
-#include "app/platform/types.h"
+#include "platform/dialog_font.h"
+#include "platform/message_box.h"
+#include "platform/types.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "app/platform/display_mode.h"
+#include "platform/display_mode.h"
 
 #include <X11/extensions/Xrandr.h>
 #include <gdk/gdkx.h>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/platform/native_window.h"
+#include "platform/native_window.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Display modes of the screen the program runs on, through XRandR.
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

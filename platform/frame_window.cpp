@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "app/platform/application.h"
-#include "app/platform/menu_internal.h"
-#include "app/platform/native_window.h"
-#include "app/platform/window.h"
+#include "platform/application.h"
+#include "platform/menu_internal.h"
+#include "platform/native_window.h"
+#include "platform/window.h"
 
 namespace platform {
 namespace {

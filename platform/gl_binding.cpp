@@ -1,8 +1,8 @@
-#include "app/platform/gl_binding.h"
+#include "platform/gl_binding.h"
 
 #include <GL/glx.h>
 
-#include "app/platform/native_window.h"
+#include "platform/native_window.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The OpenGL binding of a window: its drawing surface, pixel format, context and buffer swap.
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 // outline in font units, the outline is flattened into short segments and the GLU tessellator
 // fills it. One em of the font becomes one model unit.
 
-#include "app/platform/glyphs.h"
+#include "platform/glyphs.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>

@@ -1,4 +1,4 @@
-#include "app/platform/input.h"
+#include "platform/input.h"
 
 #include <wx/defs.h>
 #include <wx/gdicmn.h>
@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "app/platform/native_window.h"
+#include "platform/native_window.h"
 
 namespace platform {
 namespace {

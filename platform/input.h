@@ -1,7 +1,7 @@
 #pragma once
 // Input services the camera polls each frame: key state, cursor position, client area.
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "app/platform/menu_internal.h"
-#include "app/platform/window.h"
+#include "platform/menu_internal.h"
+#include "platform/window.h"
 
 namespace platform {
 

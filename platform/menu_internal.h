@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "app/platform/window.h"
+#include "platform/window.h"
 
 class wxMenuBar;
 

@@ -1,4 +1,4 @@
-#include "app/platform/message_box.h"
+#include "platform/message_box.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/platform/application.h"
-#include "app/platform/native_window.h"
+#include "platform/application.h"
+#include "platform/native_window.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

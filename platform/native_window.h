@@ -6,7 +6,7 @@
 #include <wx/frame.h>
 #include <wx/glcanvas.h>
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "app/platform/profile.h"
+#include "platform/profile.h"
 
 #include <fcntl.h>
 #include <pwd.h>

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

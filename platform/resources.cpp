@@ -1,4 +1,4 @@
-#include "app/platform/resources.h"
+#include "platform/resources.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/platform/shell.h"
+#include "platform/shell.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

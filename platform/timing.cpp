@@ -1,4 +1,4 @@
-#include "app/platform/timing.h"
+#include "platform/timing.h"
 
 #include <cerrno>
 #include <ctime>

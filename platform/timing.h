@@ -1,7 +1,7 @@
 #pragma once
 // Time services of the frame loop: a 32-bit millisecond tick count and a sleep.
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

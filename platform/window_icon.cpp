@@ -1,12 +1,12 @@
-#include "app/platform/window_icon.h"
+#include "platform/window_icon.h"
 
 #include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
-#include "app/platform/native_window.h"
-#include "app/platform/resources.h"
+#include "platform/native_window.h"
+#include "platform/resources.h"
 
 namespace platform {
 namespace {

@@ -2,7 +2,7 @@
 // The program's icon on its windows: the "ICON" resources, PNG images of several sizes, from
 // which the desktop picks the size it shows (title bar, task switcher, dock).
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 
 namespace platform {
 

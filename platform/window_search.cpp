@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/platform/native_window.h"
-#include "app/platform/window.h"
+#include "platform/native_window.h"
+#include "platform/window.h"
 
 namespace platform {
 namespace {

@@ -1,6 +1,6 @@
 #include <gdk/gdkx.h>
 
-#include "app/platform/native_window.h"
+#include "platform/native_window.h"
 
 namespace platform {
 namespace {

@@ -1,11 +1,11 @@
-#include "render/camera.h"
+#include "scene/camera.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <cmath>
 
-#include "app/platform/input.h"
+#include "platform/input.h"
 #include "audio/soundscape.h"
 #include "scene/terrain.h"
 

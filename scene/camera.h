@@ -4,7 +4,7 @@
 // position and heading to the soundscape as the listener. Scene units and radians throughout;
 // speeds are per frame.
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 #include "scene/scene_object.h"
 
 class CTerrain;

@@ -3,7 +3,7 @@
 // the soundscape began to initialize; the capture starts a little later, so every window is
 // taken a margin inside the span it measures.
 
-#include "app/platform/resources.h"
+#include "platform/resources.h"
 #include "audio/tonalink/tonalink.h"
 #include "audio/tonalink_openal/wave_decoder.h"
 #include "tests/audio_openal/soundscape_session.h"
