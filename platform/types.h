@@ -1,6 +1,6 @@
 #pragma once
 // The few plain types the program's own code shares with the platform layer.
-// They are ours: opaque handles whose insides only app/platform/ knows.
+// They are ours: opaque handles whose insides only platform/ knows.
 
 #include <cstdint>
 
