@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/native_window.h"
@@ -12,8 +13,8 @@
 namespace platform {
 namespace {
 
-// What the screen showed before our first change: restored when leaving full screen.
-struct SavedCrtc {
+// A CRTC's configuration: the mode it shows, where, turned how, on which outputs.
+struct CrtcConfig {
     RRCrtc crtc = 0;
     RRMode mode = 0;
     int x = 0;
@@ -21,7 +22,8 @@ struct SavedCrtc {
     Rotation rotation = RR_Rotate_0;
     std::vector<RROutput> outputs;
 };
-std::optional<SavedCrtc> g_desktop;
+// What the screen showed before our first change: restored when leaving full screen.
+std::optional<CrtcConfig> g_desktop;
 
 class ScreenResources {
 public:
@@ -97,19 +99,50 @@ double RefreshOf(const XRRModeInfo& mode) {
     return static_cast<double>(mode.dotClock) / (static_cast<double>(mode.hTotal) * mode.vTotal);  // Hz
 }
 
+// The main CRTC as the screen shows it now; its mode is null when any part cannot be read.
+class MainScreen {
+public:
+    explicit MainScreen(Display* display) : m_resources(display) {
+        if (m_resources.get() == nullptr) return;
+        m_crtc = MainCrtc(display, m_resources.get(), &m_output);
+        if (m_crtc == 0) return;
+        m_info.emplace(display, m_resources.get(), m_crtc);
+        if (m_info->get() == nullptr) return;
+        m_mode = FindMode(m_resources.get(), m_info->get()->mode);
+    }
+    XRRScreenResources* Resources() const { return m_resources.get(); }
+    RROutput Output() const { return m_output; }
+    const XRRCrtcInfo& Info() const { return *m_info->get(); }
+    const XRRModeInfo* Mode() const { return m_mode; }
+    CrtcConfig Config() const {
+        const XRRCrtcInfo& info = Info();
+        return CrtcConfig{m_crtc, info.mode, info.x, info.y, info.rotation,
+                          std::vector<RROutput>(info.outputs, info.outputs + info.noutput)};
+    }
+
+private:
+    ScreenResources m_resources;
+    RROutput m_output = 0;
+    RRCrtc m_crtc = 0;
+    std::optional<CrtcInfo> m_info;
+    const XRRModeInfo* m_mode = nullptr;
+};
+
+// Applies a CRTC configuration and waits for the server's answer.
+bool Apply(Display* display, XRRScreenResources* resources, CrtcConfig config) {
+    const Status status = XRRSetCrtcConfig(display, resources, config.crtc, CurrentTime, config.x, config.y, config.mode,
+                                           config.rotation, config.outputs.data(), static_cast<int>(config.outputs.size()));
+    XSync(display, False);
+    return status == RRSetConfigSuccess;
+}
+
 }  // namespace
 
 bool GetCurrentDisplayMode(DisplayMode* mode) {
     Display* display = XDisplay();
     if (display == nullptr || mode == nullptr) return false;
-    ScreenResources resources(display);
-    if (resources.get() == nullptr) return false;
-    RROutput output = 0;
-    const RRCrtc crtc = MainCrtc(display, resources.get(), &output);
-    if (crtc == 0) return false;
-    CrtcInfo info(display, resources.get(), crtc);
-    if (info.get() == nullptr) return false;
-    const XRRModeInfo* current = FindMode(resources.get(), info.get()->mode);
+    const MainScreen screen(display);
+    const XRRModeInfo* current = screen.Mode();
     if (current == nullptr) return false;
     *mode = DisplayMode{};
     mode->fields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
@@ -123,14 +156,8 @@ bool GetCurrentDisplayMode(DisplayMode* mode) {
 bool ChangeDisplayMode(const DisplayMode& wanted) {
     Display* display = XDisplay();
     if (display == nullptr) return false;
-    ScreenResources resources(display);
-    if (resources.get() == nullptr) return false;
-    RROutput output = 0;
-    const RRCrtc crtc = MainCrtc(display, resources.get(), &output);
-    if (crtc == 0) return false;
-    CrtcInfo info(display, resources.get(), crtc);
-    if (info.get() == nullptr) return false;
-    const XRRModeInfo* current = FindMode(resources.get(), info.get()->mode);
+    const MainScreen screen(display);
+    const XRRModeInfo* current = screen.Mode();
     if (current == nullptr) return false;
 
     const unsigned int width = (wanted.fields & DM_PELSWIDTH) != 0 ? wanted.width : current->width;
@@ -143,12 +170,12 @@ bool ChangeDisplayMode(const DisplayMode& wanted) {
     const double targetRefresh = (wanted.fields & DM_DISPLAYFREQUENCY) != 0 ? wanted.frequency : RefreshOf(*current);
 
     // Among the output's modes of that size, the refresh rate nearest the one asked for.
-    XRROutputInfo* outputInfo = XRRGetOutputInfo(display, resources.get(), output);
+    XRROutputInfo* outputInfo = XRRGetOutputInfo(display, screen.Resources(), screen.Output());
     if (outputInfo == nullptr) return false;
     RRMode best = 0;
     double bestDistance = 0.0;
     for (int i = 0; i < outputInfo->nmode; ++i) {
-        const XRRModeInfo* candidate = FindMode(resources.get(), outputInfo->modes[i]);
+        const XRRModeInfo* candidate = FindMode(screen.Resources(), outputInfo->modes[i]);
         if (candidate == nullptr || candidate->width != width || candidate->height != height) continue;
         const double distance = std::fabs(RefreshOf(*candidate) - targetRefresh);
         if (best == 0 || distance < bestDistance) {
@@ -158,24 +185,14 @@ bool ChangeDisplayMode(const DisplayMode& wanted) {
     }
     XRRFreeOutputInfo(outputInfo);
     if (best == 0) return false;
-    if (best == info.get()->mode) return true;
+    if (best == screen.Info().mode) return true;
 
-    if (!g_desktop) {
-        SavedCrtc saved;
-        saved.crtc = crtc;
-        saved.mode = info.get()->mode;
-        saved.x = info.get()->x;
-        saved.y = info.get()->y;
-        saved.rotation = info.get()->rotation;
-        saved.outputs.assign(info.get()->outputs, info.get()->outputs + info.get()->noutput);
-        g_desktop = saved;
-    }
+    if (!g_desktop) g_desktop = screen.Config();
     // The screen keeps its size: the smaller mode shows its top-left part, where the full-screen
     // window lies.
-    const Status status = XRRSetCrtcConfig(display, resources.get(), crtc, CurrentTime, info.get()->x, info.get()->y,
-                                           best, info.get()->rotation, info.get()->outputs, info.get()->noutput);
-    XSync(display, False);
-    return status == RRSetConfigSuccess;
+    CrtcConfig config = screen.Config();
+    config.mode = best;
+    return Apply(display, screen.Resources(), std::move(config));
 }
 
 bool RestoreDesktopDisplayMode() {
@@ -184,12 +201,7 @@ bool RestoreDesktopDisplayMode() {
     if (display == nullptr) return false;
     ScreenResources resources(display);
     if (resources.get() == nullptr) return false;
-    const Status status =
-        XRRSetCrtcConfig(display, resources.get(), g_desktop->crtc, CurrentTime, g_desktop->x, g_desktop->y,
-                         g_desktop->mode, g_desktop->rotation, g_desktop->outputs.data(),
-                         static_cast<int>(g_desktop->outputs.size()));
-    XSync(display, False);
-    if (status != RRSetConfigSuccess) return false;
+    if (!Apply(display, resources.get(), *g_desktop)) return false;
     g_desktop.reset();
     return true;
 }
