@@ -25,21 +25,30 @@ public:
     ErrorTrap& operator=(const ErrorTrap&) = delete;
 };
 
-long WmState(Display* display, Window window) {
-    const Atom wmState = XInternAtom(display, "WM_STATE", False);
-    Atom type = None;
+// The 32-bit items (window ids, atoms, states) of a window property of the given type: none when
+// it is missing, of another type or format, or cannot be read. length counts 32-bit items.
+std::vector<unsigned long> PropertyItems(Display* display, Window window, Atom property, Atom type, long length) {
+    Atom actualType = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    long state = -1;
-    if (XGetWindowProperty(display, window, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr && format == 32 && count > 0) {
-        state = reinterpret_cast<long*>(data)[0];
+    std::vector<unsigned long> items;
+    if (XGetWindowProperty(display, window, property, 0, length, False, type, &actualType, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 32) {
+        // Xlib hands out 32-bit items as longs.
+        const auto* values = reinterpret_cast<unsigned long*>(data);
+        items.assign(values, values + count);
     }
     if (data != nullptr) XFree(data);
-    return state;
+    return items;
+}
+
+long WmState(Display* display, Window window) {
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    const std::vector<unsigned long> state = PropertyItems(display, window, wmState, wmState, 2);
+    return state.empty() ? -1 : static_cast<long>(state[0]);
 }
 
 bool HasClass(Display* display, Window window, std::string_view className) {
@@ -77,21 +86,9 @@ Window Search(Display* display, Window parent, std::string_view className, int d
 }
 
 std::vector<Window> ClientList(Display* display) {
-    std::vector<Window> windows;
     const Atom clientList = XInternAtom(display, "_NET_CLIENT_LIST", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), clientList, 0, 4096, False, XA_WINDOW, &type, &format,
-                           &count, &after, &data) == Success &&
-        data != nullptr && format == 32) {
-        const auto* ids = reinterpret_cast<unsigned long*>(data);
-        windows.assign(ids, ids + count);
-    }
-    if (data != nullptr) XFree(data);
-    return windows;
+    const std::vector<unsigned long> ids = PropertyItems(display, DefaultRootWindow(display), clientList, XA_WINDOW, 4096);
+    return std::vector<Window>(ids.begin(), ids.end());
 }
 
 // A window manager that takes activation requests (and so also de-iconifies on request).
@@ -100,31 +97,14 @@ bool WindowManagerActivates(Display* display) {
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     const Atom supported = XInternAtom(display, "_NET_SUPPORTED", False);
     const Atom active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    bool running = false;
-    if (XGetWindowProperty(display, rootWindow, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
-            Success &&
-        data != nullptr && count == 1) {
-        const Window wm = reinterpret_cast<unsigned long*>(data)[0];
-        XWindowAttributes attributes{};
-        running = XGetWindowAttributes(display, wm, &attributes) != 0;  // a stale property names a dead window
+    const std::vector<unsigned long> wm = PropertyItems(display, rootWindow, check, XA_WINDOW, 1);
+    if (wm.size() != 1) return false;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, wm[0], &attributes) == 0) return false;  // a stale property names a dead window
+    for (const unsigned long atom : PropertyItems(display, rootWindow, supported, XA_ATOM, 4096)) {
+        if (atom == active) return true;
     }
-    if (data != nullptr) XFree(data);
-    if (!running) return false;
-    data = nullptr;
-    bool offers = false;
-    if (XGetWindowProperty(display, rootWindow, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &after,
-                           &data) == Success &&
-        data != nullptr && format == 32) {
-        const auto* atoms = reinterpret_cast<unsigned long*>(data);
-        for (unsigned long i = 0; i < count && !offers; ++i) offers = atoms[i] == active;
-    }
-    if (data != nullptr) XFree(data);
-    return offers;
+    return false;
 }
 
 bool WaitViewable(Display* display, Window window) {
