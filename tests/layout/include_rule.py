@@ -4,7 +4,7 @@
 The layers, from the bottom up: platform/ (the system services), then render/ and audio/,
 then scene/, and app/ (the program) on top. A file includes its own layer and the layers below:
   - platform/ includes nothing of the rest of the tree;
-  - render/ includes nothing of scene/, audio/ or app/;
+  - render/ includes nothing of scene/, audio/ or app/; audio/ includes nothing of scene/;
   - nothing under render/, scene/, audio/ or platform/ includes app/;
   - audio/tonalink/ includes nothing of its backends (audio/tonalink_*/);
   - only platform/ includes a header of the toolkit or of X11.
@@ -41,6 +41,8 @@ def violation(source, target):
         return f"{here}/ includes nothing of app/"
     if here == "render" and there in ("scene", "audio"):
         return f"render/ includes nothing of {there}/"
+    if here == "audio" and there == "scene":
+        return "audio/ includes nothing of scene/"
     if source.startswith("audio/tonalink/") and is_backend_of_tonalink(target):
         return "audio/tonalink/ includes nothing of its backends"
     return None

@@ -59,6 +59,7 @@ class IncludeRuleTest(unittest.TestCase):
             ("render/opengl.cpp", '#include "app/main_win.h"'),
             ("scene/scene.cpp", '#include "app/main_win.h"'),
             ("audio/soundscape.cpp", ' #  include "app/main_win.h"'),
+            ("audio/soundscape.cpp", '#include "scene/scene.h"'),
             ("audio/tonalink/loader.cpp", '#include "audio/tonalink_openal/install.h"'),
             ("audio/tonalink/loader.cpp", '#include "../tonalink_fake/fake_platform.h"'),
             ("platform/input.h", '#include "app/main_win.h"'),
