@@ -1,6 +1,6 @@
 #include "app/about_box.h"
 
-#include "app/platform/shell.h"
+#include "platform/shell.h"
 #include "render/opengl.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/platform/dialog_font.h"
-#include "app/platform/dialog_window.h"
+#include "platform/dialog_font.h"
+#include "platform/dialog_window.h"
 
 class COpenGL;
 

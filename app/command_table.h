@@ -5,8 +5,8 @@
 #include <optional>
 #include <span>
 
-#include "app/platform/types.h"
-#include "app/platform/window.h"
+#include "platform/types.h"
+#include "platform/window.h"
 
 constexpr UINT ID_RENDER_SKY = 40001;
 constexpr UINT ID_RENDER_TERRAIN = 40002;

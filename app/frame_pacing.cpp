@@ -1,6 +1,6 @@
 #include "app/frame_pacing.h"
 
-#include "app/platform/timing.h"
+#include "platform/timing.h"
 
 void PaceFrame(DWORD& lastFrame) {
     const DWORD now = platform::GetTickCount();

@@ -1,7 +1,7 @@
 #pragma once
 // Frame pacing: frames start on a grid of 28 ms as long as they take less than that.
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 
 // Milliseconds between frame starts (about 35.7 frames per second).
 constexpr DWORD kFramePeriod = 28;

@@ -5,11 +5,11 @@
 
 #include "app/frame_pacing.h"
 #include "app/main_win.h"
-#include "app/platform/instance_lock.h"
-#include "app/platform/message_box.h"
-#include "app/platform/profile.h"
-#include "app/platform/timing.h"
-#include "app/platform/window.h"
+#include "platform/instance_lock.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/timing.h"
+#include "platform/window.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // CMainApp: the program's entry object. It refuses a second copy, creates the main window and
 // renders the scene from the idle time of the event loop, one frame every 28 ms.
 
-#include "app/platform/application.h"
-#include "app/platform/types.h"
+#include "platform/application.h"
+#include "platform/types.h"
 
 class CMainApp : public platform::Application {
 public:

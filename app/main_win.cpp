@@ -3,13 +3,13 @@
 #include <GL/gl.h>
 
 #include "app/about_box.h"
-#include "app/app_exception.h"
+#include "platform/app_exception.h"
 #include "app/command_table.h"
-#include "app/platform/cursor.h"
-#include "app/platform/display_mode.h"
-#include "app/platform/glyphs.h"
-#include "app/platform/message_box.h"
-#include "app/platform/profile.h"
+#include "platform/cursor.h"
+#include "platform/display_mode.h"
+#include "platform/glyphs.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
 #include "audio/tonalink/exception.h"
 
 namespace {

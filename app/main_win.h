@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "app/platform/types.h"
-#include "app/platform/window.h"
+#include "platform/types.h"
+#include "platform/window.h"
 #include "audio/soundscape.h"
 #include "render/opengl.h"
 #include "scene/scene.h"

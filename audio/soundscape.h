@@ -5,7 +5,7 @@
 // Slots: 0, 1 seagull cries; 2 the raft's loop (effects performance); 3 the sky's ambience;
 // 4 the waves; 5 the music (ambience performance). Volumes in hundredths of a decibel.
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 #include "audio/tonalink/tonalink.h"
 
 class CSoundscape {

@@ -1,5 +1,5 @@
 # Embeds the files a resource manifest names into an object library, with a table that
-# app/platform/resources.cpp searches by type name and id. No file is read at run time.
+# platform/resources.cpp searches by type name and id. No file is read at run time.
 #
 # Manifest lines: TYPE ID PATH (PATH relative to the manifest's folder); '#' starts a comment.
 #
@@ -51,7 +51,7 @@ function(palmcrest_resource_table target)
   file(CONFIGURE OUTPUT ${out}/resources.S CONTENT "${asm}" @ONLY)
   file(CONFIGURE OUTPUT ${out}/resource_table.cpp CONTENT
 "// Generated from the resource manifests; do not edit.
-#include \"app/platform/resources.h\"
+#include \"platform/resources.h\"
 
 ${decls}
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "app/platform/resources.h"
+#include "platform/resources.h"
 #include "render/texture_loader.h"
 
 namespace tool {

@@ -3,8 +3,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "app/app_exception.h"
-#include "app/platform/gl_binding.h"
+#include "platform/app_exception.h"
+#include "platform/gl_binding.h"
 
 namespace {
 

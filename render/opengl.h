@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 
 // The outline-font display lists: list kFontListBase + code draws character code 0..254.
 constexpr unsigned int kFontListBase = 1000;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/platform/resources.h"
+#include "platform/resources.h"
 #include "render/texture_loader.h"
 
 namespace tool {

@@ -2,7 +2,7 @@
 
 #include "render/texture_loader.h"
 
-#include "app/app_exception.h"
+#include "platform/app_exception.h"
 
 namespace tool {
 

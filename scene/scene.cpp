@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "app/app_exception.h"
-#include "app/platform/message_box.h"
+#include "platform/app_exception.h"
+#include "platform/message_box.h"
 #include "audio/soundscape.h"
 #include "audio/tonalink/exception.h"
 #include "render/opengl.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "app/platform/types.h"
-#include "render/camera.h"
+#include "platform/types.h"
+#include "scene/camera.h"
 #include "scene/crate.h"
 #include "scene/ocean.h"
 #include "scene/palm.h"

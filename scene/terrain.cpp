@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "app/app_exception.h"
+#include "platform/app_exception.h"
 #include "render/texture_loader.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/platform/types.h"
+#include "platform/types.h"
 
 namespace tonalink {
 

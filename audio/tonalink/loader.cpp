@@ -64,6 +64,30 @@ DMUS_OBJECTDESC MemoryDescription(REFCLSID objectClass, HGLOBAL bytes, DWORD siz
     return description;
 }
 
+// The memory image of the resource (name and type as FindResourceA takes them) as an object
+// description; a resource that cannot be found or loaded is thrown as method's E_FAIL.
+DMUS_OBJECTDESC ResourceDescription(REFCLSID objectClass, LPCSTR name, LPCSTR type, const char* method,
+                                    int lineNotFound, int lineNotLoaded) {
+    HRSRC resource = FindResourceA(nullptr, name, type);
+    if (resource == nullptr) throw CDMusicException(method, E_FAIL, lineNotFound);
+    HGLOBAL bytes = LoadResource(nullptr, resource);
+    if (bytes == nullptr) throw CDMusicException(method, E_FAIL, lineNotLoaded);
+    const DWORD size = SizeofResource(nullptr, resource);
+    return MemoryDescription(objectClass, bytes, size);
+}
+
+// Loads the collection the description names into collection, releasing what it held first;
+// a file and a memory image take the same path from here.
+HRESULT LoadCollection(CDLSLoader& loader, DMUS_OBJECTDESC& description, CCollection& collection, const char* method,
+                       int lineNoLoader, int lineGetObject) {
+    (void)loader.UnloadCollection(collection);
+    ThrowIfAny(method, lineNoLoader, loader.m_pLoader == nullptr);
+    const HRESULT hr =
+        loader.m_pLoader->GetObject(&description, IID_IDirectMusicCollection, detail::OutSlot(collection.m_pCollection));
+    ThrowIfFailed(method, lineGetObject, hr);
+    return hr;
+}
+
 }  // namespace
 
 CDLSLoader::~CDLSLoader() {
@@ -83,12 +107,8 @@ HRESULT CDLSLoader::Initialize() {
 HRESULT CDLSLoader::LoadSegmentFromResource(LPCSTR name, LPCSTR type, CSegment& segment, BOOL isMidiFile) {
     segment.ReleaseSegment();
 
-    HRSRC resource = FindResourceA(nullptr, name, type);
-    if (resource == nullptr) throw CDMusicException(kFromResource, E_FAIL, kLineResourceNotFound);
-    HGLOBAL bytes = LoadResource(nullptr, resource);
-    if (bytes == nullptr) throw CDMusicException(kFromResource, E_FAIL, kLineResourceNotLoaded);
-    const DWORD size = SizeofResource(nullptr, resource);
-    DMUS_OBJECTDESC description = MemoryDescription(CLSID_DirectMusicSegment, bytes, size);
+    DMUS_OBJECTDESC description = ResourceDescription(CLSID_DirectMusicSegment, name, type, kFromResource,
+                                                      kLineResourceNotFound, kLineResourceNotLoaded);
 
     // Checked only after the lookup, so a missing resource is reported as such.
     if (m_pLoader == nullptr) throw CDMusicException(kFromResource, DM_FAILED, kLineNoLoader);
@@ -106,9 +126,6 @@ HRESULT CDLSLoader::LoadSegmentFromResource(LPCSTR name, LPCSTR type, CSegment& 
 }
 
 HRESULT CDLSLoader::LoadDLS(LPCSTR fileName, CCollection& collection) {
-    (void)UnloadCollection(collection);
-    ThrowIfAny(kLoadDls, kLineDlsNoLoader, m_pLoader == nullptr);
-
     DMUS_OBJECTDESC description{};
     description.dwSize = kObjectDescSize;
     description.guidClass = CLSID_DirectMusicCollection;
@@ -119,26 +136,14 @@ HRESULT CDLSLoader::LoadDLS(LPCSTR fileName, CCollection& collection) {
         description.dwValidData = DMUS_OBJ_OBJECT | DMUS_OBJ_CLASS;
         description.guidObject = GUID_DefaultGMCollection;
     }
-    const HRESULT hr =
-        m_pLoader->GetObject(&description, IID_IDirectMusicCollection, detail::OutSlot(collection.m_pCollection));
-    ThrowIfFailed(kLoadDls, kLineDlsGetObject, hr);
-    return hr;
+    return LoadCollection(*this, description, collection, kLoadDls, kLineDlsNoLoader, kLineDlsGetObject);
 }
 
 HRESULT CDLSLoader::LoadDLSFromResource(LPCSTR name, LPCSTR type, CCollection& collection) {
-    HRSRC resource = FindResourceA(nullptr, name, type);
-    if (resource == nullptr) throw CDMusicException(kDlsFromResource, E_FAIL, kLineDlsResourceNotFound);
-    HGLOBAL bytes = LoadResource(nullptr, resource);
-    if (bytes == nullptr) throw CDMusicException(kDlsFromResource, E_FAIL, kLineDlsResourceNotLoaded);
-    const DWORD size = SizeofResource(nullptr, resource);
-    DMUS_OBJECTDESC description = MemoryDescription(CLSID_DirectMusicCollection, bytes, size);
-
-    (void)UnloadCollection(collection);
-    ThrowIfAny(kDlsFromResource, kLineDlsResourceNoLoader, m_pLoader == nullptr);
-    const HRESULT hr =
-        m_pLoader->GetObject(&description, IID_IDirectMusicCollection, detail::OutSlot(collection.m_pCollection));
-    ThrowIfFailed(kDlsFromResource, kLineDlsResourceGetObject, hr);
-    return hr;
+    DMUS_OBJECTDESC description = ResourceDescription(CLSID_DirectMusicCollection, name, type, kDlsFromResource,
+                                                      kLineDlsResourceNotFound, kLineDlsResourceNotLoaded);
+    return LoadCollection(*this, description, collection, kDlsFromResource, kLineDlsResourceNoLoader,
+                          kLineDlsResourceGetObject);
 }
 
 HRESULT CDLSLoader::LoadSegment(LPCSTR fileName, CSegment& segment, BOOL isMidiFile) {

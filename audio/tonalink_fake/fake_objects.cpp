@@ -37,30 +37,43 @@ protected:
     void* Cast(REFIID iid) override { return iid == IID_IDirectMusicGraph ? static_cast<IDirectMusicGraph*>(this) : nullptr; }
 };
 
-class FakeBuffer final : public FakeObject<IDirectSound3DBuffer> {
+// What the 3D buffer and the 3D listener share: their parameters as one block, of which the
+// position and the velocity are read and written alike.
+template <class Interface, class Parameters>
+class Fake3DObject : public FakeObject<Interface> {
 public:
-    explicit FakeBuffer(FakePlatform& p) : FakeObject(p, "Buffer") {}
-    HRESULT GetAllParameters(DS3DBUFFER* v) override { return Get(Call("GetAllParameters", OutArg{v}), v, m_all); }
-    HRESULT GetConeAngles(DWORD* inside, DWORD* outside) override {
-        const auto o = Call("GetConeAngles", OutArg{inside}, OutArg{outside});
-        if (!o.Failed() && inside != nullptr && outside != nullptr) {
-            *inside = m_all.dwInsideConeAngle;
-            *outside = m_all.dwOutsideConeAngle;
-        }
-        return o.hr;
-    }
-    HRESULT GetConeOrientation(D3DVECTOR* v) override { return Get(Call("GetConeOrientation", OutArg{v}), v, m_all.vConeOrientation); }
-    HRESULT GetConeOutsideVolume(LONG* v) override { return Get(Call("GetConeOutsideVolume", OutArg{v}), v, m_all.lConeOutsideVolume); }
-    HRESULT GetMaxDistance(D3DVALUE* v) override { return Get(Call("GetMaxDistance", OutArg{v}), v, m_all.flMaxDistance); }
-    HRESULT GetMinDistance(D3DVALUE* v) override { return Get(Call("GetMinDistance", OutArg{v}), v, m_all.flMinDistance); }
-    HRESULT GetMode(DWORD* v) override { return Get(Call("GetMode", OutArg{v}), v, m_all.dwMode); }
-    HRESULT GetPosition(D3DVECTOR* v) override { return Get(Call("GetPosition", OutArg{v}), v, m_all.vPosition); }
-    HRESULT GetVelocity(D3DVECTOR* v) override { return Get(Call("GetVelocity", OutArg{v}), v, m_all.vVelocity); }
-    HRESULT SetAllParameters(const DS3DBUFFER* v, DWORD apply) override {
-        const auto o = Call("SetAllParameters", static_cast<const void*>(v), apply);
+    using FakeObject<Interface>::FakeObject;
+    HRESULT GetAllParameters(Parameters* v) override { return this->Out(this->Call("GetAllParameters", OutArg{v}), v, m_all); }
+    HRESULT GetPosition(D3DVECTOR* v) override { return this->Out(this->Call("GetPosition", OutArg{v}), v, m_all.vPosition); }
+    HRESULT GetVelocity(D3DVECTOR* v) override { return this->Out(this->Call("GetVelocity", OutArg{v}), v, m_all.vVelocity); }
+    HRESULT SetAllParameters(const Parameters* v, DWORD apply) override {
+        const auto o = this->Call("SetAllParameters", static_cast<const void*>(v), apply);
         if (!o.Failed() && v != nullptr) m_all = *v;
         return o.hr;
     }
+    HRESULT SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) override {
+        return this->Call("SetPosition", x, y, z, apply).hr;
+    }
+    HRESULT SetVelocity(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) override {
+        return this->Call("SetVelocity", x, y, z, apply).hr;
+    }
+
+protected:
+    Parameters m_all;
+};
+
+class FakeBuffer final : public Fake3DObject<IDirectSound3DBuffer, DS3DBUFFER> {
+public:
+    explicit FakeBuffer(FakePlatform& p) : Fake3DObject(p, "Buffer") {}
+    HRESULT GetConeAngles(DWORD* inside, DWORD* outside) override {
+        return Out(Call("GetConeAngles", OutArg{inside}, OutArg{outside}), inside, m_all.dwInsideConeAngle, outside,
+                   m_all.dwOutsideConeAngle);
+    }
+    HRESULT GetConeOrientation(D3DVECTOR* v) override { return Out(Call("GetConeOrientation", OutArg{v}), v, m_all.vConeOrientation); }
+    HRESULT GetConeOutsideVolume(LONG* v) override { return Out(Call("GetConeOutsideVolume", OutArg{v}), v, m_all.lConeOutsideVolume); }
+    HRESULT GetMaxDistance(D3DVALUE* v) override { return Out(Call("GetMaxDistance", OutArg{v}), v, m_all.flMaxDistance); }
+    HRESULT GetMinDistance(D3DVALUE* v) override { return Out(Call("GetMinDistance", OutArg{v}), v, m_all.flMinDistance); }
+    HRESULT GetMode(DWORD* v) override { return Out(Call("GetMode", OutArg{v}), v, m_all.dwMode); }
     HRESULT SetConeAngles(DWORD inside, DWORD outside, DWORD apply) override {
         return Call("SetConeAngles", inside, outside, apply).hr;
     }
@@ -71,76 +84,35 @@ public:
     HRESULT SetMaxDistance(D3DVALUE d, DWORD apply) override { return Call("SetMaxDistance", d, apply).hr; }
     HRESULT SetMinDistance(D3DVALUE d, DWORD apply) override { return Call("SetMinDistance", d, apply).hr; }
     HRESULT SetMode(DWORD mode, DWORD apply) override { return Call("SetMode", mode, apply).hr; }
-    HRESULT SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) override {
-        return Call("SetPosition", x, y, z, apply).hr;
-    }
-    HRESULT SetVelocity(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) override {
-        return Call("SetVelocity", x, y, z, apply).hr;
-    }
 
 protected:
     void* Cast(REFIID iid) override {
         return iid == IID_IDirectSound3DBuffer ? static_cast<IDirectSound3DBuffer*>(this) : nullptr;
     }
-
-private:
-    template <class T>
-    static HRESULT Get(const FakePlatform::Outcome& o, T* out, const std::type_identity_t<T>& value) {
-        if (!o.Failed() && out != nullptr) *out = value;
-        return o.hr;
-    }
-    DS3DBUFFER m_all;
 };
 
-class FakeListener final : public FakeObject<IDirectSound3DListener> {
+class FakeListener final : public Fake3DObject<IDirectSound3DListener, DS3DLISTENER> {
 public:
-    explicit FakeListener(FakePlatform& p) : FakeObject(p, "Listener") {}
+    explicit FakeListener(FakePlatform& p) : Fake3DObject(p, "Listener") {}
     HRESULT CommitDeferredSettings() override { return Call("CommitDeferredSettings").hr; }
-    HRESULT GetAllParameters(DS3DLISTENER* v) override { return Get(Call("GetAllParameters", OutArg{v}), v, m_all); }
-    HRESULT GetDistanceFactor(D3DVALUE* v) override { return Get(Call("GetDistanceFactor", OutArg{v}), v, m_all.flDistanceFactor); }
-    HRESULT GetDopplerFactor(D3DVALUE* v) override { return Get(Call("GetDopplerFactor", OutArg{v}), v, m_all.flDopplerFactor); }
+    HRESULT GetDistanceFactor(D3DVALUE* v) override { return Out(Call("GetDistanceFactor", OutArg{v}), v, m_all.flDistanceFactor); }
+    HRESULT GetDopplerFactor(D3DVALUE* v) override { return Out(Call("GetDopplerFactor", OutArg{v}), v, m_all.flDopplerFactor); }
     HRESULT GetOrientation(D3DVECTOR* front, D3DVECTOR* top) override {
-        const auto o = Call("GetOrientation", OutArg{front}, OutArg{top});
-        if (!o.Failed() && front != nullptr && top != nullptr) {
-            *front = m_all.vOrientFront;
-            *top = m_all.vOrientTop;
-        }
-        return o.hr;
+        return Out(Call("GetOrientation", OutArg{front}, OutArg{top}), front, m_all.vOrientFront, top, m_all.vOrientTop);
     }
-    HRESULT GetPosition(D3DVECTOR* v) override { return Get(Call("GetPosition", OutArg{v}), v, m_all.vPosition); }
-    HRESULT GetRolloffFactor(D3DVALUE* v) override { return Get(Call("GetRolloffFactor", OutArg{v}), v, m_all.flRolloffFactor); }
-    HRESULT GetVelocity(D3DVECTOR* v) override { return Get(Call("GetVelocity", OutArg{v}), v, m_all.vVelocity); }
-    HRESULT SetAllParameters(const DS3DLISTENER* v, DWORD apply) override {
-        const auto o = Call("SetAllParameters", static_cast<const void*>(v), apply);
-        if (!o.Failed() && v != nullptr) m_all = *v;
-        return o.hr;
-    }
+    HRESULT GetRolloffFactor(D3DVALUE* v) override { return Out(Call("GetRolloffFactor", OutArg{v}), v, m_all.flRolloffFactor); }
     HRESULT SetDistanceFactor(D3DVALUE f, DWORD apply) override { return Call("SetDistanceFactor", f, apply).hr; }
     HRESULT SetDopplerFactor(D3DVALUE f, DWORD apply) override { return Call("SetDopplerFactor", f, apply).hr; }
     HRESULT SetOrientation(D3DVALUE xf, D3DVALUE yf, D3DVALUE zf, D3DVALUE xt, D3DVALUE yt, D3DVALUE zt,
                            DWORD apply) override {
         return Call("SetOrientation", xf, yf, zf, xt, yt, zt, apply).hr;
     }
-    HRESULT SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) override {
-        return Call("SetPosition", x, y, z, apply).hr;
-    }
     HRESULT SetRolloffFactor(D3DVALUE f, DWORD apply) override { return Call("SetRolloffFactor", f, apply).hr; }
-    HRESULT SetVelocity(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) override {
-        return Call("SetVelocity", x, y, z, apply).hr;
-    }
 
 protected:
     void* Cast(REFIID iid) override {
         return iid == IID_IDirectSound3DListener ? static_cast<IDirectSound3DListener*>(this) : nullptr;
     }
-
-private:
-    template <class T>
-    static HRESULT Get(const FakePlatform::Outcome& o, T* out, const std::type_identity_t<T>& value) {
-        if (!o.Failed() && out != nullptr) *out = value;
-        return o.hr;
-    }
-    DS3DLISTENER m_all;
 };
 
 class FakePort final : public FakeObject<IDirectMusicPort8> {
@@ -206,9 +178,7 @@ public:
     HRESULT SetLength(MUSIC_TIME length) override { return Call("SetLength", length).hr; }
     HRESULT GetLength(MUSIC_TIME* length) override { return Out(Call("GetLength", OutArg{length}), length, 768 * 4); }
     HRESULT GetLoopPoints(MUSIC_TIME* start, MUSIC_TIME* end) override {
-        const auto o = Call("GetLoopPoints", OutArg{start}, OutArg{end});
-        if (!o.Failed() && start != nullptr && end != nullptr) *start = *end = 0;
-        return o.hr;
+        return Out(Call("GetLoopPoints", OutArg{start}, OutArg{end}), start, 0, end, 0);
     }
     HRESULT SetLoopPoints(MUSIC_TIME start, MUSIC_TIME end) override { return Call("SetLoopPoints", start, end).hr; }
     HRESULT SetPChannelsUsed(DWORD count, DWORD* channels) override {
@@ -222,13 +192,6 @@ protected:
         if (iid == IID_IDirectMusicSegment8) return static_cast<IDirectMusicSegment8*>(this);
         if (iid == IID_IDirectMusicSegment) return static_cast<IDirectMusicSegment*>(this);
         return nullptr;
-    }
-
-private:
-    template <class T>
-    static HRESULT Out(const FakePlatform::Outcome& o, T* out, std::type_identity_t<T> value) {
-        if (!o.Failed() && out != nullptr) *out = value;
-        return o.hr;
     }
 };
 
@@ -255,11 +218,6 @@ protected:
     }
 
 private:
-    template <class T>
-    static HRESULT Out(const FakePlatform::Outcome& o, T* out, std::type_identity_t<T> value) {
-        if (!o.Failed() && out != nullptr) *out = value;
-        return o.hr;
-    }
     FakeSegment* m_segment;
 };
 
@@ -448,11 +406,6 @@ protected:
     }
 
 private:
-    template <class T>
-    static HRESULT Out(const FakePlatform::Outcome& o, T* out, std::type_identity_t<T> value) {
-        if (!o.Failed() && out != nullptr) *out = value;
-        return o.hr;
-    }
     FakePort* Port() {
         if (m_port == nullptr) {
             m_port = Make<FakePort>(m_platform);

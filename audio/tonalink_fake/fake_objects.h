@@ -113,6 +113,22 @@ protected:
         if (!outcome.noObject) *out = make();
         return outcome.hr;
     }
+    // Fills an output slot with value unless the call fails or the slot is null.
+    template <class T>
+    static tonalink::HRESULT Out(const FakePlatform::Outcome& outcome, T* out, const std::type_identity_t<T>& value) {
+        if (!outcome.Failed() && out != nullptr) *out = value;
+        return outcome.hr;
+    }
+    // The same for a getter of two values: both slots are filled, or neither when one is null.
+    template <class T, class U>
+    static tonalink::HRESULT Out(const FakePlatform::Outcome& outcome, T* first, const std::type_identity_t<T>& firstValue,
+                                 U* second, const std::type_identity_t<U>& secondValue) {
+        if (!outcome.Failed() && first != nullptr && second != nullptr) {
+            *first = firstValue;
+            *second = secondValue;
+        }
+        return outcome.hr;
+    }
 
     bool m_lent = false;
 };

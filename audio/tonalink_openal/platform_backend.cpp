@@ -1,6 +1,6 @@
 #include "audio/tonalink_openal/platform_backend.h"
 
-#include "app/platform/resources.h"
+#include "platform/resources.h"
 #include "audio/tonalink_openal/loader_object.h"
 #include "audio/tonalink_openal/music_object.h"
 #include "audio/tonalink_openal/performance_object.h"

@@ -9,7 +9,7 @@
 // With the program given (and a display), it also runs for that long on the null backend and
 // its peak resident memory is reported beside the rest.
 
-#include "app/platform/resources.h"
+#include "platform/resources.h"
 #include "audio/soundscape.h"
 #include "audio/tonalink_openal/install.h"
 #include "audio/tonalink_openal/midi_file.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/platform/glyphs.h"
+#include "platform/glyphs.h"
 #include "tests/glyphs/gl_test_context.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "app/platform/dialog_bitmap.h"
-#include "app/platform/dialog_cursor.h"
+#include "platform/dialog_bitmap.h"
+#include "platform/dialog_cursor.h"
 
 namespace {
 

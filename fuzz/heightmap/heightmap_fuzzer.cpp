@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/app_exception.h"
-#include "app/platform/resources.h"
+#include "platform/app_exception.h"
+#include "platform/resources.h"
 #include "scene/terrain.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

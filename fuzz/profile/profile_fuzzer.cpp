@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/platform/profile.h"
+#include "platform/profile.h"
 #include "fuzz/profile/profile_input.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/platform/resources.h"
+#include "platform/resources.h"
 #include "fuzz/resources/table_input.h"
 
 namespace {

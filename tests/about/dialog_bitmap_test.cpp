@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/platform/dialog_bitmap.h"
-#include "app/platform/dialog_cursor.h"
+#include "platform/dialog_bitmap.h"
+#include "platform/dialog_cursor.h"
 #include "tests/about/dib_fixture.h"
 
 namespace {

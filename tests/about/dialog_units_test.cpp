@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/platform/dialog_units.h"
+#include "platform/dialog_units.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/platform/dialog_font.h"
+#include "platform/dialog_font.h"
 
 int main(int argc, char** argv) {
     setenv("GDK_BACKEND", "x11", 1);

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "app/platform/resources.h"
+#include "platform/resources.h"
 
 namespace assets {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/platform/resources.h"
+#include "platform/resources.h"
 #include "tests/assets_sounds/embedded_wave.h"
 #include "tests/assets_sounds/midi_summary.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/platform/resources.h"
+#include "platform/resources.h"
 #include "audio/tonalink_openal/wave_decoder.h"
 #include "scene/scene.h"
 #include "tests/audio_openal/soundscape_session.h"

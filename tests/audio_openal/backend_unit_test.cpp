@@ -1,7 +1,7 @@
 // The backend's decoders and engine objects on their own, and the library's reports of what
 // they refuse. No sound is heard: where a device is needed, OpenAL Soft's null backend serves.
 
-#include "app/platform/resources.h"
+#include "platform/resources.h"
 #include "audio/tonalink/tonalink.h"
 #include "audio/tonalink_openal/install.h"
 #include "audio/tonalink_openal/midi_file.h"

@@ -3,7 +3,7 @@
 // the soundscape began to initialize; the capture starts a little later, so every window is
 // taken a margin inside the span it measures.
 
-#include "app/platform/resources.h"
+#include "platform/resources.h"
 #include "audio/tonalink/tonalink.h"
 #include "audio/tonalink_openal/wave_decoder.h"
 #include "tests/audio_openal/soundscape_session.h"
@@ -49,15 +49,26 @@ std::vector<float> SkySound() {
     return sound;
 }
 
-TEST(SoundscapeCapture, SkyLoopsFromTheStartWithoutAGap) {
-    const std::vector<float> sky = SkySound();
-    ASSERT_FALSE(sky.empty());
-    SoundscapeSession session;
+// The sky's ambience looping at full volume from now on; returns when it was started.
+double StartSkyLoop(SoundscapeSession& session) {
     CSoundscape& scape = session.Scape();
     scape.SetRepeats(kSky, kForever);
     scape.SetVolume(kSky, 0);
     scape.Play(kSky, kSecondary, false);
-    const double played = session.Elapsed();
+    return session.Elapsed();
+}
+
+// The raft's loop at full volume, playing for as long as it is played.
+void LoopRaft(CSoundscape& scape) {
+    scape.SetRepeats(kRaft, kForever);
+    scape.SetVolume(kRaft, 0);
+}
+
+TEST(SoundscapeCapture, SkyLoopsFromTheStartWithoutAGap) {
+    const std::vector<float> sky = SkySound();
+    ASSERT_FALSE(sky.empty());
+    SoundscapeSession session;
+    const double played = StartSkyLoop(session);
     SoundscapeSession::Wait(8.2);  // the loop is 7.2 s long: one wrap and a second more
     const double end = session.Elapsed();
     session.Finish();
@@ -79,10 +90,7 @@ TEST(SoundscapeCapture, MusicOnPlaysTheTrackAndMusicOffSilencesItWhileTheAmbienc
     ASSERT_FALSE(sky.empty());
     SoundscapeSession session;
     CSoundscape& scape = session.Scape();
-    scape.SetRepeats(kSky, kForever);
-    scape.SetVolume(kSky, 0);
-    scape.Play(kSky, kSecondary, false);
-    const double skyOnly = session.Elapsed();
+    const double skyOnly = StartSkyLoop(session);
     SoundscapeSession::Wait(1.5);
     // Music on, as the menu does it.
     scape.SetVolume(kMusic, -1000);
@@ -138,21 +146,21 @@ protected:
         scape.m_ambience.CreateAudioPath(path, tonalink::DMUS_APATH_DYNAMIC_MONO, 64, 1);
         path.SetVolume(c.volume, 0);
         scape.m_ambience.PlaySegment(segment, &path, c.midi ? kControl : kSecondary, 0);
-        const double from = session.Elapsed();
-        SoundscapeSession::Wait(c.seconds);
-        scape.m_ambience.Stop(segment, 0, 0);
-        const double to = session.Elapsed();
-        SoundscapeSession::Wait(0.3);
-        return Window(from, to);
+        return Hear(session, c.seconds, [&] { scape.m_ambience.Stop(segment, 0, 0); });
     }
     double Slot(SoundscapeSession& session, const AmbientCase& c) {
         CSoundscape& scape = session.Scape();
         LookFrom(scape, c.listenerX, 47.0f, 0.0f, c.listenerX + 1.0f, 1.0f);
         scape.SetVolume(c.slot, c.volume);
         scape.Play(c.slot, c.midi ? kControl : kSecondary, false);
+        return Hear(session, c.seconds, [&] { scape.Stop(c.slot, false); });
+    }
+    // Lets what was just started play for the given seconds, stops it, and keeps its window.
+    template <class Stop>
+    double Hear(SoundscapeSession& session, double seconds, Stop&& stop) {
         const double from = session.Elapsed();
-        SoundscapeSession::Wait(c.seconds);
-        scape.Stop(c.slot, false);
+        SoundscapeSession::Wait(seconds);
+        stop();
         const double to = session.Elapsed();
         SoundscapeSession::Wait(0.3);
         return Window(from, to);
@@ -214,8 +222,7 @@ TEST(SoundscapeCapture, SourceOnTheListenersRightIsLouderOnTheRight) {
     };
     SoundscapeSession session;
     CSoundscape& scape = session.Scape();
-    scape.SetRepeats(kRaft, kForever);
-    scape.SetVolume(kRaft, 0);
+    LoopRaft(scape);
     scape.SetMinDistance(kRaft, 5.0f);
     struct Span {
         double from;
@@ -259,8 +266,7 @@ TEST(SoundscapeCapture, LevelFallsAsMinimumDistanceOverDistance) {
     SoundscapeSession session;
     CSoundscape& scape = session.Scape();
     LookFrom(scape, 0, 0, 0, 0, -1);
-    scape.SetRepeats(kRaft, kForever);
-    scape.SetVolume(kRaft, 0);
+    LoopRaft(scape);
     scape.SetMinDistance(kRaft, kMin);
     std::vector<std::pair<double, double>> spans;
     for (const Case& c : cases) {
@@ -286,8 +292,7 @@ TEST(SoundscapeCapture, LevelFallsAsMinimumDistanceOverDistance) {
 TEST(SoundscapeCapture, StopEndsEveryOverlappingInstance) {
     SoundscapeSession session;
     CSoundscape& scape = session.Scape();
-    scape.SetRepeats(kRaft, kForever);
-    scape.SetVolume(kRaft, 0);
+    LoopRaft(scape);
     // First one instance, then two started together: the same stretch of the loop, twice.
     scape.Play(kRaft, kSecondary, true);
     const double single = session.Elapsed();

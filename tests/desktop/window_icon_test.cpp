@@ -16,9 +16,9 @@
 #include <set>
 #include <vector>
 
-#include "app/platform/native_window.h"
-#include "app/platform/resources.h"
-#include "app/platform/window_icon.h"
+#include "platform/native_window.h"
+#include "platform/resources.h"
+#include "platform/window_icon.h"
 #include "tests/glyphs/xvfb_server.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/platform/glyphs.h"
+#include "platform/glyphs.h"
 #include "tests/glyphs/gl_test_context.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/platform/dialog_bitmap.h"
-#include "app/platform/dialog_cursor.h"
+#include "platform/dialog_bitmap.h"
+#include "platform/dialog_cursor.h"
 #include "tests/hardening/byte_fixtures.h"
 
 namespace hardening {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app_exception.h"
+#include "platform/app_exception.h"
 #include "render/texture_loader.h"
 #include "scene/terrain.h"
 #include "tests/hardening/byte_fixtures.h"

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/platform/profile.h"
+#include "platform/profile.h"
 
 namespace {
 

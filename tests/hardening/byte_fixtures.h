@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/platform/resources.h"
+#include "platform/resources.h"
 
 namespace hardening {
 

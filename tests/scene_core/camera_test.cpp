@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "audio/soundscape.h"
-#include "render/camera.h"
+#include "scene/camera.h"
 #include "scene/terrain.h"
 #include "scripted_input.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/platform/gl_binding.h"
+#include "platform/gl_binding.h"
 #include "render/opengl.h"
 
 class GlxTestWindow {

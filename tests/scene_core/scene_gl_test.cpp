@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/platform/resources.h"
+#include "platform/resources.h"
 #include "glx_test_window.h"
 #include "image_fixtures.h"
 #include "render/texture_loader.h"

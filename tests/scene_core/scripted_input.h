@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "app/platform/input.h"
+#include "platform/input.h"
 
 class ScriptedInput : public platform::InputService {
 public:

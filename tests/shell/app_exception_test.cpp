@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/app_exception.h"
+#include "platform/app_exception.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/frame_pacing.h"
-#include "app/platform/timing.h"
+#include "platform/timing.h"
 
 namespace {
 

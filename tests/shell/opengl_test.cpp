@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "app/app_exception.h"
-#include "app/platform/gl_binding.h"
+#include "platform/app_exception.h"
+#include "platform/gl_binding.h"
 #include "render/opengl.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/platform/profile.h"
+#include "platform/profile.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "app/platform/shell.h"
+#include "platform/shell.h"
 
 namespace fs = std::filesystem;
 

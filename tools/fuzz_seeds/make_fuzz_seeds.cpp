@@ -4,13 +4,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <string>
 
 #include "tools/fuzz_seeds/seed_formats.h"
 #include "tools/gen_sounds/midi_file.h"
 #include "tools/gen_sounds/wave_files.h"
+#include "tools/generator_main.h"
 
 namespace {
 
@@ -60,11 +60,7 @@ void Write(const fs::path& folder, const std::string& name, const Bytes& bytes) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <fuzz folder>\n", argv[0]);
-        return 2;
-    }
-    try {
+    return tools::GeneratorMain("make_fuzz_seeds", argc == 2, "<fuzz folder>", [&] {
         const fs::path root = argv[1];
         using namespace fuzz_seeds;
 
@@ -124,9 +120,6 @@ int main(int argc, char** argv) {
         Write(resources, "empty_row_and_duplicates.in",
               TableInput({{7, -1, {}, true}, {2, 126, Bytes(4, 1)}, {2, 126, Bytes(8, 2)}, {6, 1, {}}},
                          {{7, -1}, {2, 126}, {6, 1}, {5, 142}}));
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "make_fuzz_seeds: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

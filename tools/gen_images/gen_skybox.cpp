@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "image.h"
+#include "tools/generator_main.h"
 #include "procedural.h"
 
 namespace {
@@ -131,11 +132,9 @@ gen::Image PaintFace(const Face& face) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path out = std::filesystem::path(argv[1]) / "images";
-    for (const Face& face : Faces()) gen::WriteFile(out / face.file, gen::EncodeDib24(PaintFace(face)));
-    return 0;
+    return tools::GeneratorMain(argv[0], argc >= 2, "<resources folder>", [&] {
+        const std::filesystem::path out = std::filesystem::path(argv[1]) / "images";
+        for (const Face& face : Faces()) gen::WriteFile(out / face.file, gen::EncodeDib24(PaintFace(face)));
+        return 0;
+    });
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "image.h"
+#include "tools/generator_main.h"
 #include "island_model.h"
 #include "procedural.h"
 
@@ -51,21 +52,19 @@ gen::Image PaintGround(const island::HeightField& field) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <resources folder> [--report]\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path out = argv[1];
-    std::vector<island::FitReport> report;
-    const island::HeightField field = island::BuildIsland(&report);
-    gen::WriteFile(out / "images/terrain.raw", field.Bytes());
-    gen::WriteFile(out / "images/ground.dib", gen::EncodeDib24(PaintGround(field)));
-    if (argc > 2 && std::strcmp(argv[2], "--report") == 0) {
-        std::printf("%-8s %8s %8s %8s %8s %8s  (scene units; share)\n", "element", "float", "buried", "hidden", "hanging",
-                    "shown");
-        for (const auto& r : report)
-            std::printf("%-8s %8.2f %8.2f %8.2f %8.2f %8.2f\n", r.element, r.worstFloat, r.worstBuried, r.worstHidden,
-                        r.worstHanging, r.shadowShown);
-    }
-    return 0;
+    return tools::GeneratorMain(argv[0], argc >= 2, "<resources folder> [--report]", [&] {
+        const std::filesystem::path out = argv[1];
+        std::vector<island::FitReport> report;
+        const island::HeightField field = island::BuildIsland(&report);
+        gen::WriteFile(out / "images/terrain.raw", field.Bytes());
+        gen::WriteFile(out / "images/ground.dib", gen::EncodeDib24(PaintGround(field)));
+        if (argc > 2 && std::strcmp(argv[2], "--report") == 0) {
+            std::printf("%-8s %8s %8s %8s %8s %8s  (scene units; share)\n", "element", "float", "buried", "hidden",
+                        "hanging", "shown");
+            for (const auto& r : report)
+                std::printf("%-8s %8.2f %8.2f %8.2f %8.2f %8.2f\n", r.element, r.worstFloat, r.worstBuried,
+                            r.worstHidden, r.worstHanging, r.shadowShown);
+        }
+        return 0;
+    });
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image.h"
+#include "tools/generator_main.h"
 #include "palm_pictures.h"
 #include "procedural.h"
 #include "shapes.h"
@@ -135,15 +136,13 @@ gen::Image PaintCrate() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path out = std::filesystem::path(argv[1]) / "images";
-    gen::WriteFile(out / "palm_round.tga", gen::EncodeTga32(gen::PaintPalm(gen::PalmOfKindOne())));
-    gen::WriteFile(out / "palm_bowed.tga", gen::EncodeTga32(gen::PaintPalm(gen::PalmOfKindTwo())));
-    gen::WriteFile(out / "flag.tga", gen::EncodeTga32(PaintFlag()));
-    gen::WriteFile(out / "sea.dib", gen::EncodeDib24(PaintSea()));
-    gen::WriteFile(out / "crate.dib", gen::EncodeDib24(PaintCrate()));
-    return 0;
+    return tools::GeneratorMain(argv[0], argc >= 2, "<resources folder>", [&] {
+        const std::filesystem::path out = std::filesystem::path(argv[1]) / "images";
+        gen::WriteFile(out / "palm_round.tga", gen::EncodeTga32(gen::PaintPalm(gen::PalmOfKindOne())));
+        gen::WriteFile(out / "palm_bowed.tga", gen::EncodeTga32(gen::PaintPalm(gen::PalmOfKindTwo())));
+        gen::WriteFile(out / "flag.tga", gen::EncodeTga32(PaintFlag()));
+        gen::WriteFile(out / "sea.dib", gen::EncodeDib24(PaintSea()));
+        gen::WriteFile(out / "crate.dib", gen::EncodeDib24(PaintCrate()));
+        return 0;
+    });
 }

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "image.h"
+#include "tools/generator_main.h"
 #include "procedural.h"
 #include "shapes.h"
 
@@ -275,15 +276,13 @@ gen::Image PaintIcon(int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path out = argv[1];
-    gen::WriteFile(out / "images/title.dib", MakeTitle());
-    gen::WriteFile(out / "images/islet.dib", gen::EncodeDib24(PaintIslet()));
-    gen::WriteFile(out / "images/hand.cursor", MakeCursor());
-    gen::WriteFile(out / "icons/palmcrest-48.png", gen::EncodePng(PaintIcon(48)));
-    gen::WriteFile(out / "icons/palmcrest-256.png", gen::EncodePng(PaintIcon(256)));
-    return 0;
+    return tools::GeneratorMain(argv[0], argc >= 2, "<resources folder>", [&] {
+        const std::filesystem::path out = argv[1];
+        gen::WriteFile(out / "images/title.dib", MakeTitle());
+        gen::WriteFile(out / "images/islet.dib", gen::EncodeDib24(PaintIslet()));
+        gen::WriteFile(out / "images/hand.cursor", MakeCursor());
+        gen::WriteFile(out / "icons/palmcrest-48.png", gen::EncodePng(PaintIcon(48)));
+        gen::WriteFile(out / "icons/palmcrest-256.png", gen::EncodePng(PaintIcon(256)));
+        return 0;
+    });
 }

@@ -3,12 +3,12 @@
 // The same bytes on every run: the synthesis is seeded and no file carries a time stamp.
 
 #include <cstdio>
-#include <exception>
 #include <filesystem>
 #include <string_view>
 
 #include "tools/gen_sounds/sounds.h"
 #include "tools/gen_sounds/wave_files.h"
+#include "tools/generator_main.h"
 
 namespace {
 
@@ -21,16 +21,12 @@ constexpr int kWaveKilobitsPerSecond = 64;
 int main(int argc, char** argv) {
     using namespace gen_sounds;
     const bool plain = argc == 4 && std::string_view(argv[2]) == "--plain";
-    if (argc != 2 && !plain) {
-        std::fprintf(stderr, "usage: gen_sounds <output folder> [--plain <folder>]\n");
-        return 2;
-    }
-    if (!CanEncodeGsm() || !CanEncodeMp3()) {
-        std::fprintf(stderr, "gen_sounds: this libsndfile cannot write %s\n",
-                     CanEncodeGsm() ? "MPEG layer III (it needs LAME)" : "GSM 6.10 in WAVE");
-        return kMissingEncoder;
-    }
-    try {
+    return tools::GeneratorMain("gen_sounds", argc == 2 || plain, "<output folder> [--plain <folder>]", [&] {
+        if (!CanEncodeGsm() || !CanEncodeMp3()) {
+            std::fprintf(stderr, "gen_sounds: this libsndfile cannot write %s\n",
+                         CanEncodeGsm() ? "MPEG layer III (it needs LAME)" : "GSM 6.10 in WAVE");
+            return kMissingEncoder;
+        }
         const std::filesystem::path out = argv[1];
         std::filesystem::create_directories(out);
         const std::filesystem::path plainOut = plain ? argv[3] : "";
@@ -48,9 +44,6 @@ int main(int argc, char** argv) {
         write("breaking_wave.wav", wave, kWaveRate, EncodeMp3Wave(wave, kWaveRate, kWaveKilobitsPerSecond));
         const std::vector<std::uint8_t> music = MakeIslandMusic();
         WriteFile(out / "island_music.mid", Bytes(music.begin(), music.end()));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "gen_sounds: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }

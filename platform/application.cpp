@@ -1,0 +1,205 @@
+#include "platform/application.h"
+
+#include <X11/Xlib.h>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/native_window.h"
+#include "platform/window.h"
+
+namespace platform {
+namespace {
+
+Application* g_app = nullptr;
+int g_modalDepth = 0;  // dialogs running modally plus menus open
+bool g_toolkitUp = false;  // the toolkit started and called OnInit
+bool g_started = false;    // InitInstance said yes and the event loop ran
+int g_endSignal = 0;       // the first of SIGTERM, SIGHUP, SIGINT received (0: none)
+std::vector<wxDialog*> g_dialogs;  // the dialogs running modally, innermost last
+
+// Counts the dialogs that run their own event loop: the toolkit keeps sending idle events
+// inside them, and no frame may be rendered then. Once the session ends, no new one is shown.
+class ModalDialogCounter final : public wxModalDialogHook {
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (g_endSignal != 0) return wxID_CANCEL;
+        ++g_modalDepth;
+        g_dialogs.push_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override {
+        if (g_modalDepth > 0) --g_modalDepth;
+        g_dialogs.erase(std::remove(g_dialogs.begin(), g_dialogs.end(), dialog), g_dialogs.end());
+        wxWakeUpIdle();
+    }
+};
+
+void EndDialog(wxDialog* dialog) {
+    // A message box is the toolkit's native dialog, which runs a loop of its own.
+    GtkWidget* widget = dialog->GetHandle();
+    if (widget != nullptr && GTK_IS_DIALOG(widget)) {
+        gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_DELETE_EVENT);
+    } else if (dialog->IsModal()) {
+        dialog->EndModal(wxID_CANCEL);
+    }
+}
+
+// Closes the main window the ordinary way once the session has ended and no dialog runs: a
+// dialog's loop must have returned first, or the window would be destroyed under it.
+void FinishSessionEnd() {
+    if (g_endSignal == 0 || !g_started || !g_dialogs.empty()) return;
+    if (g_app != nullptr && g_app->m_pMainWnd != nullptr) g_app->m_pMainWnd->OnQueryEndSession();
+}
+
+// The end of the session (and Ctrl+C in a terminal). Runs from whichever event loop runs, a
+// dialog's included, not from the signal context: each open dialog is ended, then the main
+// window closes, so that a changed display mode is put back.
+gboolean OnEndSignal(gpointer number) {
+    if (g_endSignal == 0) g_endSignal = GPOINTER_TO_INT(number);
+    for (auto dialog = g_dialogs.rbegin(); dialog != g_dialogs.rend(); ++dialog) EndDialog(*dialog);
+    FinishSessionEnd();
+    if (wxTheApp != nullptr) wxWakeUpIdle();
+    return G_SOURCE_CONTINUE;
+}
+
+void WatchEndSignals() {
+    static bool watched = false;
+    if (watched) return;
+    watched = true;
+    for (int number : {SIGTERM, SIGHUP, SIGINT}) g_unix_signal_add(number, OnEndSignal, GINT_TO_POINTER(number));
+}
+
+void PrintAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+    // The distribution's toolkit build shows a dialog for a failed assertion; a program that
+    // must run unattended says it on standard error instead.
+    std::fprintf(stderr, "wx assertion %s failed in %s (%s:%d): %s\n", static_cast<const char*>(cond.utf8_str()),
+                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(file.utf8_str()), line,
+                 static_cast<const char*>(msg.utf8_str()));
+}
+
+class ToolkitApp final : public wxApp {
+public:
+    explicit ToolkitApp(Application& app) : m_app(app) {}
+
+    bool OnInit() override {
+        // The base class would parse a command line; this program takes none.
+        g_toolkitUp = true;
+        SetAppName(wxString::FromUTF8(m_app.AppName().c_str()));
+        m_modalCounter.Register();
+        Bind(wxEVT_IDLE, &ToolkitApp::OnIdleEvent, this);
+        Bind(wxEVT_ACTIVATE_APP, &ToolkitApp::OnActivateAppEvent, this);
+        Bind(wxEVT_QUERY_END_SESSION, &ToolkitApp::OnQueryEndSessionEvent, this);
+        g_started = m_app.InitInstance() != 0;
+        if (g_started && g_endSignal != 0) {
+            // The session ended while a start-up box was open: the program does not start.
+            if (m_app.m_pMainWnd != nullptr) m_app.m_pMainWnd->OnQueryEndSession();
+            g_started = false;
+        }
+        return g_started;
+    }
+
+    int OnExit() override {
+        m_modalCounter.Unregister();
+        return 0;
+    }
+
+private:
+    void OnIdleEvent(wxIdleEvent& event) {
+        FinishSessionEnd();
+        if (g_modalDepth > 0) return;  // picture stands still; the hooks wake us when it ends
+        if (m_app.OnIdle(m_idleCount++) != 0) event.RequestMore();
+    }
+
+    void OnActivateAppEvent(wxActivateEvent& event) {
+        if (m_app.m_pMainWnd != nullptr) m_app.m_pMainWnd->OnActivateApp(event.GetActive() ? 1 : 0, 0);
+        event.Skip();
+    }
+
+    void OnQueryEndSessionEvent(wxCloseEvent& event) {
+        if (m_app.m_pMainWnd != nullptr && m_app.m_pMainWnd->OnQueryEndSession() == 0 && event.CanVeto()) {
+            event.Veto();
+        }
+    }
+
+    Application& m_app;
+    ModalDialogCounter m_modalCounter;
+    LONG m_idleCount = 0;
+};
+
+std::string ShortName(const char* path) {
+    std::string name = path != nullptr ? path : "";
+    const std::size_t slash = name.rfind('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    return name.empty() ? std::string("palmcrest") : name;
+}
+
+}  // namespace
+
+Application::Application() : m_appName(ShortName(program_invocation_name)) { g_app = this; }
+
+Application::~Application() {
+    if (g_app == this) g_app = nullptr;
+}
+
+Application* GetApplication() { return g_app; }
+
+bool Application::InModalLoop() const { return g_modalDepth > 0; }
+
+void EnterMenuLoop() { ++g_modalDepth; }
+
+void LeaveMenuLoop() {
+    if (g_modalDepth > 0) --g_modalDepth;
+    wxWakeUpIdle();
+}
+
+int Application::Run(int argc, char** argv) {
+    if (argc > 0 && argv != nullptr) m_appName = ShortName(argv[0]);
+    // The program warps the pointer, looks for another program's window and switches display
+    // modes: all of it is X11, so GTK must not pick Wayland.
+    setenv("GDK_BACKEND", "x11", 1);
+    WatchEndSignals();
+
+    // GTK would abort with a message of its own; say plainly what is missing instead.
+    Display* probe = XOpenDisplay(nullptr);
+    if (probe == nullptr) {
+        const char* name = std::getenv("DISPLAY");
+        std::fprintf(stderr, "%s: cannot open the X display \"%s\"; set DISPLAY to a running X server.\n",
+                     m_appName.c_str(), name != nullptr ? name : "");
+        return 1;
+    }
+    XCloseDisplay(probe);
+
+    // Toolkit messages and failed toolkit assertions go to standard error, never to a dialog:
+    // a dialog cannot be shown when the toolkit itself failed to start.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxSetAssertHandler(PrintAssert);
+    auto* toolkit = new ToolkitApp(*this);  // owned by the toolkit from here on
+    wxApp::SetInstance(toolkit);
+    int toolkitArgc = argc;
+    g_started = false;
+    g_toolkitUp = false;
+    const int status = wxEntry(toolkitArgc, argv);
+    // wxEntry has deleted the toolkit's application object.
+    if (!g_toolkitUp) {
+        std::fprintf(stderr, "%s: the user interface toolkit could not start on display \"%s\".\n", m_appName.c_str(),
+                     std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+        return 1;
+    }
+    if (!g_started) return g_endSignal != 0 ? 128 + g_endSignal : m_exitCode;
+    return status == 0 ? 0 : 1;
+}
+
+}  // namespace platform

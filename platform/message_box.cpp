@@ -1,0 +1,63 @@
+#include "platform/message_box.h"
+
+#include <gtk/gtk.h>
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/application.h"
+#include "platform/native_window.h"
+
+namespace platform {
+namespace {
+
+// The toolkit's message box keeps itself off the task bar, which suits a box that belongs to a
+// window there; one without an owner must show on it, or the user may never find it. The box's
+// native window only exists once it runs, so the hint is changed from inside its loop.
+struct TaskBarEntry {
+    wxMessageDialog* box = nullptr;
+    guint source = 0;
+};
+
+gboolean ShowOnTaskBar(gpointer data) {
+    auto* entry = static_cast<TaskBarEntry*>(data);
+    entry->source = 0;
+    GtkWidget* widget = entry->box->GetHandle();
+    if (widget != nullptr && GTK_IS_WINDOW(widget)) gtk_window_set_skip_taskbar_hint(GTK_WINDOW(widget), FALSE);
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int MessageBox(std::string_view text, UINT /*type*/) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    std::fflush(stderr);
+    if (wxTheApp == nullptr) return IDOK;  // no toolkit yet: standard error is all there is
+
+    const Application* app = GetApplication();
+    const wxString caption = wxString::FromUTF8(app != nullptr ? app->AppName().c_str() : "palmcrest");
+    // A box belongs to the main window where there is one on the screen, and lies above it. One
+    // without an owner (at start-up, or a second copy's, whose first copy keeps its window
+    // above all others) is kept above every window itself.
+    NativeWindow* owner = CurrentNativeWindow();
+    if (owner != nullptr && !owner->frame->IsShown()) owner = nullptr;
+    const long style = wxOK | wxCENTRE | (owner == nullptr ? wxSTAY_ON_TOP : 0);
+    wxMessageDialog box(owner != nullptr ? owner->frame : nullptr, wxString::FromUTF8(text.data(), text.size()),
+                        caption, style);
+    TaskBarEntry entry{&box};
+    if (owner == nullptr) entry.source = g_idle_add_full(G_PRIORITY_HIGH, ShowOnTaskBar, &entry, nullptr);
+    box.ShowModal();
+    if (entry.source != 0) g_source_remove(entry.source);  // the box was not shown
+    // The box's owner takes the keyboard back, as users expect; without a window manager nobody
+    // else would give it back, and the program would count as deactivated.
+    if (owner != nullptr && owner == CurrentNativeWindow()) {
+        owner->frame->Raise();
+        owner->ClientWindow()->SetFocus();
+    }
+    return IDOK;
+}
+
+}  // namespace platform
