@@ -3,8 +3,10 @@
 #   1. the fuzz targets, a short run each (clang, AddressSanitizer + UndefinedBehaviorSanitizer);
 #   2. the whole test suite built with AddressSanitizer, UndefinedBehaviorSanitizer and
 #      LeakSanitizer;
-#   3. the whole test suite in the normal build (its CTest summary closes the output).
-# PALMCREST_QUICK=1 runs step 3 only. Window tests need an X display: one Xvfb is started here
+#   3. on CI (CI=true) or when PALMCREST_PACKAGE_CHECK=1: the Debian package, built, checked,
+#      installed, run, and removed again (tools/ci-package.sh; it installs into the system);
+#   4. the whole test suite in the normal build (its CTest summary closes the output).
+# PALMCREST_QUICK=1 runs step 4 only. Window tests need an X display: one Xvfb is started here
 # when none is set; tests that need a display of their own start their own.
 #
 # Every stage prints its wall time, and a table of them closes the run, so that a slow stage
@@ -78,6 +80,9 @@ if [ "$quick" != 1 ]; then
 fi
 normal_build="${PALMCREST_BUILD:-build}"
 stage "normal build" build "$normal_build"
+if [ "$quick" != 1 ] && { [ "${CI:-}" = true ] || [ "${PALMCREST_PACKAGE_CHECK:-0}" = 1 ]; }; then
+  stage "Debian package" bash tools/ci-package.sh "${PALMCREST_PACKAGE_BUILD:-build-package}"
+fi
 print_stage_times
 # The last stage's own summary closes the output; CTest gives its wall time.
 echo "==== test suite"
