@@ -9,7 +9,10 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace tonalink_openal {
 namespace {
@@ -295,8 +298,14 @@ void Mixer::ApplyPath(int pathId) {
 bool Mixer::EnsureSynth() {
     std::call_once(m_synthOnce, [this] {
         auto synth = MidiSynth::Create(m_device->SampleRate());
+        // Without a soundfont only the music is silent: the user learns why, once.
+        const std::string problem = synth ? synth->LoadSoundfont(FindSoundfont())
+                                          : std::string("the music is silent: the FluidSynth synthesizer did not start");
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
+            return;
+        }
         std::lock_guard lock(m_mutex);
-        if (!synth) return;
         alGenSources(1, &m_streamSource);
         m_streamFree.resize(kStreamBuffers);
         alGenBuffers(kStreamBuffers, m_streamFree.data());

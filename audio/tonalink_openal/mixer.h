@@ -68,8 +68,9 @@ public:
     void ChangeListener(const std::function<void(tonalink::DS3DLISTENER&)>& change, bool deferred);
     void CommitDeferred();
 
-    // The synthesizer, started on first use; false when no soundfont is installed. Loading the
-    // soundfont takes some 30 ms, outside the mixer's lock.
+    // The synthesizer, started on first use; false when there is no soundfont to load, which
+    // is said once on standard error. Loading the soundfont takes some 30 ms, outside the
+    // mixer's lock.
     [[nodiscard]] bool EnsureSynth();
     // Starts the synthesizer and loads the instruments a MIDI file plays, on a thread of its
     // own: start-up goes on meanwhile, and the first play of the music waits for them.
