@@ -1,6 +1,7 @@
 // The scene's own sounds on the real audio backend, heard through OpenAL Soft's wave-file
-// backend: a gull's cry in the first frames, and the sea's wave in the first frame and again on
-// the 178th. The scene runs in a real OpenGL context, paced like the program at 28 ms a frame.
+// backend: a gull's cry in the first frames, the sea's wave in the first frame and again on the
+// 178th, and the music, which a second Music on leaves as it was. The scene runs in a real
+// OpenGL context, paced like the program at 28 ms a frame.
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,29 @@ TEST_F(SceneSounds, WaveInTheFirstFrameAndAgain177FramesLater)
     EXPECT_LT(Level(mix, first - kQuiet + 0.3, first - 0.02), -70) << "something plays before the first frame";
     EXPECT_NEAR(firstCrest - first, crest, 0.35);
     EXPECT_NEAR(secondCrest - again, crest, 0.35);
+}
+
+TEST_F(SceneSounds, MusicOnTwiceSoundsAsMusicOnOnce)
+{
+    // The same stretch of the music, heard after one Music on and after two.
+    double level[2] = {};
+    for (int commands = 1; commands <= 2; ++commands) {
+        m_session = std::make_unique<SoundscapeSession>();
+        m_scene = std::make_unique<CScene>();
+        ASSERT_EQ(m_scene->Init(nullptr, &m_session->Scape(), nullptr, 800, 600), 1);
+        m_scene->ToggleElement(kSky);  // stops the loops that Init started
+        m_scene->ToggleElement(kRaft);
+        m_scene->EnableMusic(1);
+        const double on = m_session->Elapsed();
+        SoundscapeSession::Wait(0.4);
+        if (commands == 2) m_scene->EnableMusic(1);
+        SoundscapeSession::Wait(1.8);
+        const StereoSignal mix = Finish();
+        level[commands - 1] = Level(mix, on + 0.6, on + 2.0);
+    }
+    std::printf("the music after one Music on %.1f dB, after two %.1f dB\n", level[0], level[1]);
+    ASSERT_GT(level[0], -50) << "no music";
+    EXPECT_NEAR(level[1], level[0], 1.0) << "a second copy of the music plays";
 }
 
 }  // namespace
