@@ -295,9 +295,18 @@ void Mixer::ApplyPath(int pathId) {
 
 // ---- synthesizer --------------------------------------------------------------------------
 
+void Mixer::StartSynth() {
+    // The first synthesizer of the process fills FluidSynth's dither tables from the C
+    // library's rand() (some 96,000 draws), the generator the scene seeds for the gulls'
+    // placement. Started on the caller's thread, during the sounds' loading, it has drawn them
+    // before the soundscape's start-up returns; only the soundfont loads in the background.
+    std::call_once(m_startOnce, [this] { m_startedSynth = MidiSynth::Create(m_device->SampleRate()); });
+}
+
 bool Mixer::EnsureSynth() {
     std::call_once(m_synthOnce, [this] {
-        auto synth = MidiSynth::Create(m_device->SampleRate());
+        StartSynth();
+        std::unique_ptr<MidiSynth> synth = std::move(m_startedSynth);
         // Without a soundfont only the music is silent: the user learns why, once.
         const std::string problem = synth ? synth->LoadSoundfont(FindSoundfont())
                                           : std::string("the music is silent: the FluidSynth synthesizer did not start");
@@ -316,6 +325,7 @@ bool Mixer::EnsureSynth() {
 }
 
 void Mixer::PrepareInstrumentsInBackground(const SoundData& midi) {
+    StartSynth();
     std::lock_guard lock(m_preparingLock);
     // Only instruments not loaded yet: loading holds the synthesizer, which music may be using.
     std::vector<ProgramUse> programs;
