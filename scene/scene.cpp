@@ -213,6 +213,10 @@ void CScene::ToggleElement(int index) {
 }
 
 void CScene::EnableSound(int on) {
+    // Every element's flag follows this command, the camera's too, so the camera's tells the
+    // state in force. Asking for it again changes nothing: playing the loops once more would
+    // layer a second copy of each over the one already sounding.
+    if ((on != 0) == (m_bSoundOn != 0)) return;
     for (CSceneObject* element : m_objects) element->m_bSoundOn = on;
     if (m_pSoundscape == nullptr) return;
     if (on) {
@@ -227,6 +231,9 @@ void CScene::EnableSound(int on) {
 }
 
 void CScene::EnableMusic(int on) {
+    // As with the sounds: a second Music on would start another copy over the one playing.
+    if ((on != 0) == (m_bMusicOn != 0)) return;
+    m_bMusicOn = on != 0 ? 1 : 0;
     if (m_pSoundscape == nullptr) return;
     if (on) {
         m_pSoundscape->SetVolume(kMusicSlot, kMusicVolume);

@@ -46,6 +46,7 @@ public:
     CSeagull m_seagulls[10];
     CSoundscape* m_pSoundscape = nullptr;
     std::vector<CSceneObject*> m_objects;  // 22 entries after Init, not owning
+    int m_bMusicOn = 0;  // Music on was chosen last; the music starts only on command
 
 private:
     // Plays the element's loop if it is shown with sound on, stops it otherwise.

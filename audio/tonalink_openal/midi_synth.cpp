@@ -3,12 +3,14 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace tonalink_openal {
 namespace {
 constexpr double kSynthGain = 1.0;  // linear
 constexpr int kVoices = 64;
+constexpr const char* kSoundfontVariable = "PALMCREST_SOUNDFONT";
 }  // namespace
 
 struct MidiSynth::FluidState {
@@ -33,19 +35,53 @@ struct MidiSynth::Player {
     }
 };
 
-std::string DefaultSoundfontPath() {
-    // The alternatives link first; the package's own file when the link is absent.
-    for (const char* path : {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-                             "/usr/share/soundfonts/default.sf2", "/usr/share/soundfonts/FluidR3_GM.sf2"}) {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(path, error)) return path;
+SoundfontSearch FindSoundfont(const char* named, std::span<const char* const> installed) {
+    SoundfontSearch search;
+    if (named != nullptr && named[0] != '\0') {
+        search.named = true;
+        search.tried.emplace_back(named);
+    } else {
+        search.tried.assign(installed.begin(), installed.end());
     }
-    return {};
+    for (const std::string& path : search.tried) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) {
+            search.found = path;
+            break;
+        }
+    }
+    return search;
+}
+
+SoundfontSearch FindSoundfont() {
+    // The alternatives link first; the package's own file when the link is absent.
+    static constexpr const char* kInstalled[] = {
+        "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+        "/usr/share/soundfonts/default.sf2", "/usr/share/soundfonts/FluidR3_GM.sf2"};
+    return FindSoundfont(std::getenv(kSoundfontVariable), kInstalled);
+}
+
+std::string NoSoundfontMessage(const SoundfontSearch& search) {
+    std::string paths;
+    for (const std::string& path : search.tried) paths += (paths.empty() ? "" : ", ") + path;
+    if (search.named) {
+        return std::string("the music is silent: ") + kSoundfontVariable + " names " + paths +
+               ", which is not a file; name a General MIDI soundfont (.sf2) there, or unset it to use the "
+               "installed one (Debian package fluid-soundfont-gm)";
+    }
+    return "the music is silent: no General MIDI soundfont at " + paths +
+           "; install one with \"apt install fluid-soundfont-gm\", or name a soundfont file in " +
+           kSoundfontVariable;
+}
+
+std::string BadSoundfontMessage(const SoundfontSearch& search) {
+    std::string text = "the music is silent: " + search.found + " is not a soundfont the synthesizer can load";
+    if (search.named) return text + "; name a General MIDI soundfont (.sf2) in " + kSoundfontVariable;
+    return text + "; reinstall it (\"apt install --reinstall fluid-soundfont-gm\"), or name another soundfont file in " +
+           kSoundfontVariable;
 }
 
 std::unique_ptr<MidiSynth> MidiSynth::Create(int sampleRate) {
-    const std::string soundfont = DefaultSoundfontPath();
-    if (soundfont.empty()) return nullptr;
     // FluidSynth reports through its own logger; it would write to standard error.
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
         fluid_set_log_function(level, nullptr, nullptr);
@@ -71,9 +107,17 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(int sampleRate) {
     fluid_settings_setint(fluid.settings, "player.reset-synth", 0);
     fluid.synth = new_fluid_synth(fluid.settings);
     if (fluid.synth == nullptr) return nullptr;
-    fluid.soundfont = fluid_synth_sfload(fluid.synth, soundfont.c_str(), 0);
-    if (fluid.soundfont == FLUID_FAILED) return nullptr;
     return synth;
+}
+
+std::string MidiSynth::LoadSoundfont(const SoundfontSearch& search) {
+    if (search.found.empty()) return NoSoundfontMessage(search);
+    // A file that is no soundfont at all is not handed to the loaders, which would each
+    // report it in their own words.
+    if (!fluid_is_soundfont(search.found.c_str())) return BadSoundfontMessage(search);
+    m_fluid->soundfont = fluid_synth_sfload(m_fluid->synth, search.found.c_str(), 0);
+    if (m_fluid->soundfont == FLUID_FAILED) return BadSoundfontMessage(search);
+    return {};
 }
 
 MidiSynth::~MidiSynth() {

@@ -1,6 +1,6 @@
 #pragma once
-// FluidSynth on the system's default General MIDI soundfont: plays Standard MIDI Files from
-// memory and renders them as mono float samples for a streaming source.
+// FluidSynth on a General MIDI soundfont: plays Standard MIDI Files from memory and renders
+// them as mono float samples for a streaming source.
 
 #include "audio/tonalink_openal/midi_file.h"
 
@@ -13,13 +13,28 @@
 
 namespace tonalink_openal {
 
-// The first soundfont of the usual Debian places that exists, or an empty string.
-[[nodiscard]] std::string DefaultSoundfontPath();
+// Where the soundfont comes from: the file that PALMCREST_SOUNDFONT names, when it is set and
+// not empty, instead of the usual Debian places (fluid-soundfont-gm installs them).
+struct SoundfontSearch {
+    std::vector<std::string> tried;  // every path looked at, in order
+    std::string found;               // the first of them that is a file; empty when none is
+    bool named = false;              // the paths come from PALMCREST_SOUNDFONT
+};
+// named: the variable's value, or null; installed: the places to look at otherwise.
+[[nodiscard]] SoundfontSearch FindSoundfont(const char* named, std::span<const char* const> installed);
+// From the environment and the Debian places.
+[[nodiscard]] SoundfontSearch FindSoundfont();
+// The one line that tells the user why the music is silent and how to mend it.
+[[nodiscard]] std::string NoSoundfontMessage(const SoundfontSearch& search);
+[[nodiscard]] std::string BadSoundfontMessage(const SoundfontSearch& search);
 
 class MidiSynth {
 public:
-    // Nothing when FluidSynth cannot start or no General MIDI soundfont is installed.
+    // A synthesizer without instruments yet; nothing when FluidSynth cannot start.
     [[nodiscard]] static std::unique_ptr<MidiSynth> Create(int sampleRate);
+    // Loads the soundfont found; nothing more may be asked of the synthesizer until this has
+    // succeeded. Returns an empty string, or why there is no music, one line for the user.
+    [[nodiscard]] std::string LoadSoundfont(const SoundfontSearch& search);
     ~MidiSynth();
     MidiSynth(const MidiSynth&) = delete;
     MidiSynth& operator=(const MidiSynth&) = delete;

@@ -9,7 +9,10 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace tonalink_openal {
 namespace {
@@ -292,11 +295,26 @@ void Mixer::ApplyPath(int pathId) {
 
 // ---- synthesizer --------------------------------------------------------------------------
 
+void Mixer::StartSynth() {
+    // The first synthesizer of the process fills FluidSynth's dither tables from the C
+    // library's rand() (some 96,000 draws), the generator the scene seeds for the gulls'
+    // placement. Started on the caller's thread, during the sounds' loading, it has drawn them
+    // before the soundscape's start-up returns; only the soundfont loads in the background.
+    std::call_once(m_startOnce, [this] { m_startedSynth = MidiSynth::Create(m_device->SampleRate()); });
+}
+
 bool Mixer::EnsureSynth() {
     std::call_once(m_synthOnce, [this] {
-        auto synth = MidiSynth::Create(m_device->SampleRate());
+        StartSynth();
+        std::unique_ptr<MidiSynth> synth = std::move(m_startedSynth);
+        // Without a soundfont only the music is silent: the user learns why, once.
+        const std::string problem = synth ? synth->LoadSoundfont(FindSoundfont())
+                                          : std::string("the music is silent: the FluidSynth synthesizer did not start");
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
+            return;
+        }
         std::lock_guard lock(m_mutex);
-        if (!synth) return;
         alGenSources(1, &m_streamSource);
         m_streamFree.resize(kStreamBuffers);
         alGenBuffers(kStreamBuffers, m_streamFree.data());
@@ -307,6 +325,7 @@ bool Mixer::EnsureSynth() {
 }
 
 void Mixer::PrepareInstrumentsInBackground(const SoundData& midi) {
+    StartSynth();
     std::lock_guard lock(m_preparingLock);
     // Only instruments not loaded yet: loading holds the synthesizer, which music may be using.
     std::vector<ProgramUse> programs;

@@ -68,11 +68,13 @@ public:
     void ChangeListener(const std::function<void(tonalink::DS3DLISTENER&)>& change, bool deferred);
     void CommitDeferred();
 
-    // The synthesizer, started on first use; false when no soundfont is installed. Loading the
-    // soundfont takes some 30 ms, outside the mixer's lock.
+    // The synthesizer, started on first use; false when there is no soundfont to load, which
+    // is said once on standard error. Loading the soundfont takes some 30 ms, outside the
+    // mixer's lock.
     [[nodiscard]] bool EnsureSynth();
-    // Starts the synthesizer and loads the instruments a MIDI file plays, on a thread of its
-    // own: start-up goes on meanwhile, and the first play of the music waits for them.
+    // Starts the synthesizer here and now, then loads the soundfont and the instruments a MIDI
+    // file plays on a thread of its own: start-up goes on meanwhile, and the first play of the
+    // music waits for them.
     void PrepareInstrumentsInBackground(const SoundData& midi);
     void SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     // Readies a decoded sound for playing and lets its decoded copy go.
@@ -130,11 +132,14 @@ private:
     void SilenceMusic();
     [[nodiscard]] float PathGain(const Path& path) const;
 
+    void StartSynth();
     void WaitForInstruments();
 
     std::unique_ptr<Device> m_device;
     std::unique_ptr<MidiSynth> m_synth;  // set once, under m_mutex, then never changed
     std::once_flag m_synthOnce;
+    std::unique_ptr<MidiSynth> m_startedSynth;  // without its soundfont yet; EnsureSynth takes it
+    std::once_flag m_startOnce;
     std::mutex m_preparingLock;
     std::shared_future<void> m_preparing;
     std::vector<ProgramUse> m_preparedPrograms;  // asked for already, by channel

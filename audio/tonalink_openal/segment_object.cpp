@@ -1,7 +1,6 @@
 #include "audio/tonalink_openal/segment_object.h"
 
 #include "audio/tonalink_openal/audio_path_object.h"
-#include "audio/tonalink_openal/midi_synth.h"
 #include "audio/tonalink_openal/performance_object.h"
 
 #include <algorithm>
@@ -121,9 +120,10 @@ HRESULT SegmentObject::Download(IUnknown* target) {
     if (auto* path = dynamic_cast<AudioPathObject*>(target)) mixer = path->MixerOf();
     if (!mixer) return E_INVALIDARG;
     // A MIDI file's instruments come from the soundfont: they are loaded now, beside the rest of
-    // the start-up, so that the first notes do not wait for them. A wave goes to the mixer.
+    // the start-up, so that the first notes do not wait for them. Without a soundfont the
+    // segment is downloaded all the same and only its playing fails: every other sound plays.
+    // A wave goes to the mixer.
     if (m_sound->IsMidi()) {
-        if (DefaultSoundfontPath().empty()) return DMUS_E_NOSYNTHSINK;
         mixer->PrepareInstrumentsInBackground(*m_sound);
     } else {
         mixer->Upload(*m_sound);

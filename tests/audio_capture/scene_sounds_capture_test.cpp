@@ -1,10 +1,17 @@
 // The scene's own sounds on the real audio backend, heard through OpenAL Soft's wave-file
-// backend: a gull's cry in the first frames, and the sea's wave in the first frame and again on
-// the 178th. The scene runs in a real OpenGL context, paced like the program at 28 ms a frame.
+// backend: a gull's cry in the first frames, the sea's wave in the first frame and again on the
+// 178th, and the music, which a second Music on leaves as it was; and the gulls' placement,
+// which the audio's own threads leave to its seed. The scene runs in a real OpenGL context,
+// paced like the program at 28 ms a frame.
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -18,6 +25,62 @@
 #include "tests/audio_openal/wave_capture.h"
 #include "tests/scene_core/glx_test_window.h"
 #include "tests/scene_core/scripted_input.h"
+
+// ---- the C library's generator, watched ---------------------------------------------------
+// This process's rand() and srand(), which every library in it calls. While a test holds them,
+// a draw from any thread but the holding one waits until that thread seeds the generator, and
+// the seeding returns only once those draws are done: the worst case of a loaded machine, where
+// a background thread's draws fall between the scene's seeding and its placement of the gulls.
+namespace {
+struct RandomWatch {
+    std::mutex mutex;
+    std::condition_variable seeded;
+    std::thread::id holder;
+    bool holding = false;
+    bool seedGiven = false;
+    unsigned seed = 0;
+    int foreignDraws = 0;           // held draws of other threads
+    int holderDrawsBeforeSeed = 0;  // the holding thread's own, before it seeded
+    std::chrono::steady_clock::time_point lastForeignDraw;
+};
+RandomWatch& Watch() {
+    static RandomWatch watch;
+    return watch;
+}
+}  // namespace
+
+extern "C" int rand() {
+    static const auto real = reinterpret_cast<int (*)()>(dlsym(RTLD_NEXT, "rand"));
+    RandomWatch& w = Watch();
+    std::unique_lock lock(w.mutex);
+    if (w.holding && std::this_thread::get_id() == w.holder) {
+        if (!w.seedGiven) ++w.holderDrawsBeforeSeed;
+    } else if (w.holding) {
+        ++w.foreignDraws;
+        w.seeded.wait_for(lock, std::chrono::seconds(5), [&] { return w.seedGiven; });
+        w.lastForeignDraw = std::chrono::steady_clock::now();
+    }
+    return real();
+}
+
+extern "C" void srand(unsigned seed) {
+    static const auto real = reinterpret_cast<void (*)(unsigned)>(dlsym(RTLD_NEXT, "srand"));
+    real(seed);
+    RandomWatch& w = Watch();
+    std::unique_lock lock(w.mutex);
+    if (!w.holding || std::this_thread::get_id() != w.holder || w.seedGiven) return;
+    w.seed = seed;
+    w.seedGiven = true;
+    w.seeded.notify_all();
+    // The held draws go on now; the seeding returns once they have been quiet for 100 ms.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (w.foreignDraws > 0 && std::chrono::steady_clock::now() < deadline &&
+           std::chrono::steady_clock::now() - w.lastForeignDraw < std::chrono::milliseconds(100)) {
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        lock.lock();
+    }
+}
 
 namespace {
 
@@ -127,6 +190,53 @@ protected:
 };
 std::unique_ptr<GlxTestWindow> SceneSounds::s_window;
 
+// First of the tests: FluidSynth draws from the generator only as the first synthesizer of the
+// process starts.
+TEST_F(SceneSounds, TheGullsPlacementFollowsItsSeedWithTheAudioRunning)
+{
+    RandomWatch& w = Watch();
+    {
+        std::lock_guard lock(w.mutex);
+        w.holder = std::this_thread::get_id();
+        w.holding = true;
+        w.seedGiven = false;
+        w.foreignDraws = 0;
+        w.holderDrawsBeforeSeed = 0;
+        w.lastForeignDraw = std::chrono::steady_clock::now();
+    }
+    m_session = std::make_unique<SoundscapeSession>();
+    m_scene = std::make_unique<CScene>();
+    ASSERT_EQ(m_scene->Init(nullptr, &m_session->Scape(), nullptr, 800, 600), 1);
+    int foreignDraws = 0;
+    int startUpDraws = 0;
+    unsigned seed = 0;
+    {
+        std::lock_guard lock(w.mutex);
+        w.holding = false;
+        ASSERT_TRUE(w.seedGiven) << "the scene did not seed the generator";
+        foreignDraws = w.foreignDraws;
+        startUpDraws = w.holderDrawsBeforeSeed;
+        seed = w.seed;
+    }
+    std::printf("draws before the seeding: %d on the main thread, %d from other threads\n", startUpDraws, foreignDraws);
+    ASSERT_GT(startUpDraws + foreignDraws, 0) << "the synthesizer had started before: this test shows nothing";
+    // Without the audio, the placement is the seed's first draws, four to a gull.
+    std::srand(seed);
+    for (int i = 0; i < 10; ++i) {
+        const int r1 = std::rand();
+        const int r2 = std::rand();
+        const int r3 = std::rand();
+        const int angle = std::rand();
+        const CSeagull& gull = m_scene->m_seagulls[i];
+        EXPECT_EQ(gull.m_position.x, static_cast<float>(r3 % 250 - 125)) << "gull " << i;
+        EXPECT_EQ(gull.m_position.y, static_cast<float>(r2 % 50 + 70)) << "gull " << i;
+        EXPECT_EQ(gull.m_position.z, static_cast<float>(r1 % 250 - 125)) << "gull " << i;
+        EXPECT_EQ(gull.m_flightAngle, static_cast<float>(angle % 360)) << "gull " << i;
+    }
+    EXPECT_EQ(foreignDraws, 0) << "the audio's threads drew from the generator after its start-up";
+    Finish();
+}
+
 TEST_F(SceneSounds, GullCriesInTheFirstFrames)
 {
     Start({kSky, kSea, kRaft});
@@ -157,6 +267,29 @@ TEST_F(SceneSounds, WaveInTheFirstFrameAndAgain177FramesLater)
     EXPECT_LT(Level(mix, first - kQuiet + 0.3, first - 0.02), -70) << "something plays before the first frame";
     EXPECT_NEAR(firstCrest - first, crest, 0.35);
     EXPECT_NEAR(secondCrest - again, crest, 0.35);
+}
+
+TEST_F(SceneSounds, MusicOnTwiceSoundsAsMusicOnOnce)
+{
+    // The same stretch of the music, heard after one Music on and after two.
+    double level[2] = {};
+    for (int commands = 1; commands <= 2; ++commands) {
+        m_session = std::make_unique<SoundscapeSession>();
+        m_scene = std::make_unique<CScene>();
+        ASSERT_EQ(m_scene->Init(nullptr, &m_session->Scape(), nullptr, 800, 600), 1);
+        m_scene->ToggleElement(kSky);  // stops the loops that Init started
+        m_scene->ToggleElement(kRaft);
+        m_scene->EnableMusic(1);
+        const double on = m_session->Elapsed();
+        SoundscapeSession::Wait(0.4);
+        if (commands == 2) m_scene->EnableMusic(1);
+        SoundscapeSession::Wait(1.8);
+        const StereoSignal mix = Finish();
+        level[commands - 1] = Level(mix, on + 0.6, on + 2.0);
+    }
+    std::printf("the music after one Music on %.1f dB, after two %.1f dB\n", level[0], level[1]);
+    ASSERT_GT(level[0], -50) << "no music";
+    EXPECT_NEAR(level[1], level[0], 1.0) << "a second copy of the music plays";
 }
 
 }  // namespace

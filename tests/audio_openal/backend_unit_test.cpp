@@ -5,13 +5,18 @@
 #include "audio/tonalink/tonalink.h"
 #include "audio/tonalink_openal/install.h"
 #include "audio/tonalink_openal/midi_file.h"
+#include "audio/tonalink_openal/midi_synth.h"
 #include "audio/tonalink_openal/wave_decoder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -157,6 +162,43 @@ TEST(MidiFile, RefusesMalformedFiles) {
     }
 }
 
+// ---- where the soundfont comes from -------------------------------------------------------
+
+TEST(SoundfontSearch, TheNamedFileReplacesTheInstalledPlacesAndTheMessageSaysWhatWasTried) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "soundfont-search";
+    std::filesystem::create_directories(dir);
+    const std::string missing = (dir / "default-GM.sf2").string();
+    const std::string other = (dir / "FluidR3_GM.sf2").string();
+    const std::string present = (dir / "present.sf2").string();
+    std::ofstream(present) << "sfbk";
+    const char* const empty[] = {missing.c_str(), other.c_str()};
+    const char* const second[] = {missing.c_str(), present.c_str()};
+    struct Case {
+        const char* what;
+        const char* named;
+        std::span<const char* const> installed;
+        std::vector<std::string> tried;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"nothing installed", nullptr, empty, {missing, other}, ""},
+        {"an empty variable counts as unset", "", second, {missing, present}, present},
+        {"the named file, missing", missing.c_str(), second, {missing}, ""},
+        {"the named file", present.c_str(), empty, {present}, present},
+    };
+    for (const Case& c : cases) {
+        const tonalink_openal::SoundfontSearch search = tonalink_openal::FindSoundfont(c.named, c.installed);
+        EXPECT_EQ(search.tried, c.tried) << c.what;
+        EXPECT_EQ(search.found, c.found) << c.what;
+        if (!search.found.empty()) continue;
+        const std::string message = tonalink_openal::NoSoundfontMessage(search);
+        for (const std::string& path : c.tried) EXPECT_NE(message.find(path), std::string::npos) << c.what << ": " << message;
+        EXPECT_NE(message.find("fluid-soundfont-gm"), std::string::npos) << c.what << ": " << message;
+        EXPECT_NE(message.find("PALMCREST_SOUNDFONT"), std::string::npos) << c.what << ": " << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
+    }
+}
+
 // ---- the library's reports of what the backend refuses ------------------------------------
 
 class LibraryOnBackend : public ::testing::Test {
@@ -293,6 +335,52 @@ TEST_F(LibraryOnBackend, MasterVolumeAndTempoRoundTrip) {
     performance.GetMasterTempo(&tempo);
     EXPECT_EQ(tempo, 2.0f);
     EXPECT_THROW(performance.SetMasterVolume(5000), tonalink::CDMusicException);  // above +20 dB
+}
+
+TEST_F(LibraryOnBackend, WithoutAUsableSoundfontOnlyTheMusicFailsAndTheUserIsToldOnce) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "no-soundfont";
+    std::filesystem::create_directories(dir);
+    const std::string missing = (dir / "default-GM.sf2").string();
+    const std::string bad = (dir / "bad.sf2").string();
+    std::ofstream(bad) << "a text file, not a soundfont";
+    struct Case {
+        std::string soundfont;
+        const char* said;
+    };
+    for (const Case& c : {Case{missing, "which is not a file"}, Case{bad, "is not a soundfont the synthesizer can load"}}) {
+        setenv("PALMCREST_SOUNDFONT", c.soundfont.c_str(), 1);
+        ::testing::internal::CaptureStderr();
+        {
+            tonalink::CDirectMusic music;
+            music.Initialize(nullptr, nullptr);
+            tonalink::CDLSLoader loader;
+            loader.Initialize();
+            tonalink::CAPathPerformance performance;
+            performance.Initialize(music, nullptr, nullptr, tonalink::DMUS_APATH_SHARED_STEREOPLUSREVERB, 64, 0, nullptr);
+            tonalink::C3DSegment tune;
+            tonalink::C3DSegment wave;
+            tune.Initialize(performance, tonalink::DMUS_APATH_DYNAMIC_3D, 64);
+            wave.Initialize(performance, tonalink::DMUS_APATH_DYNAMIC_3D, 64);
+            loader.LoadSegmentFromResource(tonalink::MakeIntResource(178), "MIDI", tune, 1);
+            loader.LoadSegmentFromResource(tonalink::MakeIntResource(135), "SOUNDS", wave, 0);
+            EXPECT_NO_THROW(tune.Download(performance)) << c.soundfont;
+            EXPECT_NO_THROW(wave.Download(performance)) << c.soundfont;
+            EXPECT_NO_THROW(performance.PlaySegment(wave, 128, 0)) << c.soundfont;
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                try {
+                    performance.PlaySegment(tune, 512, 0);
+                    ADD_FAILURE() << "the music played without a soundfont: " << c.soundfont;
+                } catch (const tonalink::CDMusicException& e) {
+                    EXPECT_EQ(e.m_hrCode, tonalink::DMUS_E_NOSYNTHSINK);
+                }
+            }
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        unsetenv("PALMCREST_SOUNDFONT");
+        EXPECT_NE(said.find(c.soundfont), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << "one line, once: " << said;
+    }
 }
 
 }  // namespace

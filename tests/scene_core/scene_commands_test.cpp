@@ -86,9 +86,13 @@ TEST_F(SceneCommands, RenderTogglesStopAndRestartTheirLoops) {
         {"hide the sky silently", [](CScene& s) { s.ToggleElement(0); }, "2:0/2 3:1/3 4:1/2 5:0/0 "},
         {"show it, still silent", [](CScene& s) { s.ToggleElement(0); }, "2:0/2 3:1/4 4:1/2 5:0/0 "},
         {"music on", [](CScene& s) { s.EnableMusic(1); }, "2:0/2 3:1/4 4:1/2 5:1/0 "},
+        {"music on again: no second copy", [](CScene& s) { s.EnableMusic(1); }, "2:0/2 3:1/4 4:1/2 5:1/0 "},
         {"sound on: the hidden raft stays quiet", [](CScene& s) { s.EnableSound(1); }, "2:0/2 3:2/4 4:2/2 5:1/0 "},
+        {"sound on again: no second copy", [](CScene& s) { s.EnableSound(1); }, "2:0/2 3:2/4 4:2/2 5:1/0 "},
         {"sound off leaves the music", [](CScene& s) { s.EnableSound(0); }, "2:0/3 3:2/5 4:2/3 5:1/0 "},
+        {"sound off again", [](CScene& s) { s.EnableSound(0); }, "2:0/3 3:2/5 4:2/3 5:1/0 "},
         {"music off", [](CScene& s) { s.EnableMusic(0); }, "2:0/3 3:2/5 4:2/3 5:1/1 "},
+        {"music off again", [](CScene& s) { s.EnableMusic(0); }, "2:0/3 3:2/5 4:2/3 5:1/1 "},
         {"terrain, palms, crates, gulls: no loops", [](CScene& s) {
              for (int i : {1, 3, 5, 6, 7, -1}) s.ToggleElement(i);
          }, "2:0/3 3:2/5 4:2/3 5:1/1 "},
@@ -104,7 +108,7 @@ TEST_F(SceneCommands, RenderTogglesStopAndRestartTheirLoops) {
     EXPECT_EQ(scene->m_palms[2].m_bVisible, 0);
     EXPECT_EQ(scene->m_seagulls[9].m_bVisible, 0);
     EXPECT_EQ(scene->m_bSoundOn, 0) << "the camera's flag follows too";
-    EXPECT_EQ(fake.CallsMatching("*.SetVolume(-1000, 0)").size(), 1u) << "music at -10 dB";
+    EXPECT_EQ(fake.CallsMatching("*.SetVolume(-1000, 0)").size(), 1u) << "music at -10 dB, once";
 }
 
 TEST_F(SceneCommands, HiddenGullsFreezeAndResumeWhereTheyStopped) {

@@ -1,17 +1,18 @@
 #!/usr/bin/env python3
 """An audio device that cannot be opened at start-up: the library's message, then the fixed
-hint, each in a box of its own and in that order; then the program ends with status 1."""
+hint, each in a box of its own and in that order; then the program ends with status 1.
+No soundfont for the music: the program starts with no box, says once on standard error where
+it looked, and only the music is silent."""
 
 import os
 
-from xsession import Program, XSession, check, run, wait_for
+from xsession import BIN, Program, XSession, check, run, wait_for
 
 HINT = ("Can't initialize DirectMusic objects.\n"
         "Ensure you have an audio card device and DirectX 8.1 or above installed in your system.")
 
 
-def test():
-    session = XSession(wm=False)
+def no_device(session):
     conf = os.path.join(session.tmp, "alsoft.conf")
     open(conf, "w").close()  # the wave backend with no file to write: no device opens
     program = Program(session, "audio-failure", env={"ALSOFT_DRIVERS": "wave", "ALSOFT_CONF": conf})
@@ -27,6 +28,38 @@ def test():
         check(program.stderr().count(HINT) == 1, "the hint was shown more than once")
     finally:
         program.stop()
+
+
+def no_soundfont(session):
+    folder = os.path.join(session.tmp, "no-soundfonts")
+    os.makedirs(folder, exist_ok=True)
+    soundfont = os.path.join(folder, "default-GM.sf2")
+    program = Program(session, "no-soundfont", env={"PALMCREST_SOUNDFONT": soundfont})
+    try:
+        window = program.main_window()
+        program.wait_stderr("the music is silent")
+        program.wait_frames(5)
+        check(not program.windows(os.path.basename(BIN)), "a box came up although only the soundfont is missing")
+        said = [line for line in program.stderr().splitlines() if "soundfont" in line]
+        check(len(said) == 1, "one line about the soundfont expected, got: %r" % said)
+        check(soundfont in said[0] and "fluid-soundfont-gm" in said[0],
+              "the line should name the path tried and the Debian package: %r" % said[0])
+        session.key(window, "alt+m", "m")  # Music on: silent, and nothing else happens
+        program.wait_frames(5)
+        check(not program.windows(os.path.basename(BIN)), "Music on without a soundfont brought up a box")
+        check(program.stderr().count("the music is silent") == 1, "the soundfont line came again")
+        session.key(window, "Escape")
+        check(program.wait_exit() == 0, "Esc should end the program with status 0")
+    finally:
+        program.stop()
+
+
+def test():
+    session = XSession(wm=False)
+    try:
+        no_device(session)
+        no_soundfont(session)
+    finally:
         session.close()
 
 
