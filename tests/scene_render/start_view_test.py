@@ -106,7 +106,9 @@ def main():
         if mask.any():
             ratio = float(numpy.median(a[mask] / b[mask]))
             check(0.55 < ratio < 0.85, f"palm shadow keeps {ratio:.2f} of the light (30 % black)")
-        away = (560, horizon + 10, width, horizon + 60)
+        # Below the far edge of the sea, which the tide moves between the two pictures: towards the
+        # right border that edge is the sea's nearer +x side and lies some 10 rows under the horizon.
+        away = (560, horizon + 20, width, horizon + 60)
         check(changed_count(start, no_palms, away) < 40, f"hiding the palms leaves {away} alone")
 
         # Wireframe: the same palm shadow is no longer filled.
