@@ -19,6 +19,8 @@ using tonalink::DS3DLISTENER;
 
 // The mixer thread's period: well inside one stream buffer and one 28 ms frame.
 constexpr auto kTickPeriod = std::chrono::milliseconds(5);
+// Without a device there is nothing to feed: the thread only looks in now and then.
+constexpr auto kLostPeriod = std::chrono::milliseconds(100);
 // The synthesizer's stream: buffers of 1024 frames (23 ms at 44.1 kHz), six queued.
 constexpr int kStreamFrames = 1024;
 constexpr int kStreamBuffers = 6;
@@ -503,10 +505,26 @@ double Mixer::VoicePosition(int voiceId) {
 void Mixer::Run() {
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
+        if (m_device->IsLost()) {
+            // The device stopped every source: the voices end, and the synthesizer, which
+            // nothing drains any more, is not rendered.
+            EndVoicesOfLostDevice();
+            m_wake.wait_for(lock, kLostPeriod, [this] { return m_quit; });
+            continue;
+        }
         Tick();
         RefillStream(lock);
         m_wake.wait_for(lock, kTickPeriod, [this] { return m_quit; });
     }
+}
+
+void Mixer::EndVoicesOfLostDevice() {
+    bool silencedMusic = false;
+    while (!m_voices.empty()) {
+        silencedMusic = silencedMusic || m_voices.begin()->second.midiPlayer != 0;
+        FinishVoice(m_voices.begin());
+    }
+    if (silencedMusic) SilenceMusic();
 }
 
 void Mixer::Tick() {

@@ -127,6 +127,7 @@ private:
     void ApplySource(ALuint source, const Path& path);
     void ApplyListener();
     void FinishVoice(std::map<int, Voice>::iterator voice);
+    void EndVoicesOfLostDevice();
     void SilenceMusic();
     [[nodiscard]] float PathGain(const Path& path) const;
 

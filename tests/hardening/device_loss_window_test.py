@@ -2,7 +2,8 @@
 """The real program losing its audio output while it runs (OpenAL Soft's wave-file backend
 with device_loss_shim preloaded, which fails its writes on cue, as an unplugged device does):
 the frames go on, no message box appears, every Sound, Music and sound-carrying Render
-command still works, and Esc ends the program normally."""
+command still works, the music switched on without a device costs the mixer thread next to
+nothing, and Esc ends the program normally."""
 
 import os
 import sys
@@ -11,6 +12,7 @@ import time
 from program_session import Display, Failure, Program, check, wait_for
 
 LOSS_SHIM = os.environ["PALMCREST_DEVICE_LOSS_SHIM"]
+MIXER_THREAD = "pc-audio-mixer"
 
 
 def size(path):
@@ -18,6 +20,31 @@ def size(path):
         return os.path.getsize(path)
     except FileNotFoundError:
         return 0
+
+
+def thread_seconds(pid, name):
+    """Processor time (user and system) spent so far by the process's threads of that name."""
+    ticks = 0
+    task = "/proc/%d/task" % pid
+    for tid in os.listdir(task):
+        try:
+            with open(os.path.join(task, tid, "comm")) as f:
+                if f.read().strip() != name:
+                    continue
+            with open(os.path.join(task, tid, "stat")) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            ticks += int(fields[11]) + int(fields[12])  # utime, stime
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
+def mixer_share(pid, seconds):
+    """The mixer thread's share of one core over the next seconds."""
+    before = thread_seconds(pid, MIXER_THREAD)
+    start = time.monotonic()
+    time.sleep(seconds)
+    return (thread_seconds(pid, MIXER_THREAD) - before) / (time.monotonic() - start)
 
 
 def main():
@@ -46,6 +73,15 @@ def main():
             return size(wave) == before
         wait_for(settled, 20, "the output to stop")
         print("output stopped at %d bytes; frames so far %d" % (size(wave), program.frames()))
+
+        # Music off and on again without a device: nothing is rendered for an output that is gone.
+        display.keys(window, "alt+m", "u")
+        program.wait_frames(5)
+        display.keys(window, "alt+m", "m")
+        program.wait_frames(5)
+        share = mixer_share(program.process.pid, 5.0)
+        print("mixer thread with the music on and no device: %.1f %% of a core" % (100 * share))
+        check(share < 0.10, "the mixer thread takes %.0f %% of a core without a device" % (100 * share))
 
         program.wait_frames(30)
         for keys in (["alt+o", "o"], ["alt+o", "s"], ["alt+m", "u"], ["alt+m", "m"], ["alt+r", "r"], ["alt+r", "r"],
