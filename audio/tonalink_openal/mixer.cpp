@@ -656,7 +656,12 @@ void Mixer::Tick() {
             }
             ALint state = AL_STOPPED;
             alGetSourcei(v.source, AL_SOURCE_STATE, &state);
-            if (state == AL_STOPPED && v.queuedLeft == 0) FinishVoice(voice);
+            // A device that goes away stops every source, after it has marked itself lost:
+            // such a voice has not ended, and is kept for the device's return.
+            if (state == AL_STOPPED && v.queuedLeft == 0) {
+                if (m_device->IsLost()) return;
+                FinishVoice(voice);
+            }
         } else if (v.midiPlayer != 0 && !m_synth->IsPlaying(v.midiPlayer)) {
             FinishVoice(voice);
         }

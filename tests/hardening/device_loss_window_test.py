@@ -23,31 +23,6 @@ def size(path):
         return 0
 
 
-def thread_seconds(pid, name):
-    """Processor time (user and system) spent so far by the process's threads of that name."""
-    ticks = 0
-    task = "/proc/%d/task" % pid
-    for tid in os.listdir(task):
-        try:
-            with open(os.path.join(task, tid, "comm")) as f:
-                if f.read().strip() != name:
-                    continue
-            with open(os.path.join(task, tid, "stat")) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            ticks += int(fields[11]) + int(fields[12])  # utime, stime
-        except (FileNotFoundError, ProcessLookupError):
-            pass
-    return ticks / os.sysconf("SC_CLK_TCK")
-
-
-def mixer_share(pid, seconds):
-    """The mixer thread's share of one core over the next seconds."""
-    before = thread_seconds(pid, MIXER_THREAD)
-    start = time.monotonic()
-    time.sleep(seconds)
-    return (thread_seconds(pid, MIXER_THREAD) - before) / (time.monotonic() - start)
-
-
 def main():
     display = Display()
     wave = os.path.join(display.tmp, "output.wav")
@@ -80,7 +55,7 @@ def main():
         program.wait_frames(5)
         display.keys(window, "alt+m", "m")
         program.wait_frames(5)
-        share = mixer_share(program.process.pid, 5.0)
+        share = program.thread_share(MIXER_THREAD, 5.0)
         print("mixer thread with the music on and no device: %.1f %% of a core" % (100 * share))
         check(share < 0.02, "the mixer thread takes %.1f %% of a core without a device" % (100 * share))
 
