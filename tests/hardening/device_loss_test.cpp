@@ -309,6 +309,20 @@ std::pair<int, int> OpenAlObjects() {
     return {sources, buffers};
 }
 
+// Under AddressSanitizer freed memory waits in its quarantine, so the resident size says
+// nothing of what is held; LeakSanitizer looks for leaks there instead.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSizeTellsWhatIsHeld = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentSizeTellsWhatIsHeld = false;
+#else
+constexpr bool kResidentSizeTellsWhatIsHeld = true;
+#endif
+#else
+constexpr bool kResidentSizeTellsWhatIsHeld = true;
+#endif
+
 long ResidentKilobytes() {
     malloc_trim(0);  // what the allocator keeps free is not held
     std::ifstream statm("/proc/self/statm");
@@ -353,7 +367,9 @@ TEST_F(DeviceReturn, TenLossesAndReturnsHoldNoMoreThanOne) {
                 afterOne.first, afterOne.second, afterTen.first, afterTen.second, first, last);
     EXPECT_GT(afterOne.first, 0);
     EXPECT_EQ(afterTen, afterOne);
-    EXPECT_LT(last - first, 256) << "the returns hold on to memory";
+    if (kResidentSizeTellsWhatIsHeld) {
+        EXPECT_LT(last - first, 256) << "the returns hold on to memory";
+    }
     EXPECT_EQ(scape.m_ambience.IsPlaying(scape.m_slots[kSky]), tonalink::S_OK);
 }
 
