@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tonalink_openal {
 namespace {
@@ -603,11 +604,13 @@ void Mixer::TryReopen(std::unique_lock<std::mutex>& lock) {
     auto fresh = Device::Reopen(m_sampleRate);
     lock.lock();
     if (!fresh || m_quit) return;
+    std::unique_ptr<Device> lostDevice;
     {
-        // No sound's buffers are deleted while the device changes under them.
+        // No sound's buffers are deleted while the device changes under them; from here on,
+        // the names of the lost device's buffers mean nothing.
         const auto held = SoundData::LockDevice();
         if (!fresh->MakeCurrent()) return;
-        m_device = std::move(fresh);  // the lost one closes, and its buffers with it
+        lostDevice = std::exchange(m_device, std::move(fresh));
         SoundData::NewDevice(held);
     }
     m_lost = false;
@@ -627,6 +630,10 @@ void Mixer::TryReopen(std::unique_lock<std::mutex>& lock) {
     }
     auto streamPath = m_paths.find(m_streamPath);
     if (m_streamSource != 0 && streamPath != m_paths.end()) ApplySource(m_streamSource, streamPath->second);
+    // The lost device closes, and its buffers with it, without keeping callers waiting.
+    lock.unlock();
+    lostDevice.reset();
+    lock.lock();
 }
 
 void Mixer::Tick() {

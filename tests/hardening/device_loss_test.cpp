@@ -197,11 +197,11 @@ protected:
         while (!fs::exists(Capture(device)) && Elapsed() < returned + 3.0) Wait(0.01);
         ASSERT_TRUE(fs::exists(Capture(device))) << "the device was not opened again";
     }
-    // Ends the soundscape, which closes the device and completes its capture; the moment.
+    // Ends the soundscape, which closes the device (the last of its steps) and completes its
+    // capture; the moment it is done.
     double Finish() {
-        const double at = Elapsed();
         m_scape.reset();
-        return at;
+        return Elapsed();
     }
 
     std::string m_wave;
@@ -237,7 +237,7 @@ TEST_F(DeviceReturn, TheSkyLoopComesBackWhereItWouldBeAtItsLevelWithoutAGap) {
     const audio_test::Remainder first = audio_test::Subtract(before, sky, played, played + 0.1, played + 1.8);
     ASSERT_GT(first.gain, 0.1) << "the sky is not heard before the loss";
     // The second capture began when its device opened: its length tells when, give or take the
-    // shut-down's few milliseconds. The loop, turned to the phase it would have 0.5 s in, is
+    // last milliseconds of the shut-down. The loop, turned to the phase it would have 0.5 s in, is
     // then what plays from about 0.5 s on.
     const double length = static_cast<double>(after.Frames()) / WaveCapture::kRate;
     const double opened = finished - length;
@@ -288,10 +288,11 @@ TEST_F(DeviceReturn, MusicOnBeforeTheLossIsHeardAfterAndSoundOffWhileLostStaysOf
 
     const audio_test::StereoSignal after = audio_test::ReadCapture(Capture(2));
     const double length = static_cast<double>(after.Frames()) / WaveCapture::kRate;
-    // Times in the capture: its length tells when it began (a little early, by the shut-down).
+    // Times in the capture: its length tells when it began (a little late, by the last of the
+    // shut-down), and every window keeps clear of that.
     const double began = finished - length;
-    const double music = after.LevelDb(opened - began + 0.5, musicOff - began);
-    const double rest = after.LevelDb(musicOff - began + 0.1, length - 0.2);
+    const double music = after.LevelDb(opened - began + 0.5, musicOff - began - 0.1);
+    const double rest = after.LevelDb(musicOff - began + 0.3, length - 0.2);
     std::printf("after the return: music %.1f dB, after music off %.1f dB\n", music, rest);
     EXPECT_GT(music, -50.0) << "the music is not heard after the return";
     EXPECT_LT(rest, -120.0) << "a sound switched off while the device was away plays again";

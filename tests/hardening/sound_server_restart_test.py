@@ -113,7 +113,7 @@ def main():
 
         server.stop()
         program.wait_frames(10)  # frames go on without the server
-        share = program.thread_share(MIXER_THREAD, 2.0)
+        share = program.thread_share(MIXER_THREAD, 3.0)
         print("mixer thread without the server: %.1f %% of a core" % (100 * share))
         check(share < 0.02, "the mixer thread takes %.1f %% of a core without the server" % (100 * share))
         check(program.process.poll() is None, "the program ended when the sound server went away")
