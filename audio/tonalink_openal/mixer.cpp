@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace tonalink_openal {
 namespace {
@@ -22,6 +23,10 @@ using tonalink::DS3DLISTENER;
 
 // The mixer thread's period: well inside one stream buffer and one 28 ms frame.
 constexpr auto kTickPeriod = std::chrono::milliseconds(5);
+// Without a device there is nothing to feed: the thread only looks in now and then, and
+// tries the device again once a second.
+constexpr auto kLostPeriod = std::chrono::milliseconds(100);
+constexpr auto kReopenPeriod = std::chrono::seconds(1);
 // The synthesizer's stream: buffers of 1024 frames (23 ms at 44.1 kHz), six queued.
 constexpr int kStreamFrames = 1024;
 constexpr int kStreamBuffers = 6;
@@ -41,6 +46,7 @@ std::shared_ptr<Mixer> Mixer::Create() {
     auto device = Device::OpenDefault();
     if (!device) return nullptr;
     std::shared_ptr<Mixer> mixer(new Mixer());
+    mixer->m_sampleRate = device->SampleRate();
     mixer->m_device = std::move(device);
     mixer->ApplyListener();
     mixer->m_thread = std::thread([raw = mixer.get()] { raw->Run(); });
@@ -64,16 +70,14 @@ Mixer::~Mixer() {
         }
     }
     m_voices.clear();
-    if (m_streamSource != 0) {
-        alSourceStop(m_streamSource);
-        alSourcei(m_streamSource, AL_BUFFER, 0);
-        alDeleteSources(1, &m_streamSource);
-    }
-    if (!m_streamFree.empty()) alDeleteBuffers(static_cast<ALsizei>(m_streamFree.size()), m_streamFree.data());
+    DropStream();
     m_synth.reset();
 }
 
-bool Mixer::DeviceLost() const { return m_device->IsLost(); }
+bool Mixer::DeviceLost() {
+    std::lock_guard lock(m_mutex);
+    return m_lost || m_device->IsLost();
+}
 
 // ---- performances -------------------------------------------------------------------------
 
@@ -300,7 +304,7 @@ void Mixer::StartSynth() {
     // library's rand() (some 96,000 draws), the generator the scene seeds for the gulls'
     // placement. Started on the caller's thread, during the sounds' loading, it has drawn them
     // before the soundscape's start-up returns; only the soundfont loads in the background.
-    std::call_once(m_startOnce, [this] { m_startedSynth = MidiSynth::Create(m_device->SampleRate()); });
+    std::call_once(m_startOnce, [this] { m_startedSynth = MidiSynth::Create(m_sampleRate); });
 }
 
 bool Mixer::EnsureSynth() {
@@ -315,9 +319,8 @@ bool Mixer::EnsureSynth() {
             return;
         }
         std::lock_guard lock(m_mutex);
-        alGenSources(1, &m_streamSource);
-        m_streamFree.resize(kStreamBuffers);
-        alGenBuffers(kStreamBuffers, m_streamFree.data());
+        // Without a device the stream is made when one opens again.
+        if (!m_lost) MakeStream();
         m_synth = std::move(synth);
     });
     std::lock_guard lock(m_mutex);
@@ -360,6 +363,25 @@ void Mixer::SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2
     m_synth->SendShortMessage(status, data1, data2);
 }
 
+void Mixer::MakeStream() {
+    alGenSources(1, &m_streamSource);
+    m_streamBuffers.resize(kStreamBuffers);
+    alGenBuffers(kStreamBuffers, m_streamBuffers.data());
+    m_streamFree = m_streamBuffers;
+}
+
+void Mixer::DropStream() {
+    if (m_streamSource != 0) {
+        alSourceStop(m_streamSource);
+        alSourcei(m_streamSource, AL_BUFFER, 0);
+        alDeleteSources(1, &m_streamSource);
+        m_streamSource = 0;
+    }
+    if (!m_streamBuffers.empty()) alDeleteBuffers(static_cast<ALsizei>(m_streamBuffers.size()), m_streamBuffers.data());
+    m_streamBuffers.clear();
+    m_streamFree.clear();
+}
+
 void Mixer::Upload(SoundData& sound) {
     std::lock_guard lock(m_mutex);
     sound.Upload();
@@ -392,36 +414,60 @@ int Mixer::Play(int pathId, const std::shared_ptr<SoundData>& sound, std::uint32
         if (voice.midiPlayer == 0) return 0;
         // The stream follows the path of the latest music.
         m_streamPath = pathId;
-        ApplySource(m_streamSource, path->second);
+        if (m_streamSource != 0) ApplySource(m_streamSource, path->second);
     } else {
-        const ALuint buffer = sound->Buffer(path->second.is3D);
-        if (buffer == 0) return 0;
-        alGetError();
-        alGenSources(1, &voice.source);
-        if (alGetError() != AL_NO_ERROR) return 0;
-        if (forever) {
-            // A static buffer loops sample-exactly, without a gap.
-            alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(buffer));
-            alSourcei(voice.source, AL_LOOPING, AL_TRUE);
-        } else {
-            // A counted repeat queues the same buffer once per play: again without a gap.
-            const std::uint32_t plays = repeats + 1;  // repeats < 0xFFFFFFFF here
-            const std::uint32_t now = std::min(plays, kQueueAhead);
-            for (std::uint32_t i = 0; i < now; ++i) alSourceQueueBuffers(voice.source, 1, &buffer);
-            voice.queuedLeft = plays - now;
-        }
-        ApplySource(voice.source, path->second);
-        if (startSeconds > 0.0) alSourcef(voice.source, AL_SEC_OFFSET, static_cast<ALfloat>(startSeconds));
-        alSourcePlay(voice.source);
-        if (alGetError() != AL_NO_ERROR) {
-            alDeleteSources(1, &voice.source);
-            return 0;
-        }
+        voice.plays = forever ? 0 : repeats + 1;  // repeats < 0xFFFFFFFF here
+        // Without a device the voice is a record, started where it would be once one opens.
+        if (sound->Seconds() <= 0.0) return 0;
+        if (!m_lost && !StartSource(voice, path->second, startSeconds)) return 0;
     }
     const int id = m_nextId++;
     m_voices.emplace(id, std::move(voice));
     m_wake.notify_all();
     return id;
+}
+
+bool Mixer::StartSource(Voice& voice, const Path& path, double seconds) {
+    const ALuint buffer = voice.sound->Buffer(path.is3D);
+    if (buffer == 0) return false;
+    alGetError();
+    alGenSources(1, &voice.source);
+    if (alGetError() != AL_NO_ERROR) {
+        voice.source = 0;
+        return false;
+    }
+    const double length = voice.sound->Seconds();
+    double offset = seconds;
+    if (voice.plays == 0) {
+        // A static buffer loops sample-exactly, without a gap.
+        alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(buffer));
+        alSourcei(voice.source, AL_LOOPING, AL_TRUE);
+        offset = std::fmod(seconds, length);
+    } else {
+        // A counted repeat queues the same buffer once per play: again without a gap.
+        const auto done = static_cast<std::uint32_t>(std::min<double>(std::floor(seconds / length), voice.plays - 1));
+        offset = seconds - done * length;
+        const std::uint32_t left = voice.plays - done;
+        const std::uint32_t now = std::min(left, kQueueAhead);
+        for (std::uint32_t i = 0; i < now; ++i) alSourceQueueBuffers(voice.source, 1, &buffer);
+        voice.queuedLeft = left - now;
+    }
+    ApplySource(voice.source, path);
+    // A whole frame: between two, the source would be resampled and differ from the sound.
+    const auto frames = static_cast<ALint>(std::lround(offset * voice.sound->SampleRate()));
+    if (frames > 0) alSourcei(voice.source, AL_SAMPLE_OFFSET, frames);
+    alSourcePlay(voice.source);
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteSources(1, &voice.source);
+        voice.source = 0;
+        voice.queuedLeft = 0;
+        return false;
+    }
+    return true;
+}
+
+double Mixer::ElapsedSeconds(const Voice& voice, Clock::time_point now) {
+    return voice.startSeconds + std::chrono::duration<double>(now - voice.started).count();
 }
 
 void Mixer::FinishVoice(std::map<int, Voice>::iterator voice) {
@@ -438,7 +484,7 @@ void Mixer::SilenceMusic() {
     ++m_streamGeneration;
     const bool musicLeft = std::any_of(m_voices.begin(), m_voices.end(),
                                        [](const auto& entry) { return entry.second.midiPlayer != 0; });
-    if (musicLeft) return;
+    if (musicLeft || m_streamSource == 0) return;
     // What the stream still holds was rendered before the stop: drop it, so that the music
     // ends now rather than some 100 ms later.
     alSourceStop(m_streamSource);
@@ -508,13 +554,16 @@ double Mixer::VoicePosition(int voiceId) {
     std::lock_guard lock(m_mutex);
     auto voice = m_voices.find(voiceId);
     if (voice == m_voices.end()) return 0.0;
-    if (voice->second.source != 0) {
+    const Voice& v = voice->second;
+    if (v.source != 0) {
         ALfloat seconds = 0.0f;
-        alGetSourcef(voice->second.source, AL_SEC_OFFSET, &seconds);
+        alGetSourcef(v.source, AL_SEC_OFFSET, &seconds);
         return seconds;
     }
-    return voice->second.startSeconds +
-           std::chrono::duration<double>(Clock::now() - voice->second.started).count();
+    const double elapsed = ElapsedSeconds(v, Clock::now());
+    // A sound's voice without a device: where its source would be.
+    const double length = v.sound->IsMidi() ? 0.0 : v.sound->Seconds();
+    return length > 0.0 ? std::fmod(elapsed, length) : elapsed;
 }
 
 // ---- the mixer thread ---------------------------------------------------------------------
@@ -522,10 +571,88 @@ double Mixer::VoicePosition(int voiceId) {
 void Mixer::Run() {
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
+        if (!m_lost && m_device->IsLost()) LoseDevice();
+        if (m_lost) {
+            // Nothing is rendered for a device that is gone; the voices run on by the clock.
+            const auto now = Clock::now();
+            EndVoicesDueWhileLost(now);
+            if (now >= m_nextReopen) {
+                TryReopen(lock);
+                m_nextReopen = Clock::now() + kReopenPeriod;
+            }
+            if (m_lost) {
+                m_wake.wait_for(lock, kLostPeriod, [this] { return m_quit; });
+                continue;
+            }
+        }
         Tick();
         RefillStream(lock);
         m_wake.wait_for(lock, kTickPeriod, [this] { return m_quit; });
     }
+}
+
+void Mixer::LoseDevice() {
+    // The device stopped every source: they go, and the voices stay as records.
+    m_lost = true;
+    for (auto& [id, voice] : m_voices) {
+        if (voice.source == 0) continue;
+        alSourceStop(voice.source);
+        alDeleteSources(1, &voice.source);
+        voice.source = 0;
+        voice.queuedLeft = 0;
+    }
+    DropStream();
+    m_nextReopen = Clock::now() + kReopenPeriod;
+}
+
+void Mixer::EndVoicesDueWhileLost(Clock::time_point now) {
+    // A counted sound that would have ended by now has ended.
+    for (auto voice = m_voices.begin(); voice != m_voices.end();) {
+        auto next = std::next(voice);
+        const Voice& v = voice->second;
+        if (!v.sound->IsMidi() && v.plays != 0 && ElapsedSeconds(v, now) >= v.plays * v.sound->Seconds()) {
+            FinishVoice(voice);
+        }
+        voice = next;
+    }
+}
+
+void Mixer::TryReopen(std::unique_lock<std::mutex>& lock) {
+    // Opening may take a while (a sound server's handshake): callers are not kept waiting.
+    lock.unlock();
+    auto fresh = Device::Reopen(m_sampleRate);
+    lock.lock();
+    if (!fresh || m_quit) return;
+    std::unique_ptr<Device> lostDevice;
+    {
+        // No sound's buffers are deleted while the device changes under them; from here on,
+        // the names of the lost device's buffers mean nothing.
+        const auto held = SoundData::LockDevice();
+        if (!fresh->MakeCurrent()) return;
+        lostDevice = std::exchange(m_device, std::move(fresh));
+        SoundData::NewDevice(held);
+    }
+    m_lost = false;
+    ApplyListener();
+    if (m_synth) MakeStream();
+    const auto now = Clock::now();
+    for (auto voice = m_voices.begin(); voice != m_voices.end();) {
+        auto next = std::next(voice);
+        Voice& v = voice->second;
+        if (!v.sound->IsMidi()) {
+            auto path = m_paths.find(v.path);
+            const double elapsed = ElapsedSeconds(v, now);
+            const bool ended = v.plays != 0 && elapsed >= v.plays * v.sound->Seconds();
+            if (ended || path == m_paths.end() || !StartSource(v, path->second, elapsed)) FinishVoice(voice);
+        }
+        voice = next;
+    }
+    auto streamPath = m_paths.find(m_streamPath);
+    if (m_streamSource != 0 && streamPath != m_paths.end()) ApplySource(m_streamSource, streamPath->second);
+    // The lost device closes, and its buffers with it, without keeping callers waiting.
+    lock.unlock();
+    lostDevice.reset();
+    lock.lock();
 }
 
 void Mixer::Tick() {
@@ -555,7 +682,12 @@ void Mixer::Tick() {
             }
             ALint state = AL_STOPPED;
             alGetSourcei(v.source, AL_SOURCE_STATE, &state);
-            if (state == AL_STOPPED && v.queuedLeft == 0) FinishVoice(voice);
+            // A device that goes away stops every source, after it has marked itself lost:
+            // such a voice has not ended, and is kept for the device's return.
+            if (state == AL_STOPPED && v.queuedLeft == 0) {
+                if (m_device->IsLost()) return;
+                FinishVoice(voice);
+            }
         } else if (v.midiPlayer != 0 && !m_synth->IsPlaying(v.midiPlayer)) {
             FinishVoice(voice);
         }
@@ -581,7 +713,7 @@ void Mixer::RefillStream(std::unique_lock<std::mutex>& lock) {
     if (!music || m_streamFree.empty()) return;
     std::vector<ALuint> toFill;
     toFill.swap(m_streamFree);
-    const int rate = m_device->SampleRate();
+    const int rate = m_sampleRate;
     std::vector<std::vector<float>> rendered(toFill.size(), std::vector<float>(kStreamFrames));
     // Rendering takes the synthesizer's own lock only: callers are not kept waiting.
     const std::uint64_t generation = m_streamGeneration;

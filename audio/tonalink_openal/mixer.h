@@ -4,6 +4,11 @@
 // playing voices and the synthesizer. One thread of its own refills the synthesizer's stream,
 // ramps volume fades and notices finished voices; callers hold its lock only briefly.
 //
+// A device lost while running (unplugged, or its sound server gone) is opened again: the
+// thread tries once a second, and once one opens it makes the buffers again from the decoded
+// sounds, sets the listener and starts every voice that would still be playing, where it would
+// be by now. Meanwhile every call goes on as before: the voices are kept as records.
+//
 // Coordinates come in the music engine's left-handed frame (x right, y up, z forward) and
 // are mirrored in z for OpenAL's right-handed one, so that the scene's own coordinates, passed
 // unchanged, come out on the side of the listener where they are seen.
@@ -38,7 +43,8 @@ public:
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
-    [[nodiscard]] bool DeviceLost() const;
+    // The device reported itself lost and has not been opened again yet.
+    [[nodiscard]] bool DeviceLost();
 
     // Performances, by id.
     [[nodiscard]] int AddPerformance();
@@ -114,8 +120,10 @@ private:
         int path = 0;
         std::uintptr_t key = 0;
         std::shared_ptr<SoundData> sound;
-        ALuint source = 0;       // 0 for a MIDI voice, which plays through the synthesizer's stream
+        ALuint source = 0;       // 0 for a MIDI voice, which plays through the synthesizer's stream,
+                                 // and while the device is lost
         int midiPlayer = 0;
+        std::uint32_t plays = 0;       // of a sound: 0 for ever, else 1 + repeats
         std::uint32_t queuedLeft = 0;  // plays still to queue for a counted repeat
         double startSeconds = 0.0;
         Clock::time_point started;
@@ -129,13 +137,23 @@ private:
     void ApplySource(ALuint source, const Path& path);
     void ApplyListener();
     void FinishVoice(std::map<int, Voice>::iterator voice);
+    // Gives a voice of a sound its source, playing from seconds into its plays.
+    [[nodiscard]] bool StartSource(Voice& voice, const Path& path, double seconds);
+    // Where a voice of a sound is by its clock, in seconds from its first play's start.
+    [[nodiscard]] static double ElapsedSeconds(const Voice& voice, Clock::time_point now);
+    void MakeStream();
+    void DropStream();
+    void LoseDevice();
+    void EndVoicesDueWhileLost(Clock::time_point now);
+    void TryReopen(std::unique_lock<std::mutex>& lock);
     void SilenceMusic();
     [[nodiscard]] float PathGain(const Path& path) const;
 
     void StartSynth();
     void WaitForInstruments();
 
-    std::unique_ptr<Device> m_device;
+    std::unique_ptr<Device> m_device;  // changed by the mixer thread only, under m_mutex
+    int m_sampleRate = 44100;           // the first device's, which every later one keeps
     std::unique_ptr<MidiSynth> m_synth;  // set once, under m_mutex, then never changed
     std::once_flag m_synthOnce;
     std::unique_ptr<MidiSynth> m_startedSynth;  // without its soundfont yet; EnsureSynth takes it
@@ -156,10 +174,13 @@ private:
     tonalink::DS3DLISTENER m_listener;
     std::vector<std::function<void()>> m_deferred;
     int m_nextId = 1;
+    bool m_lost = false;  // the device is gone: no source exists, the voices are records
+    Clock::time_point m_nextReopen;
 
     // The synthesizer's stream: one mono source that follows the path of its latest voice.
     ALuint m_streamSource = 0;
     std::vector<ALuint> m_streamFree;
+    std::vector<ALuint> m_streamBuffers;  // all of them, free or queued
     int m_streamPath = 0;
     std::uint64_t m_streamGeneration = 0;  // counts the stops that silenced the stream
 };

@@ -1,6 +1,26 @@
 #include "audio/tonalink_openal/sound_data.h"
 
 namespace tonalink_openal {
+namespace {
+
+// Counts the devices opened: buffer names are the device's own.
+std::mutex g_deviceLock;
+std::uint64_t g_device = 1;
+
+}  // namespace
+
+std::unique_lock<std::mutex> SoundData::LockDevice() { return std::unique_lock(g_deviceLock); }
+
+void SoundData::NewDevice(const std::unique_lock<std::mutex>& held) {
+    if (held.mutex() == &g_deviceLock && held.owns_lock()) ++g_device;
+}
+
+void SoundData::FollowDevice() {
+    if (m_device == g_device) return;
+    m_device = g_device;
+    m_monoBuffer = 0;
+    m_nativeBuffer = 0;
+}
 
 std::shared_ptr<SoundData> SoundData::FromWave(PcmClip clip) {
     std::shared_ptr<SoundData> data(new SoundData());
@@ -20,6 +40,8 @@ std::shared_ptr<SoundData> SoundData::FromMidiFile(std::span<const std::uint8_t>
 }
 
 SoundData::~SoundData() {
+    std::lock_guard lock(g_deviceLock);
+    if (m_device != g_device) return;  // the device that held them freed them
     if (m_monoBuffer != 0) alDeleteBuffers(1, &m_monoBuffer);
     if (m_nativeBuffer != 0) alDeleteBuffers(1, &m_nativeBuffer);
 }
@@ -31,12 +53,14 @@ double SoundData::Seconds() const {
 
 void SoundData::Upload() {
     if (m_isMidi || m_clip.samples.empty()) return;
-    const bool made = Buffer(true) != 0 && (m_channels == 1 || Buffer(false) != 0);
-    if (made) m_clip = PcmClip{};
+    (void)Buffer(true);
+    if (m_channels != 1) (void)Buffer(false);
 }
 
 ALuint SoundData::Buffer(bool mono) {
     if (m_channels == 0) return 0;
+    std::lock_guard lock(g_deviceLock);
+    FollowDevice();
     const bool downmix = mono && m_channels == 2;
     ALuint& slot = downmix || m_channels == 1 ? m_monoBuffer : m_nativeBuffer;
     if (slot != 0 || m_clip.samples.empty()) return slot;

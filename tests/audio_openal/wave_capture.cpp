@@ -155,12 +155,14 @@ Remainder Subtract(const StereoSignal& mix, const std::vector<float>& sound, dou
     return out;
 }
 
-StereoSignal ReadCapture() {
+StereoSignal ReadCapture() { return ReadCapture(WaveCapture::Path()); }
+
+StereoSignal ReadCapture(const std::string& path) {
     StereoSignal signal;
     SF_INFO info{};
-    SNDFILE* file = sf_open(WaveCapture::Path().c_str(), SFM_READ, &info);
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr) {
-        ADD_FAILURE() << "cannot read the capture " << WaveCapture::Path() << ": " << sf_strerror(nullptr);
+        ADD_FAILURE() << "cannot read the capture " << path << ": " << sf_strerror(nullptr);
         return signal;
     }
     EXPECT_EQ(info.channels, 2);

@@ -50,7 +50,9 @@ struct Remainder {
 [[nodiscard]] Remainder Subtract(const StereoSignal& mix, const std::vector<float>& sound, double near, double fitFrom,
                                  double fitTo);
 
-// Reads the capture file; fails the calling test when it cannot.
+// Reads the capture file (or another capture of the same format); fails the calling test
+// when it cannot.
 [[nodiscard]] StereoSignal ReadCapture();
+[[nodiscard]] StereoSignal ReadCapture(const std::string& path);
 
 }  // namespace audio_test

@@ -2,7 +2,9 @@
 """The real program losing its audio output while it runs (OpenAL Soft's wave-file backend
 with device_loss_shim preloaded, which fails its writes on cue, as an unplugged device does):
 the frames go on, no message box appears, every Sound, Music and sound-carrying Render
-command still works, and Esc ends the program normally."""
+command still works, the music switched on without a device costs the mixer thread next to
+nothing, the output is written again once the device is back (the shim writes each device
+opened again to a file of its own), and Esc ends the program normally."""
 
 import os
 import sys
@@ -11,6 +13,7 @@ import time
 from program_session import Display, Failure, Program, check, wait_for
 
 LOSS_SHIM = os.environ["PALMCREST_DEVICE_LOSS_SHIM"]
+MIXER_THREAD = "pc-audio-mixer"
 
 
 def size(path):
@@ -47,6 +50,15 @@ def main():
         wait_for(settled, 20, "the output to stop")
         print("output stopped at %d bytes; frames so far %d" % (size(wave), program.frames()))
 
+        # Music off and on again without a device: nothing is rendered for an output that is gone.
+        display.keys(window, "alt+m", "u")
+        program.wait_frames(5)
+        display.keys(window, "alt+m", "m")
+        program.wait_frames(5)
+        share = program.thread_share(MIXER_THREAD, 5.0)
+        print("mixer thread with the music on and no device: %.1f %% of a core" % (100 * share))
+        check(share < 0.02, "the mixer thread takes %.1f %% of a core without a device" % (100 * share))
+
         program.wait_frames(30)
         for keys in (["alt+o", "o"], ["alt+o", "s"], ["alt+m", "u"], ["alt+m", "m"], ["alt+r", "r"], ["alt+r", "r"],
                      ["alt+r", "o"], ["alt+r", "o"], ["alt+r", "a"], ["alt+r", "a"]):
@@ -56,6 +68,12 @@ def main():
         boxes = program.windows(os.path.basename(program.process.args[0]))
         check(not boxes, "a message box appeared after the device was lost")
         program.wait_frames(60)
+
+        # The device back: the mixer opens it again within a second or two, and plays on.
+        os.remove(trigger)
+        again = wave + ".2"
+        wait_for(lambda: size(again) > 44100 * 8, 5, "the output to be written again after the device came back")
+        check(program.process.poll() is None, "the program ended when the device came back")
 
         display.keys(window, "Escape")
         status = program.wait_exit()

@@ -60,6 +60,29 @@ class Program:
         base = self.frames()
         wait_for(lambda: self.frames() >= base + count, timeout, "%d more frames" % count)
 
+    def thread_seconds(self, name):
+        """Processor time (user and system) spent so far by the program's threads of that name."""
+        ticks = 0
+        task = "/proc/%d/task" % self.process.pid
+        for tid in os.listdir(task):
+            try:
+                with open(os.path.join(task, tid, "comm")) as f:
+                    if f.read().strip() != name:
+                        continue
+                with open(os.path.join(task, tid, "stat")) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                ticks += int(fields[11]) + int(fields[12])  # utime, stime
+            except (FileNotFoundError, ProcessLookupError):
+                pass
+        return ticks / os.sysconf("SC_CLK_TCK")
+
+    def thread_share(self, name, seconds):
+        """The share of one core that the program's threads of that name take over the next seconds."""
+        before = self.thread_seconds(name)
+        start = time.monotonic()
+        time.sleep(seconds)
+        return (self.thread_seconds(name) - before) / (time.monotonic() - start)
+
     def windows(self, name):
         out = self.display.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid),
                                "--name", "^%s$" % name)
