@@ -23,7 +23,7 @@
 #include <string>
 #include <thread>
 
-#include "app/platform/resources.h"
+#include "platform/resources.h"
 #include "audio/soundscape.h"
 #include "audio/tonalink_openal/install.h"
 #include "audio/tonalink_openal/wave_decoder.h"
