@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -27,6 +28,9 @@ struct MidiSynth::FluidState {
 struct MidiSynth::Player {
     int handle = 0;
     fluid_player_t* player = nullptr;
+    int division = 0;  // ticks per quarter note; 0 for a file timed in SMPTE frames
+    bool forever = false;
+    std::chrono::steady_clock::time_point started;
     ~Player() {
         if (player != nullptr) {
             fluid_player_stop(player);
@@ -145,6 +149,11 @@ int MidiSynth::StartPlayer(std::span<const std::uint8_t> file, int plays, double
     fluid_player_set_loop(player->player, plays == 0 ? -1 : plays);
     fluid_player_set_tempo(player->player, FLUID_PLAYER_TEMPO_INTERNAL, tempoFactor);
     if (fluid_player_play(player->player) != FLUID_OK) return 0;
+    // The header's division (bytes 12 and 13, big-endian): the bytes were checked before they
+    // came here.
+    if (file.size() >= 14 && (file[12] & 0x80) == 0) player->division = (file[12] << 8) | file[13];
+    player->forever = plays == 0;
+    player->started = std::chrono::steady_clock::now();
     player->handle = m_nextHandle++;
     const int handle = player->handle;
     m_players.push_back(std::move(player));
@@ -178,6 +187,27 @@ bool MidiSynth::AnyPlaying() {
 void MidiSynth::SetTempoFactor(double factor) {
     std::lock_guard lock(m_mutex);
     for (const auto& p : m_players) fluid_player_set_tempo(p->player, FLUID_PLAYER_TEMPO_INTERNAL, factor);
+}
+
+long TickAfter(long current, long total, double ticks, bool forever) {
+    const double target = static_cast<double>(current) + std::max(0.0, ticks);
+    if (total <= 0) return current;
+    if (!forever) return target >= static_cast<double>(total) ? total : static_cast<long>(target);
+    return static_cast<long>(std::fmod(target, static_cast<double>(total)));
+}
+
+void MidiSynth::CatchUp(std::chrono::steady_clock::time_point paused, std::chrono::steady_clock::time_point now) {
+    std::lock_guard lock(m_mutex);
+    for (const auto& p : m_players) {
+        const int microsPerQuarter = fluid_player_get_midi_tempo(p->player);
+        if (p->division == 0 || microsPerQuarter <= 0) continue;
+        const double seconds = std::chrono::duration<double>(now - std::max(paused, p->started)).count();
+        const double ticks = seconds * 1e6 / microsPerQuarter * p->division;
+        // The seek silences what still sounds and takes effect at the next rendering.
+        fluid_player_seek(p->player, static_cast<int>(TickAfter(fluid_player_get_current_tick(p->player),
+                                                                fluid_player_get_total_ticks(p->player), ticks,
+                                                                p->forever)));
+    }
 }
 
 void MidiSynth::SendShortMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {

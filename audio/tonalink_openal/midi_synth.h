@@ -4,6 +4,7 @@
 
 #include "audio/tonalink_openal/midi_file.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,10 @@ struct SoundfontSearch {
 [[nodiscard]] std::string NoSoundfontMessage(const SoundfontSearch& search);
 [[nodiscard]] std::string BadSoundfontMessage(const SoundfontSearch& search);
 
+// Where a playing stands that is at tick `current` of a file `total` ticks long after `ticks`
+// more: one that repeats for ever wraps round; one that does not stops at the file's end.
+[[nodiscard]] long TickAfter(long current, long total, double ticks, bool forever);
+
 class MidiSynth {
 public:
     // A synthesizer without instruments yet; nothing when FluidSynth cannot start.
@@ -51,6 +56,9 @@ public:
     [[nodiscard]] bool IsPlaying(int handle);
     [[nodiscard]] bool AnyPlaying();
     void SetTempoFactor(double factor);
+    // Nothing was rendered since `paused` (the output was away): every player moves on to
+    // where it would be by `now`, as if it had played meanwhile.
+    void CatchUp(std::chrono::steady_clock::time_point paused, std::chrono::steady_clock::time_point now);
 
     // A channel message straight to the synthesizer: status byte and two data bytes.
     void SendShortMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);

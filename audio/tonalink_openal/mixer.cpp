@@ -594,6 +594,7 @@ void Mixer::Run() {
 void Mixer::LoseDevice() {
     // The device stopped every source: they go, and the voices stay as records.
     m_lost = true;
+    m_lostAt = Clock::now();
     for (auto& [id, voice] : m_voices) {
         if (voice.source == 0) continue;
         alSourceStop(voice.source);
@@ -634,8 +635,12 @@ void Mixer::TryReopen(std::unique_lock<std::mutex>& lock) {
     }
     m_lost = false;
     ApplyListener();
-    if (m_synth) MakeStream();
     const auto now = Clock::now();
+    if (m_synth) {
+        MakeStream();
+        // The synthesizer rendered nothing meanwhile: the music goes on where it would be by now.
+        m_synth->CatchUp(m_lostAt, now);
+    }
     for (auto voice = m_voices.begin(); voice != m_voices.end();) {
         auto next = std::next(voice);
         Voice& v = voice->second;

@@ -176,6 +176,7 @@ private:
     int m_nextId = 1;
     bool m_lost = false;  // the device is gone: no source exists, the voices are records
     Clock::time_point m_nextReopen;
+    Clock::time_point m_lostAt;  // when the output went away: the music stands since then
 
     // The synthesizer's stream: one mono source that follows the path of its latest voice.
     ALuint m_streamSource = 0;

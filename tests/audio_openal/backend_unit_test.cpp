@@ -164,6 +164,29 @@ TEST(MidiFile, RefusesMalformedFiles) {
 
 // ---- where the soundfont comes from -------------------------------------------------------
 
+// After the output was away, the music goes on where it would be: a piece that repeats for ever
+// wraps round its end, one that plays a set number of times stops at it.
+TEST(MusicCatchUp, APlayingMovesOnByTheTicksItMissed) {
+    struct Case {
+        long current, total;
+        double ticks;
+        bool forever;
+        long expected;
+    };
+    const Case cases[] = {
+        {0, 15360, 4800.0, true, 4800},       // 10 s of a 32 s piece at 480 ticks a second
+        {12000, 15360, 4800.0, true, 1440},   // across the end: round to the start again
+        {100, 15360, 15360.0 * 3, true, 100},  // whole repeats change nothing
+        {12000, 15360, 4800.0, false, 15360},  // a piece that does not repeat ends
+        {500, 15360, -10.0, true, 500},        // no time lost, no move
+        {7, 0, 100.0, true, 7},                // an empty file stays put
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tonalink_openal::TickAfter(c.current, c.total, c.ticks, c.forever), c.expected)
+            << c.current << " + " << c.ticks << " of " << c.total << (c.forever ? " for ever" : " once");
+    }
+}
+
 TEST(SoundfontSearch, TheNamedFileReplacesTheInstalledPlacesAndTheMessageSaysWhatWasTried) {
     const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "soundfont-search";
     std::filesystem::create_directories(dir);
