@@ -48,6 +48,13 @@ public:
     std::vector<CSceneObject*> m_objects;  // 22 entries after Init, not owning
 
 private:
+    // Whether the element's Draw may come before a sky still to be drawn this frame.
+    bool DrawnBeforeSky(const CSceneObject* element) const;
+    // Whether the element's DrawShadow draws nothing (then the sky may wait past it too).
+    bool CastsNoShadow(const CSceneObject* element) const;
+    // The window rectangle (x, y, width, height) that holds every visible shadow of this frame,
+    // the whole viewport where that cannot be told; false when no shadow can be drawn.
+    bool ShadowScissor(int box[4]) const;
     // Plays the element's loop if it is shown with sound on, stops it otherwise.
     void RestartLoop(const CSceneObject& element, int slot, bool onEffects);
 };
