@@ -101,7 +101,16 @@ void CRaft::Draw()
         glPopMatrix();
     }
     m_flag.Animate();
+    // Lit, the white flag comes out white whatever the light (its ambient alone is full), so
+    // its many vertices are sent unlit: the same colour for less work.
+    const GLboolean lit = glIsEnabled(GL_LIGHTING);
+    if (lit) {
+        glDisable(GL_LIGHTING);
+    }
     m_flag.Draw();
+    if (lit) {
+        glEnable(GL_LIGHTING);
+    }
     // The deck's corners start at its corner: 12 and 10 centre the 24 x 20 deck on the position.
     Translate(px - 12, py, pz - 10);
     m_deck.DrawQuad();

@@ -24,7 +24,8 @@ constexpr int kWaveSlot = 4;
 constexpr int kMusicSlot = 5;
 constexpr float kSceneAlphaReference = 0.5f;
 constexpr int kCryFrameSpacing = 200;     // frames between two gulls' cries
-constexpr float kNearestProjected = 3.9f;  // clip w below which a shadow point counts as clipped
+constexpr float kClipPlaneW = 3.9f;        // a little before the near plane, at 4 units
+constexpr int kMostCasterPoints = 16;      // the raft's
 constexpr int kScissorMargin = 3;          // pixels around the projected shadows
 
 // c = a b, 4 x 4, column-major.
@@ -251,34 +252,46 @@ bool CScene::ShadowScissor(GLint box[4]) const {
     glGetIntegerv(GL_VIEWPORT, viewport);
     float left = 0, right = 0, bottom = 0, top = 0;
     bool any = false;
-    bool whole = false;
+    const auto addPixel = [&](const float clip[4]) {
+        const float x = viewport[0] + (clip[0] / clip[3] + 1) / 2 * viewport[2];
+        const float y = viewport[1] + (clip[1] / clip[3] + 1) / 2 * viewport[3];
+        if (!any) {
+            left = right = x;
+            bottom = top = y;
+            any = true;
+        }
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::min(bottom, y);
+        top = std::max(top, y);
+    };
+    // Every shadow polygon of a caster lies in the hull of its flattened points. What of the
+    // hull lies in front of a plane just before the near one projects into the box of those
+    // points and of every crossing of that plane by a line between a point in front and one
+    // behind: a box that holds the part of the shadow the near plane leaves.
     const auto add = [&](const CSceneObject& caster, const CVector* points, int count) {
         float eyeFromWorld[16];
         MultiplyMatrices(view, caster.m_shadowMatrix, eyeFromWorld);
         float clipFromWorld[16];
         MultiplyMatrices(projection, eyeFromWorld, clipFromWorld);
+        float clip[kMostCasterPoints][4];
         for (int k = 0; k < count; ++k) {
             const CVector& p = points[k];
-            float clip[4];
             for (int r = 0; r < 4; ++r)
-                clip[r] = clipFromWorld[r] * p.x + clipFromWorld[4 + r] * p.y + clipFromWorld[8 + r] * p.z +
-                          clipFromWorld[12 + r];
-            // A point near or behind the eye: its shadow is clipped, not simply projected.
-            if (!(clip[3] > kNearestProjected)) {
-                whole = true;
-                return;
+                clip[k][r] = clipFromWorld[r] * p.x + clipFromWorld[4 + r] * p.y + clipFromWorld[8 + r] * p.z +
+                             clipFromWorld[12 + r];
+        }
+        for (int k = 0; k < count; ++k) {
+            if (!(clip[k][3] >= kClipPlaneW)) continue;
+            addPixel(clip[k]);
+            for (int m = 0; m < count; ++m) {
+                if (clip[m][3] >= kClipPlaneW) continue;
+                const float t = (clip[k][3] - kClipPlaneW) / (clip[k][3] - clip[m][3]);
+                float crossing[4];
+                for (int r = 0; r < 4; ++r) crossing[r] = clip[k][r] + t * (clip[m][r] - clip[k][r]);
+                crossing[3] = kClipPlaneW;
+                addPixel(crossing);
             }
-            const float x = viewport[0] + (clip[0] / clip[3] + 1) / 2 * viewport[2];
-            const float y = viewport[1] + (clip[1] / clip[3] + 1) / 2 * viewport[3];
-            if (!any) {
-                left = right = x;
-                bottom = top = y;
-                any = true;
-            }
-            left = std::min(left, x);
-            right = std::max(right, x);
-            bottom = std::min(bottom, y);
-            top = std::max(top, y);
         }
     };
     for (const CPalm& palm : m_palms) {
@@ -298,11 +311,15 @@ bool CScene::ShadowScissor(GLint box[4]) const {
         m_raft.ShadowCasterPoints(points);
         add(m_raft, points, 16);
     }
-    if (whole) {
-        for (int k = 0; k < 4; ++k) box[k] = viewport[k];
-        return true;
-    }
     if (!any) return false;
+    // Points near the plane project far outside the window: the window bounds them first.
+    const auto within = [](float value, int lo, int hi) {
+        return std::min(std::max(value, static_cast<float>(lo)), static_cast<float>(hi));
+    };
+    left = within(left, viewport[0], viewport[0] + viewport[2]);
+    right = within(right, viewport[0], viewport[0] + viewport[2]);
+    bottom = within(bottom, viewport[1], viewport[1] + viewport[3]);
+    top = within(top, viewport[1], viewport[1] + viewport[3]);
     // Whole pixels around the points, and a margin for lines and rounding.
     const int x0 = std::max(viewport[0], static_cast<int>(std::floor(left)) - kScissorMargin);
     const int y0 = std::max(viewport[1], static_cast<int>(std::floor(bottom)) - kScissorMargin);

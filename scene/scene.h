@@ -52,8 +52,8 @@ private:
     bool DrawnBeforeSky(const CSceneObject* element) const;
     // Whether the element's DrawShadow draws nothing (then the sky may wait past it too).
     bool CastsNoShadow(const CSceneObject* element) const;
-    // The window rectangle (x, y, width, height) that holds every visible shadow of this frame,
-    // the whole viewport where that cannot be told; false when no shadow can be drawn.
+    // A window rectangle (x, y, width, height) that holds every visible shadow of this frame;
+    // false when no shadow can reach the window.
     bool ShadowScissor(int box[4]) const;
     // Plays the element's loop if it is shown with sound on, stops it otherwise.
     void RestartLoop(const CSceneObject& element, int slot, bool onEffects);
