@@ -255,6 +255,7 @@ bool CScene::ShadowScissor(GLint box[4]) const {
     const auto addPixel = [&](const float clip[4]) {
         const float x = viewport[0] + (clip[0] / clip[3] + 1) / 2 * viewport[2];
         const float y = viewport[1] + (clip[1] / clip[3] + 1) / 2 * viewport[3];
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
         if (!any) {
             left = right = x;
             bottom = top = y;
@@ -294,19 +295,20 @@ bool CScene::ShadowScissor(GLint box[4]) const {
             }
         }
     };
+    // Only what is shown and initialized throws a shadow.
     for (const CPalm& palm : m_palms) {
-        if (!palm.m_bVisible) continue;
+        if (!palm.m_bVisible || !palm.m_bInitialized) continue;
         CVector points[4];
         palm.ShadowCasterPoints(points);
         add(palm, points, 4);
     }
     for (const CCrate& crate : m_crates) {
-        if (!crate.m_bVisible) continue;
+        if (!crate.m_bVisible || !crate.m_bInitialized) continue;
         CVector points[8];
         crate.ShadowCasterPoints(points);
         add(crate, points, 8);
     }
-    if (m_raft.m_bVisible) {
+    if (m_raft.m_bVisible && m_raft.m_bInitialized) {
         CVector points[16];
         m_raft.ShadowCasterPoints(points);
         add(m_raft, points, 16);
