@@ -50,6 +50,15 @@ void CCrate::Draw()
     glPopMatrix();
 }
 
+void CCrate::ShadowCasterPoints(CVector points[8]) const
+{
+    for (int k = 0; k < 8; ++k) {
+        points[k] = CVector(m_position.x + ((k & 1) ? m_size.x : -m_size.x),
+                            m_position.y + ((k & 2) ? m_size.y : -m_size.y),
+                            m_position.z + ((k & 4) ? m_size.z : -m_size.z));
+    }
+}
+
 void CCrate::DrawShadow()
 {
     if (!m_bInitialized) {

@@ -12,6 +12,9 @@ public:
     void Animate() override {}
     void UpdateSound() override {}
 
+    // World-space corners of the box DrawShadow flattens (before the shadow matrix).
+    void ShadowCasterPoints(CVector points[8]) const;
+
     // front (+z), back (-z), top (+y), right (+x), left (-x)
     CTexturedQuad m_faces[5];
     int m_bInitialized = 0;  // faces and texture in place; until then nothing is drawn

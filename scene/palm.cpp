@@ -49,6 +49,15 @@ void CPalm::Draw()
     glPopMatrix();
 }
 
+void CPalm::ShadowCasterPoints(CVector points[4]) const
+{
+    const CVector& p = m_position;
+    points[0] = CVector(p.x, p.y, p.z);
+    points[1] = CVector(p.x + m_size.x, p.y, p.z);
+    points[2] = CVector(p.x + m_size.x, p.y + m_size.y, p.z);
+    points[3] = CVector(p.x, p.y + m_size.y, p.z);
+}
+
 void CPalm::DrawShadow()
 {
     if (!m_bInitialized) {

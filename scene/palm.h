@@ -13,6 +13,8 @@ public:
     void UpdateSound() override {}
 
     void SetKind(int kind) { m_kind = kind; }
+    // World-space corners of what DrawShadow flattens (before the shadow matrix).
+    void ShadowCasterPoints(CVector points[4]) const;
     // Loads the two pictures that all palms share; throws CAppException.
     static void LoadTextures();
 

@@ -7,6 +7,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cmath>
+
 #include "audio/soundscape.h"
 #include "render/opengl.h"
 #include "render/texture_loader.h"
@@ -99,7 +101,16 @@ void CRaft::Draw()
         glPopMatrix();
     }
     m_flag.Animate();
+    // Lit, the white flag comes out white whatever the light (its ambient alone is full), so
+    // its many vertices are sent unlit: the same colour for less work.
+    const GLboolean lit = glIsEnabled(GL_LIGHTING);
+    if (lit) {
+        glDisable(GL_LIGHTING);
+    }
     m_flag.Draw();
+    if (lit) {
+        glEnable(GL_LIGHTING);
+    }
     // The deck's corners start at its corner: 12 and 10 centre the 24 x 20 deck on the position.
     Translate(px - 12, py, pz - 10);
     m_deck.DrawQuad();
@@ -113,6 +124,36 @@ void CRaft::Draw()
     glColor4f(1, 1, 1, 1);
     glEnable(GL_TEXTURE_2D);
     glPopMatrix();
+}
+
+void CRaft::ShadowCasterPoints(CVector points[16]) const
+{
+    const float px = m_position.x;
+    const float py = m_position.y;
+    const float pz = m_position.z;
+    // A little wider than the shapes themselves.
+    constexpr float kMargin = 0.5f;
+    const float mastSide = kMastRadius + kMargin;
+    // The flag's grid spans -4.5 .. -0.1 across and down, its wave 0 .. 1 out of its plane; its
+    // quarter turn about y takes across to world -z and the wave to world x.
+    const float flagX0 = px - 1 - kMargin;
+    const float flagX1 = px + 1 + kMargin;
+    const float flagY0 = py + kFlagHeight - 4.5f - kMargin;
+    const float flagY1 = py + kFlagHeight + kMargin;
+    const float flagZ0 = pz - kFlagBack - kMargin;
+    const float flagZ1 = pz - kFlagBack + 4.5f + kMargin;
+    const float tilt = kTilt * 3.1415927f / 180;
+    const float c = std::cos(tilt);
+    const float s = std::sin(tilt);
+    for (int k = 0; k < 8; ++k) {
+        const CVector mast(px + ((k & 1) ? mastSide : -mastSide),
+                           (k & 2) ? py + kMastHeight + kMargin : py - kMargin,
+                           pz - 3 + ((k & 4) ? mastSide : -mastSide));
+        const CVector flag((k & 1) ? flagX1 : flagX0, (k & 2) ? flagY1 : flagY0, (k & 4) ? flagZ1 : flagZ0);
+        // The tilt about the world x axis, as Rotate(6, 1, 0, 0) applies it.
+        points[k] = CVector(mast.x, mast.y * c - mast.z * s, mast.y * s + mast.z * c);
+        points[8 + k] = CVector(flag.x, flag.y * c - flag.z * s, flag.y * s + flag.z * c);
+    }
 }
 
 void CRaft::DrawShadow()

@@ -19,6 +19,9 @@ public:
     void Animate() override {}
     void UpdateSound() override;
 
+    // World-space corners of two boxes around the mast and the flag, as DrawShadow tilts them
+    // (before the shadow matrix); the flag's box holds it in every phase of its wave.
+    void ShadowCasterPoints(CVector points[16]) const;
     // The mast's cylinder, along +z from the current origin; nothing without a quadric.
     void DrawMast();
 

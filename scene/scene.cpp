@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/app_exception.h"
@@ -22,6 +24,19 @@ constexpr int kWaveSlot = 4;
 constexpr int kMusicSlot = 5;
 constexpr float kSceneAlphaReference = 0.5f;
 constexpr int kCryFrameSpacing = 200;     // frames between two gulls' cries
+constexpr float kClipPlaneW = 3.9f;        // a little before the near plane, at 4 units
+constexpr int kMostCasterPoints = 16;      // the raft's
+constexpr int kScissorMargin = 3;          // pixels around the projected shadows
+
+// c = a b, 4 x 4, column-major.
+void MultiplyMatrices(const float a[16], const float b[16], float c[16]) {
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k) sum += a[k * 4 + row] * b[column * 4 + k];
+            c[column * 4 + row] = sum;
+        }
+}
 
 // Placement of a palm or crate and the three points of the ground its shadow falls on.
 struct Placement {
@@ -143,12 +158,55 @@ BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int h
 BOOL CScene::RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
+    // The sky's pixels are mostly covered by what comes after it. So it waits: first the land and
+    // the palms are drawn (opaque, inside the box); then, before the first shadow blends, the sky
+    // is drawn as usual but only inside a rectangle that holds every shadow of the frame, so that
+    // each shadow meets exactly the pixels it would have; the rest of the sky comes last and fills
+    // only what nothing drawn in front of it covers. Its depth test there passes only where the
+    // sky is strictly nearer, which is where it would have won in its own turn.
+    bool skyPending = false;
+    bool skyFinishing = false;
+    const auto drawPendingSky = [&] {
+        if (!skyPending) return;
+        skyPending = false;
+        // As outlines the faces draw their shared edges twice, and there the later face wins only
+        // in its own turn: then the sky is drawn whole, here.
+        GLint polygonMode[2];
+        glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+        if (polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL) {
+            m_sky.Draw();
+            return;
+        }
+        GLint box[4];
+        if (!ShadowScissor(box)) {
+            skyFinishing = true;
+            return;
+        }
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const bool whole = box[0] <= viewport[0] && box[1] <= viewport[1] &&
+                           box[0] + box[2] >= viewport[0] + viewport[2] && box[1] + box[3] >= viewport[1] + viewport[3];
+        if (whole) {
+            m_sky.Draw();
+            return;
+        }
+        glScissor(box[0], box[1], box[2], box[3]);
+        glEnable(GL_SCISSOR_TEST);
+        m_sky.Draw();
+        glDisable(GL_SCISSOR_TEST);
+        skyFinishing = true;
+    };
     for (CSceneObject* element : m_objects) {
         if (!element->m_bVisible) continue;
-        if (element->m_bAnimated) {
+        if (element == &m_sky) {
+            skyPending = true;
+        } else if (element->m_bAnimated) {
+            if (element != this) drawPendingSky();
             element->Animate();
         } else {
+            if (!DrawnBeforeSky(element)) drawPendingSky();
             element->Draw();
+            if (!CastsNoShadow(element)) drawPendingSky();
             element->DrawShadow();
         }
         if (element->m_bSoundOn) {
@@ -159,10 +217,122 @@ BOOL CScene::RenderFrame() {
             }
         }
     }
+    drawPendingSky();
+    if (skyFinishing) {
+        glDepthFunc(GL_LESS);
+        m_sky.Draw();
+        glDepthFunc(GL_LEQUAL);
+    }
     CountFrame();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     if (m_pGL != nullptr) m_pGL->SwapBuffers();
     return 1;
+}
+
+bool CScene::DrawnBeforeSky(const CSceneObject* element) const {
+    // Opaque or cut out by the alpha test, never blended, and well inside the sky box.
+    if (CastsNoShadow(element)) return true;
+    for (const CPalm& palm : m_palms)
+        if (element == &palm) return true;
+    return false;
+}
+
+bool CScene::CastsNoShadow(const CSceneObject* element) const {
+    return element == &m_terrain || element == &m_light;
+}
+
+bool CScene::ShadowScissor(GLint box[4]) const {
+    // The shadow casters' points, flattened by their shadow matrices and projected with the view
+    // of this frame (the model-view matrix between two elements is the camera's).
+    float view[16];
+    float projection[16];
+    GLint viewport[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    float left = 0, right = 0, bottom = 0, top = 0;
+    bool any = false;
+    const auto addPixel = [&](const float clip[4]) {
+        const float x = viewport[0] + (clip[0] / clip[3] + 1) / 2 * viewport[2];
+        const float y = viewport[1] + (clip[1] / clip[3] + 1) / 2 * viewport[3];
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (!any) {
+            left = right = x;
+            bottom = top = y;
+            any = true;
+        }
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::min(bottom, y);
+        top = std::max(top, y);
+    };
+    // Every shadow polygon of a caster lies in the hull of its flattened points. What of the
+    // hull lies in front of a plane just before the near one projects into the box of those
+    // points and of every crossing of that plane by a line between a point in front and one
+    // behind: a box that holds the part of the shadow the near plane leaves.
+    const auto add = [&](const CSceneObject& caster, const CVector* points, int count) {
+        float eyeFromWorld[16];
+        MultiplyMatrices(view, caster.m_shadowMatrix, eyeFromWorld);
+        float clipFromWorld[16];
+        MultiplyMatrices(projection, eyeFromWorld, clipFromWorld);
+        float clip[kMostCasterPoints][4];
+        for (int k = 0; k < count; ++k) {
+            const CVector& p = points[k];
+            for (int r = 0; r < 4; ++r)
+                clip[k][r] = clipFromWorld[r] * p.x + clipFromWorld[4 + r] * p.y + clipFromWorld[8 + r] * p.z +
+                             clipFromWorld[12 + r];
+        }
+        for (int k = 0; k < count; ++k) {
+            if (!(clip[k][3] >= kClipPlaneW)) continue;
+            addPixel(clip[k]);
+            for (int m = 0; m < count; ++m) {
+                if (clip[m][3] >= kClipPlaneW) continue;
+                const float t = (clip[k][3] - kClipPlaneW) / (clip[k][3] - clip[m][3]);
+                float crossing[4];
+                for (int r = 0; r < 4; ++r) crossing[r] = clip[k][r] + t * (clip[m][r] - clip[k][r]);
+                crossing[3] = kClipPlaneW;
+                addPixel(crossing);
+            }
+        }
+    };
+    // Only what is shown and initialized throws a shadow.
+    for (const CPalm& palm : m_palms) {
+        if (!palm.m_bVisible || !palm.m_bInitialized) continue;
+        CVector points[4];
+        palm.ShadowCasterPoints(points);
+        add(palm, points, 4);
+    }
+    for (const CCrate& crate : m_crates) {
+        if (!crate.m_bVisible || !crate.m_bInitialized) continue;
+        CVector points[8];
+        crate.ShadowCasterPoints(points);
+        add(crate, points, 8);
+    }
+    if (m_raft.m_bVisible && m_raft.m_bInitialized) {
+        CVector points[16];
+        m_raft.ShadowCasterPoints(points);
+        add(m_raft, points, 16);
+    }
+    if (!any) return false;
+    // Points near the plane project far outside the window: the window bounds them first.
+    const auto within = [](float value, int lo, int hi) {
+        return std::min(std::max(value, static_cast<float>(lo)), static_cast<float>(hi));
+    };
+    left = within(left, viewport[0], viewport[0] + viewport[2]);
+    right = within(right, viewport[0], viewport[0] + viewport[2]);
+    bottom = within(bottom, viewport[1], viewport[1] + viewport[3]);
+    top = within(top, viewport[1], viewport[1] + viewport[3]);
+    // Whole pixels around the points, and a margin for lines and rounding.
+    const int x0 = std::max(viewport[0], static_cast<int>(std::floor(left)) - kScissorMargin);
+    const int y0 = std::max(viewport[1], static_cast<int>(std::floor(bottom)) - kScissorMargin);
+    const int x1 = std::min(viewport[0] + viewport[2], static_cast<int>(std::ceil(right)) + kScissorMargin);
+    const int y1 = std::min(viewport[1] + viewport[3], static_cast<int>(std::ceil(top)) + kScissorMargin);
+    if (x1 <= x0 || y1 <= y0) return false;
+    box[0] = x0;
+    box[1] = y0;
+    box[2] = x1 - x0;
+    box[3] = y1 - y0;
+    return true;
 }
 
 BOOL CScene::Resize(int width, int height) {

@@ -49,6 +49,13 @@ public:
     int m_bMusicOn = 0;  // Music on was chosen last; the music starts only on command
 
 private:
+    // Whether the element's Draw may come before a sky still to be drawn this frame.
+    bool DrawnBeforeSky(const CSceneObject* element) const;
+    // Whether the element's DrawShadow draws nothing (then the sky may wait past it too).
+    bool CastsNoShadow(const CSceneObject* element) const;
+    // A window rectangle (x, y, width, height) that holds every visible shadow of this frame;
+    // false when no shadow can reach the window.
+    bool ShadowScissor(int box[4]) const;
     // Plays the element's loop if it is shown with sound on, stops it otherwise.
     void RestartLoop(const CSceneObject& element, int slot, bool onEffects);
 };

@@ -133,15 +133,23 @@ void CSeagull::Draw()
     const float wing = m_size.y;
 
     glDisable(GL_TEXTURE_2D);
+    // Consecutive polygons of the same kind share one glBegin/glEnd pair.
+    GLenum open = 0;
     for (const GullPolygon& polygon : kGull) {
-        glBegin(polygon.kind);
+        if (polygon.kind != open) {
+            if (open != 0) {
+                glEnd();
+            }
+            glBegin(polygon.kind);
+            open = polygon.kind;
+        }
         glColor3ub(polygon.r, polygon.g, polygon.b);
         for (int k = 0; k < polygon.count; ++k) {
             const GullVertex& v = polygon.v[k];
             glVertex3f(v.x, v.onWing ? wing : 0.0f, v.z);
         }
-        glEnd();
     }
+    glEnd();
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
 }

@@ -12,6 +12,11 @@ constexpr int kGroundBitmap = 113;
 
 CTerrain::CTerrain() { SetSize(static_cast<float>(kSamples), 0.0f, static_cast<float>(kSamples)); }
 
+CTerrain::~CTerrain() {
+    // Like the texture's name: harmless once the context is gone.
+    if (m_stripList != 0) glDeleteLists(m_stripList, 1);
+}
+
 void CTerrain::Compose() {
     std::unique_ptr<std::uint8_t[]> field;
     std::size_t size = 0;
@@ -20,6 +25,13 @@ void CTerrain::Compose() {
         throw new CAppException(ERR_LOAD_IMAGE_RESOURCE, "CTerrain::Compose", 131);
     m_heightField = std::move(field);
     SetTexture(tool::LoadTexture(kGroundBitmap, nullptr, 1, 0));
+    // The strip never changes: its calls are recorded once and replayed every frame.
+    if (m_stripList == 0) m_stripList = glGenLists(1);
+    if (m_stripList != 0) {
+        glNewList(m_stripList, GL_COMPILE);
+        IssueStrip();
+        glEndList();
+    }
 }
 
 int CTerrain::GetHeight(int column, int row) const {
@@ -43,11 +55,7 @@ CTerrain::StripSample CTerrain::StripVertex(int n) {
     return {column, row};
 }
 
-void CTerrain::Draw() {
-    // Nothing to draw until Compose has run (it may never have, after an audio failure).
-    if (m_heightField == nullptr) return;
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
+void CTerrain::IssueStrip() const {
     glBegin(GL_TRIANGLE_STRIP);
     const int originX = static_cast<int>(m_position.x);
     const int originZ = static_cast<int>(m_position.z);
@@ -57,5 +65,22 @@ void CTerrain::Draw() {
         glVertex3i(originX + sample.column, GetHeight(sample.column, sample.row), originZ + sample.row);
     }
     glEnd();
+}
+
+void CTerrain::Draw() {
+    // Nothing to draw until Compose has run (it may never have, after an audio failure).
+    if (m_heightField == nullptr) return;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    // Lit, the white ground colour comes out white whatever the light (its ambient alone is
+    // full), so the strip's many vertices are sent unlit: the same colour for less work.
+    const GLboolean lit = glIsEnabled(GL_LIGHTING);
+    if (lit) glDisable(GL_LIGHTING);
+    if (m_stripList != 0) {
+        glCallList(m_stripList);
+    } else {
+        IssueStrip();
+    }
+    if (lit) glEnable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
 }

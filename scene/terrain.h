@@ -23,6 +23,7 @@ public:
     };
 
     CTerrain();
+    ~CTerrain();
 
     void Initialize() override { Compose(); }
     void Draw() override;
@@ -36,4 +37,9 @@ public:
     static StripSample StripVertex(int n);
 
     std::unique_ptr<std::uint8_t[]> m_heightField;
+    // The strip, recorded once by Compose; 0 until then.
+    unsigned int m_stripList = 0;
+
+private:
+    void IssueStrip() const;
 };

@@ -1,11 +1,25 @@
 // The cost of one scene frame next to a bare clear-and-swap frame, both unpaced in the same
 // 800 x 600 window, and the time from start to the first scene frame on screen.
 // Run on a display (Xvfb with Mesa's software renderer is the reference). Milliseconds.
+//
+//   render_frame_bench [frames]          the figures, readable
+//   render_frame_bench --record [frames] the same figures as one "key=value" line per figure,
+//                                        for compare.py, which runs two builds side by side
+//   render_frame_bench --views DIR       saves the fixed set of views (below) as DIR/<name>.ppm:
+//                                        the same views from two builds compare pixel by pixel
+//
+// The gulls are placed from a fixed seed here, so that two runs draw the same picture.
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "glx_test_window.h"
@@ -28,6 +42,19 @@ Summary Summarize(std::vector<double> samples) {
     return {at(0.5), at(0.99)};
 }
 
+// Processor time in milliseconds: of the whole process (every thread, the rasterizer's too) and
+// of the calling thread alone.
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // One frame each, finished by the renderer before the clock stops.
 template <class Frame>
 std::vector<double> Measure(int frames, Frame frame) {
@@ -42,10 +69,109 @@ std::vector<double> Measure(int frames, Frame frame) {
     return samples;
 }
 
+// The gulls as the scene places them, but from a fixed seed: the same picture in every run.
+void PlaceGullsFixed(CScene& scene) {
+    std::srand(20261221);
+    for (CSeagull& gull : scene.m_seagulls) {
+        const int r1 = std::rand();
+        const int r2 = std::rand();
+        const int r3 = std::rand();
+        gull.SetPosition(static_cast<float>(r3 % 250 - 125), static_cast<float>(r2 % 50 + 70),
+                         static_cast<float>(r1 % 250 - 125));
+        gull.SetFlightAngle(static_cast<float>(std::rand() % 360));
+    }
+}
+
+struct View {
+    std::string name;
+    float eye[3];
+    float target[3];
+    int hidden = -1;      // Render group hidden (0 sky .. 6 gulls), -2 all of them, -1 none
+    bool wireframe = false;
+};
+
+std::vector<View> Views() {
+    std::vector<View> views = {
+        {"start", {0, 47, 0}, {1, 47, 1}},
+        {"over_island", {-150, 150, -150}, {-149, 149.2f, -149}},
+        {"over_island_down", {40, 150, 40}, {40.5f, 142, 40.5f}},
+        {"sea_level", {280, 24, 280}, {279, 24.3f, 279}},
+        {"sea_level_far_corner", {-290, 24, 290}, {-289, 24.5f, 291}},
+        {"raft_side", {60, 40, 140}, {59, 39.6f, 139.2f}},
+        {"raft_close", {30, 36, 118}, {29, 35.2f, 117.4f}},
+        {"looking_up", {0, 47, 0}, {1, 55, 1}},
+        {"looking_up_corner", {290, 140, 290}, {291, 148, 291}},
+        {"sky_corner", {300, 150, 300}, {301, 150, 301}},
+        {"palm_inside", {52, 40, 49}, {53, 41, 50}},
+        {"shadows_low", {-120, 30, -90}, {-119, 30.6f, -89.2f}},
+        {"wireframe", {0, 47, 0}, {1, 47, 1}, -1, true},
+        {"wireframe_raft", {60, 40, 140}, {59, 39.6f, 139.2f}, -1, true},
+        {"all_hidden", {0, 47, 0}, {1, 47, 1}, -2},
+    };
+    const char* groups[7] = {"sky", "terrain", "sea", "palms", "raft", "crates", "gulls"};
+    for (int g = 0; g < 7; ++g) views.push_back({std::string("without_") + groups[g], {0, 47, 0}, {1, 47, 1}, g});
+    // Without the land or the sea behind them, the shadows blend over the sky.
+    views.push_back({"sea_level_without_terrain", {280, 24, 280}, {279, 24.3f, 279}, 1});
+    views.push_back({"raft_side_without_terrain", {60, 40, 140}, {59, 39.6f, 139.2f}, 1});
+    views.push_back({"over_island_without_terrain", {-150, 150, -150}, {-149, 149.2f, -149}, 1});
+    views.push_back({"crates_without_terrain", {110, 45, 40}, {109, 44.5f, 40.3f}, 1});
+    views.push_back({"crates_from_below_without_terrain", {100, 24, 20}, {99, 24.4f, 20.5f}, 1});
+    views.push_back({"raft_low_without_sea", {40, 28, 160}, {39.4f, 28.2f, 159}, 2});
+    // Poses spread over the camera's whole box, from a fixed seed.
+    std::srand(7);
+    for (int i = 0; i < 36; ++i) {
+        const auto uniform = [](float lo, float hi) { return lo + (hi - lo) * (std::rand() % 10000) / 9999.0f; };
+        const float x = uniform(-300, 300), y = uniform(24, 150), z = uniform(-300, 300);
+        const float heading = uniform(0, 6.2831853f), pitch = uniform(-2.5f, 2.5f);
+        char name[32];
+        std::snprintf(name, sizeof name, "random_%02d", i);
+        // A third of them without the land, a third without the sea.
+        views.push_back({name, {x, y, z}, {x + std::cos(heading), y + pitch, z + std::sin(heading)},
+                         i % 3 == 0 ? -1 : (i % 3 == 1 ? 1 : 2)});
+    }
+    return views;
+}
+
+void ToggleHidden(CScene& scene, int hidden) {
+    if (hidden >= 0) scene.ToggleElement(hidden);
+    if (hidden == -2)
+        for (int g = 0; g < 7; ++g) scene.ToggleElement(g);
+}
+
+int SaveViews(CScene& scene, const std::string& folder) {
+    for (const View& view : Views()) {
+        ToggleHidden(scene, view.hidden);
+        if (view.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        scene.SetCamera(view.eye[0], view.eye[1], view.eye[2], view.target[0], view.target[1], view.target[2], 0, 1,
+                        0);
+        // A few frames, so that the camera's lift over the ground has taken effect; the last one
+        // is drawn but not presented, so that the back buffer keeps its picture.
+        for (int i = 0; i < 2; ++i) scene.RenderFrame();
+        COpenGL* presenting = scene.m_pGL;
+        scene.m_pGL = nullptr;
+        scene.RenderFrame();
+        scene.m_pGL = presenting;
+        GlxTestWindow::SavePpm(folder + "/" + view.name + ".ppm", GlxTestWindow::ReadBack());
+        if (view.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        ToggleHidden(scene, view.hidden);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+    bool record = false;
+    std::string viewsFolder;
+    int argi = 1;
+    if (argi < argc && std::strcmp(argv[argi], "--record") == 0) {
+        record = true;
+        ++argi;
+    } else if (argi + 1 < argc && std::strcmp(argv[argi], "--views") == 0) {
+        viewsFolder = argv[argi + 1];
+        argi += 2;
+    }
+    const int frames = argi < argc ? std::max(10, std::atoi(argv[argi])) : 300;
     const auto processStart = Clock::now();
 
     GlxTestWindow window;
@@ -57,7 +183,9 @@ int main(int argc, char** argv) {
     GlxPresenting presenting(window);
     CScene scene;
     if (!scene.Init(&presenting.gl, nullptr, nullptr, GlxTestWindow::kWidth, GlxTestWindow::kHeight)) return 1;
+    PlaceGullsFixed(scene);
     const auto initDone = Clock::now();
+    if (!viewsFolder.empty()) return SaveViews(scene, viewsFolder);
     scene.RenderFrame();
     glFinish();
     const auto firstFrame = Clock::now();
@@ -72,20 +200,36 @@ int main(int argc, char** argv) {
     Measure(20, sceneFrame);
     std::vector<double> bareSamples;
     std::vector<double> sceneSamples;
+    double processCpu = 0;
+    double threadCpu = 0;
     for (int block = 0; block < 10; ++block) {
         const auto b = Measure(frames / 10, bare);
+        const double process0 = ProcessCpuMs();
+        const double thread0 = ThreadCpuMs();
         const auto s = Measure(frames / 10, sceneFrame);
+        processCpu += ProcessCpuMs() - process0;
+        threadCpu += ThreadCpuMs() - thread0;
         bareSamples.insert(bareSamples.end(), b.begin(), b.end());
         sceneSamples.insert(sceneSamples.end(), s.begin(), s.end());
     }
     const Summary bareSummary = Summarize(bareSamples);
     const Summary sceneSummary = Summarize(sceneSamples);
+    const double perFrame = processCpu / static_cast<double>(sceneSamples.size());
+    const double mainPerFrame = threadCpu / static_cast<double>(sceneSamples.size());
 
+    if (record) {
+        std::printf("frames=%zu full_median=%.4f full_p99=%.4f bare_median=%.4f cpu_per_frame=%.4f "
+                    "main_cpu_per_frame=%.4f\n",
+                    sceneSamples.size(), sceneSummary.median, sceneSummary.p99, bareSummary.median, perFrame,
+                    mainPerFrame);
+        return 0;
+    }
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     std::printf("frames per kind: %zu (800 x 600, unpaced)\n", sceneSamples.size());
     std::printf("bare clear-and-swap frame: median %.3f ms, p99 %.3f ms\n", bareSummary.median, bareSummary.p99);
     std::printf("scene frame (RenderFrame, with its swap): median %.3f ms, p99 %.3f ms\n", sceneSummary.median,
                 sceneSummary.p99);
+    std::printf("processor per scene frame: %.3f ms (all threads), %.3f ms (main thread)\n", perFrame, mainPerFrame);
     std::printf("scene / bare (median): %.2f (target at most 2)\n", sceneSummary.median / bareSummary.median);
     std::printf("start-up: context %.1f ms, Init %.1f ms, first scene frame at %.1f ms (target 500 ms)\n",
                 Milliseconds(contextReady - processStart), Milliseconds(initDone - contextReady),

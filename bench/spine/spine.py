@@ -4,7 +4,12 @@ time from process start to the first presented frame, the paced frame interval (
 percentile) and the processor time per second of running. Measured twice: with the whole island,
 and with every Render element hidden (the camera alone: clear, view, swap).
 
-Usage: spine.py [seconds per phase]   (PALMCREST_BIN, PALMCREST_FRAME_PROBE as for the tests)"""
+Usage: spine.py [seconds per phase]   (PALMCREST_BIN, PALMCREST_FRAME_PROBE as for the tests)
+       spine.py --compare BEFORE AFTER [rounds] [seconds]
+           two builds of the program side by side in one run: rounds of one run of each, the
+           order alternating, each measured with the whole island; the medians over the rounds.
+           The rasterizer starts a thread per core it may use: pin the run with taskset, and set
+           LP_NUM_THREADS for a bound of one's own."""
 
 import json
 import os
@@ -56,7 +61,44 @@ def measure(program, seconds):
             "cpu_percent": share[0], "cpu_main_thread_percent": share[1], "cpu_software_gl_percent": share[2]}
 
 
+def island_share(binary, seconds):
+    import xsession
+    xsession.BIN = binary
+    session = XSession(wm=False)
+    program = Program(session, "bench-spine")
+    try:
+        program.main_window(30)
+        wait_for(lambda: len(program.swaps()) >= 2, 30, "the first scene frame")
+        time.sleep(1)  # let start-up settle
+        return measure(program, seconds)
+    finally:
+        program.stop()
+        session.close()
+
+
+def compare(before, after, rounds, seconds):
+    import statistics
+    results = {"before": [], "after": []}
+    for r in range(rounds):
+        for which in (("before", "after") if r % 2 == 0 else ("after", "before")):
+            results[which].append(island_share(before if which == "before" else after, seconds))
+    print("LP_NUM_THREADS=%s, %d rounds of %g s, whole island, paced; medians over the rounds" % (
+        os.environ.get("LP_NUM_THREADS", "(unset)"), rounds, seconds))
+    print("| figure | before | after | change |")
+    print("|---|---|---|---|")
+    for key, title in (("cpu_percent", "processor, % of one core"), ("cpu_main_thread_percent", "main thread, %"),
+                       ("cpu_software_gl_percent", "rasterizer threads, %"), ("median_ms", "frame interval, median (ms)"),
+                       ("p99_ms", "frame interval, 99th percentile (ms)")):
+        b = statistics.median(x[key] for x in results["before"])
+        a = statistics.median(x[key] for x in results["after"])
+        print("| %s | %.2f | %.2f | %+.1f %% |" % (title, b, a, 100 * (a - b) / b if b else 0))
+
+
 def main():
+    if len(sys.argv) > 3 and sys.argv[1] == "--compare":
+        compare(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else 4,
+                float(sys.argv[5]) if len(sys.argv) > 5 else 10)
+        return
     seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 10
     session = XSession(wm=False)
     spawn = time.monotonic_ns()

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -273,6 +274,65 @@ TEST_F(SceneInContext, EachFrameIsPresentedOnceThroughTheContext) {
     GLfloat colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
     for (float value : colour) EXPECT_FLOAT_EQ(value, 1.0f) << "the colour is reset after each frame";
+}
+
+// The elements drawn one after the other in the list's order, each whole: the picture the
+// frame's own drawing order must match, pixel for pixel.
+std::vector<unsigned char> ListOrderFrame(CScene& scene) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    for (CSceneObject* element : scene.m_objects) {
+        if (!element->m_bVisible) continue;
+        if (element->m_bAnimated) {
+            element->Animate();
+        } else {
+            element->Draw();
+            element->DrawShadow();
+        }
+    }
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glFinish();
+    return GlxTestWindow::ReadBack();
+}
+
+TEST_F(SceneInContext, FrameDrawsThePictureOfTheListOrder) {
+    CScene& scene = *s_scene;
+    const CVector eye = scene.m_position, target = scene.m_target, up = scene.m_up;
+    // The sea and the gulls move with every Animate: hidden, both pictures show one state. The
+    // flag moves with the raft's Draw: its grid is put back before the second picture.
+    scene.ToggleElement(2);
+    scene.ToggleElement(6);
+    struct Case {
+        const char* name;
+        float eye[3], target[3];
+        bool withoutLand;  // then the shadows blend over the sky
+        bool wireframe;
+    };
+    const Case cases[] = {
+        {"start view", {0, 47, 0}, {1, 47, 1}, false, false},
+        {"start view without the land", {0, 47, 0}, {1, 47, 1}, true, false},
+        {"the raft's side without the land", {60, 40, 140}, {59, 39.6f, 139.2f}, true, false},
+        {"the crates without the land", {110, 45, 40}, {109, 44.5f, 40.3f}, true, false},
+        {"over the island", {-150, 150, -150}, {-149, 149.2f, -149}, false, false},
+        {"wireframe", {0, 47, 0}, {1, 47, 1}, false, true},
+    };
+    for (const Case& c : cases) {
+        if (c.withoutLand) scene.ToggleElement(1);
+        if (c.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        scene.SetCamera(c.eye[0], c.eye[1], c.eye[2], c.target[0], c.target[1], c.target[2], 0, 1, 0);
+        Frame();  // the camera's lift over the ground, if any, takes effect
+        CFlag& flag = scene.m_raft.m_flag;
+        std::vector<CVector> grid(&flag.m_grid[0][0], &flag.m_grid[0][0] + CFlag::kGrid * CFlag::kGrid);
+        const std::vector<unsigned char> reference = ListOrderFrame(scene);
+        std::copy(grid.begin(), grid.end(), &flag.m_grid[0][0]);
+        const std::vector<unsigned char> drawn = Frame();
+        EXPECT_EQ(DifferingPixels(reference, drawn), 0) << c.name;
+        if (c.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        if (c.withoutLand) scene.ToggleElement(1);
+    }
+    scene.ToggleElement(2);
+    scene.ToggleElement(6);
+    scene.SetCamera(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z);
 }
 
 }  // namespace
