@@ -183,6 +183,17 @@ protected:
         return device == 1 ? m_wave : m_wave + "." + std::to_string(device);
     }
 
+    // The sky's and the raft's loops and the music, as the program starts them.
+    void PlayLoopsAndMusic() {
+        CSoundscape& scape = *m_scape;
+        scape.SetRepeats(kSky, kForever);
+        scape.Play(kSky, kSecondary, false);
+        scape.SetRepeats(kRaft, kForever);
+        scape.Play(kRaft, kSecondary, true);
+        scape.SetVolume(kMusic, -1000);
+        scape.SetRepeats(kMusic, kForever);
+        scape.Play(kMusic, kControl, false);
+    }
     // The device goes away; returns once the backend has noticed.
     void Lose() {
         std::ofstream(m_trigger) << "now\n";
@@ -264,13 +275,7 @@ TEST_F(DeviceReturn, TheSkyLoopComesBackWhereItWouldBeAtItsLevelWithoutAGap) {
 
 TEST_F(DeviceReturn, MusicOnBeforeTheLossIsHeardAfterAndSoundOffWhileLostStaysOff) {
     CSoundscape& scape = *m_scape;
-    scape.SetRepeats(kSky, kForever);
-    scape.Play(kSky, kSecondary, false);
-    scape.SetRepeats(kRaft, kForever);
-    scape.Play(kRaft, kSecondary, true);
-    scape.SetVolume(kMusic, -1000);
-    scape.SetRepeats(kMusic, kForever);
-    scape.Play(kMusic, kControl, false);
+    PlayLoopsAndMusic();
     Wait(1.5);
     ASSERT_NO_FATAL_FAILURE(Lose());
     // Sound off, as the menu does it: every call succeeds without a device.
@@ -335,13 +340,7 @@ long ResidentKilobytes() {
 
 TEST_F(DeviceReturn, TenLossesAndReturnsHoldNoMoreThanOne) {
     CSoundscape& scape = *m_scape;
-    scape.SetRepeats(kSky, kForever);
-    scape.Play(kSky, kSecondary, false);
-    scape.SetRepeats(kRaft, kForever);
-    scape.Play(kRaft, kSecondary, true);
-    scape.SetVolume(kMusic, -1000);
-    scape.SetRepeats(kMusic, kForever);
-    scape.Play(kMusic, kControl, false);
+    PlayLoopsAndMusic();
     Wait(0.5);
     std::pair<int, int> afterOne;
     // What a device holds comes and goes with it (some 8 MB, resident after one opening and
