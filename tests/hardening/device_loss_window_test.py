@@ -75,10 +75,7 @@ def main():
         wait_for(lambda: size(again) > 44100 * 8, 5, "the output to be written again after the device came back")
         check(program.process.poll() is None, "the program ended when the device came back")
 
-        display.keys(window, "Escape")
-        status = program.wait_exit()
-        check(status == 0, "status %d after Esc" % status)
-        check(not program.sanitizer_reports(), "%s\n%s" % (program.sanitizer_reports(), program.stderr()[-3000:]))
+        program.escape_cleanly(window)
         print("device lost: frames went on (%d in all), commands handled, status 0 after Esc" % program.frames())
         return 0
     finally:

@@ -17,10 +17,7 @@ def normal_exit(display, config):
     try:
         window = program.main_window()
         program.wait_frames(20)
-        display.keys(window, "Escape")
-        status = program.wait_exit()
-        check(status == 0, "Esc: status %d" % status)
-        check(not program.sanitizer_reports(), "Esc: %s\n%s" % (program.sanitizer_reports(), program.stderr()[-3000:]))
+        program.escape_cleanly(window, "Esc")
         print("Esc: status 0, no sanitizer report")
     finally:
         program.stop()

@@ -122,6 +122,14 @@ class Program:
         text = self.stderr()
         return [sign for sign in SANITIZER_SIGNS if sign in text]
 
+    def escape_cleanly(self, window, what=""):
+        """Esc in the main window: the program ends with status 0 and no sanitizer report."""
+        prefix = what + ": " if what else ""
+        self.display.keys(window, "Escape")
+        status = self.wait_exit()
+        check(status == 0, "%sstatus %d after Esc" % (prefix, status))
+        check(not self.sanitizer_reports(), "%s%s\n%s" % (prefix, self.sanitizer_reports(), self.stderr()[-3000:]))
+
     def stop(self):
         if self.process.poll() is None:
             self.process.kill()

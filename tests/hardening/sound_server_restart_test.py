@@ -127,10 +127,7 @@ def main():
         check(peak > 0.001, "nothing is heard after the restart")
         program.wait_frames(10)
 
-        display.keys(window, "Escape")
-        status = program.wait_exit()
-        check(status == 0, "status %d after Esc" % status)
-        check(not program.sanitizer_reports(), "%s\n%s" % (program.sanitizer_reports(), program.stderr()[-3000:]))
+        program.escape_cleanly(window)
         print("sound server restarted: the stream came back and plays; status 0 after Esc")
         return 0
     finally:
