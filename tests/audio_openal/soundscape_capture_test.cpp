@@ -38,17 +38,6 @@ long WaveVolume(float x, float z) {
     return std::min(0, 25 * m - 2000);
 }
 
-// The sky's ambience as decoded, full scale 1.
-std::vector<float> SkySound() {
-    const auto bytes = platform::FindResource("SOUNDS", 135);
-    if (!bytes) return {};
-    const auto clip = tonalink_openal::DecodeWave(*bytes);
-    if (!clip || clip->channels != 1 || clip->sampleRate != WaveCapture::kRate) return {};
-    std::vector<float> sound(clip->samples.size());
-    for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = clip->samples[i] / 32768.0f;
-    return sound;
-}
-
 // The sky's ambience looping at full volume from now on; returns when it was started.
 double StartSkyLoop(SoundscapeSession& session) {
     CSoundscape& scape = session.Scape();

@@ -1,5 +1,8 @@
 #include "tests/audio_openal/wave_capture.h"
 
+#include "audio/tonalink_openal/wave_decoder.h"
+#include "platform/resources.h"
+
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -178,6 +181,16 @@ StereoSignal ReadCapture(const std::string& path) {
     }
     sf_close(file);
     return signal;
+}
+
+std::vector<float> SkySound() {
+    const auto bytes = platform::FindResource("SOUNDS", 135);
+    if (!bytes) return {};
+    const auto clip = tonalink_openal::DecodeWave(*bytes);
+    if (!clip || clip->channels != 1 || clip->sampleRate != WaveCapture::kRate) return {};
+    std::vector<float> sound(clip->samples.size());
+    for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = clip->samples[i] / 32768.0f;
+    return sound;
 }
 
 }  // namespace audio_test

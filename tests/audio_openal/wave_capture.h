@@ -47,6 +47,10 @@ struct Remainder {
 
     [[nodiscard]] double LevelDb(double from, double to) const;
 };
+// The sky's ambience (SOUNDS 135) as the backend decodes it, mono at the capture's rate, full
+// scale 1; empty when it cannot be had so.
+[[nodiscard]] std::vector<float> SkySound();
+
 [[nodiscard]] Remainder Subtract(const StereoSignal& mix, const std::vector<float>& sound, double near, double fitFrom,
                                  double fitTo);
 

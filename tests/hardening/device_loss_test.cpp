@@ -142,18 +142,8 @@ TEST(DeviceLoss, TheSoundscapeGoesOnSilentlyWhenTheOutputDisappears) {
 
 // ---- the device back ------------------------------------------------------------------
 
+using audio_test::SkySound;
 using audio_test::WaveCapture;
-
-// The sky's ambience as decoded, full scale 1.
-std::vector<float> SkySound() {
-    const auto bytes = platform::FindResource("SOUNDS", 135);
-    if (!bytes) return {};
-    const auto clip = tonalink_openal::DecodeWave(*bytes);
-    if (!clip || clip->channels != 1 || clip->sampleRate != WaveCapture::kRate) return {};
-    std::vector<float> sound(clip->samples.size());
-    for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = clip->samples[i] / 32768.0f;
-    return sound;
-}
 
 // The soundscape playing into the wave backend's captures: the first device's file, then
 // "<file>.2" for the device opened again after the first loss, and so on.
