@@ -7,6 +7,8 @@
 //                                        for compare.py, which runs two builds side by side
 //   render_frame_bench --views DIR       saves the fixed set of views (below) as DIR/<name>.ppm:
 //                                        the same views from two builds compare pixel by pixel
+//   render_frame_bench --elements [frames] what each Render group costs: the start view's frame
+//                                        with that group hidden alone, against the whole frame
 //
 // The gulls are placed from a fixed seed here, so that two runs draw the same picture.
 
@@ -158,14 +160,73 @@ int SaveViews(CScene& scene, const std::string& folder) {
     return 0;
 }
 
+// Median wall time, processor time of the whole process and of the main thread, per frame.
+struct Cost {
+    double median = 0;
+    double cpu = 0;
+    double mainCpu = 0;
+};
+
+template <class Frame>
+Cost MeasureCost(int frames, Frame frame) {
+    const double process0 = ProcessCpuMs();
+    const double thread0 = ThreadCpuMs();
+    const auto samples = Measure(frames, frame);
+    Cost cost;
+    cost.cpu = (ProcessCpuMs() - process0) / frames;
+    cost.mainCpu = (ThreadCpuMs() - thread0) / frames;
+    cost.median = Summarize(samples).median;
+    return cost;
+}
+
+// The whole frame and the frame without each group, in turns, so that drift hits them alike; a
+// group's cost is what hiding it saves.
+template <class Bare, class Frame>
+int MeasureElements(CScene& scene, int frames, Bare bare, Frame frame) {
+    const char* groups[7] = {"sky", "terrain", "sea", "palms", "raft", "crates", "gulls"};
+    constexpr int kRounds = 5;
+    std::vector<Cost> costs[9];  // bare, whole, then without each group
+    for (int round = 0; round < kRounds; ++round) {
+        costs[0].push_back(MeasureCost(frames / kRounds, bare));
+        costs[1].push_back(MeasureCost(frames / kRounds, frame));
+        for (int g = 0; g < 7; ++g) {
+            scene.ToggleElement(g);
+            costs[2 + g].push_back(MeasureCost(frames / kRounds, frame));
+            scene.ToggleElement(g);
+        }
+    }
+    const auto median = [](std::vector<Cost> list, double Cost::*field) {
+        std::vector<double> values;
+        for (const Cost& c : list) values.push_back(c.*field);
+        return Summarize(values).median;
+    };
+    std::printf("%-16s %10s %10s %10s   (ms per frame, medians of %d rounds)\n", "", "wall", "processor",
+                "main", kRounds);
+    const auto line = [&](const char* name, int k) {
+        std::printf("%-16s %10.3f %10.3f %10.3f\n", name, median(costs[k], &Cost::median), median(costs[k], &Cost::cpu),
+                    median(costs[k], &Cost::mainCpu));
+    };
+    line("bare frame", 0);
+    line("whole frame", 1);
+    for (int g = 0; g < 7; ++g) {
+        const std::string name = std::string("without ") + groups[g];
+        line(name.c_str(), 2 + g);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool record = false;
+    bool elements = false;
     std::string viewsFolder;
     int argi = 1;
     if (argi < argc && std::strcmp(argv[argi], "--record") == 0) {
         record = true;
+        ++argi;
+    } else if (argi < argc && std::strcmp(argv[argi], "--elements") == 0) {
+        elements = true;
         ++argi;
     } else if (argi + 1 < argc && std::strcmp(argv[argi], "--views") == 0) {
         viewsFolder = argv[argi + 1];
@@ -198,6 +259,7 @@ int main(int argc, char** argv) {
     const auto sceneFrame = [&] { scene.RenderFrame(); };
     Measure(20, bare);
     Measure(20, sceneFrame);
+    if (elements) return MeasureElements(scene, frames, bare, sceneFrame);
     std::vector<double> bareSamples;
     std::vector<double> sceneSamples;
     double processCpu = 0;
