@@ -30,6 +30,8 @@ void CPalm::Initialize()
     SetCorners(CTexCorner(0, sy, 0, 0, 1), CTexCorner(sx, sy, 0, 1, 1),
                CTexCorner(sx, 0, 0, 1, 0), CTexCorner(0, 0, 0, 0, 0));
     SetTexture(m_kind == 1 ? s_textures[0] : s_textures[1]);
+    // Near the camera, where a palm covers most of the picture, its texture is magnified.
+    SetLinearWhenMagnified();
     m_bInitialized = 1;
 }
 

@@ -36,6 +36,8 @@ void CSkyBox::Initialize() {
         const Face& face = faces[i];
         m_faces[i].SetCorners(face.corners[0], face.corners[1], face.corners[2], face.corners[3]);
         m_faces[i].SetTexture(tool::LoadTexture(face.bitmap, nullptr, 1, 1));
+        // Seen from inside the box the faces are magnified almost everywhere.
+        m_faces[i].SetLinearWhenMagnified();
     }
 
     // The sky can be drawn from here on, even if its sound below fails.

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "render/texture_filter.h"
+
 CTexturedQuad::~CTexturedQuad() {
     // Name 0 is never a texture; deleting it is harmless but needs no context.
     if (m_texture != 0) glDeleteTextures(1, &m_texture);
@@ -16,9 +18,30 @@ void CTexturedQuad::SetCorners(CTexCorner a, CTexCorner b, CTexCorner c, CTexCor
 
 void CTexturedQuad::SetTexture(unsigned int name) { m_texture = name; }
 
+void CTexturedQuad::SetLinearWhenMagnified() {
+    if (m_texture == 0) return;
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    GLint filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &m_levelWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &m_levelHeight);
+    m_ownMinFilter = filter;
+}
+
 void CTexturedQuad::DrawQuad() {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, m_texture);
+    if (m_ownMinFilter != 0) {
+        CVector points[4];
+        float texCoords[4][2];
+        for (int k = 0; k < 4; ++k) {
+            points[k] = m_corners[k].v;
+            texCoords[k][0] = m_corners[k].s;
+            texCoords[k][1] = m_corners[k].t;
+        }
+        const bool magnified = tool::SeenMagnified(points, texCoords, m_levelWidth, m_levelHeight);
+        tool::SetMinFilter(magnified ? GL_LINEAR : m_ownMinFilter);
+    }
     glBegin(GL_QUADS);
     for (const CTexCorner& corner : m_corners) {
         glTexCoord2f(corner.s, corner.t);

@@ -19,7 +19,14 @@ public:
     void SetTexture(unsigned int name);
     // Draws the four corners as one GL_QUADS quad with the texture; no transformation.
     void DrawQuad();
+    // From now on DrawQuad samples the texture with a plain GL_LINEAR minifying filter whenever
+    // the quad is seen magnified at every pixel (the same picture, for less work), and with the
+    // texture's own minifying filter, as it is now, otherwise. Binds the texture.
+    void SetLinearWhenMagnified();
 
     unsigned int m_texture = 0;
     CTexCorner m_corners[4];
+    int m_ownMinFilter = 0;  // 0: the texture's filter is never changed
+    int m_levelWidth = 0;    // the texture's level-0 size, read on first use
+    int m_levelHeight = 0;
 };

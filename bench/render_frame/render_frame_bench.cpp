@@ -90,6 +90,8 @@ struct View {
     float target[3];
     int hidden = -1;      // Render group hidden (0 sky .. 6 gulls), -2 all of them, -1 none
     bool wireframe = false;
+    int width = 0;        // a smaller viewport, where the textures are minified sooner; 0: the window's
+    int height = 0;
 };
 
 std::vector<View> Views() {
@@ -119,6 +121,11 @@ std::vector<View> Views() {
     views.push_back({"crates_without_terrain", {110, 45, 40}, {109, 44.5f, 40.3f}, 1});
     views.push_back({"crates_from_below_without_terrain", {100, 24, 20}, {99, 24.4f, 20.5f}, 1});
     views.push_back({"raft_low_without_sea", {40, 28, 160}, {39.4f, 28.2f, 159}, 2});
+    // Small windows, where the sky and the palms are seen minified.
+    views.push_back({"start_small", {0, 47, 0}, {1, 47, 1}, -1, false, 160, 120});
+    views.push_back({"start_quarter", {0, 47, 0}, {1, 47, 1}, -1, false, 400, 300});
+    views.push_back({"sky_corner_small", {300, 150, 300}, {301, 150, 301}, -1, false, 200, 150});
+    views.push_back({"looking_up_corner_small", {290, 140, 290}, {291, 148, 291}, -1, false, 320, 240});
     // Poses spread over the camera's whole box, from a fixed seed.
     std::srand(7);
     for (int i = 0; i < 36; ++i) {
@@ -144,6 +151,7 @@ int SaveViews(CScene& scene, const std::string& folder) {
     for (const View& view : Views()) {
         ToggleHidden(scene, view.hidden);
         if (view.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        if (view.width > 0) scene.Resize(view.width, view.height);
         scene.SetCamera(view.eye[0], view.eye[1], view.eye[2], view.target[0], view.target[1], view.target[2], 0, 1,
                         0);
         // A few frames, so that the camera's lift over the ground has taken effect; the last one
@@ -155,6 +163,7 @@ int SaveViews(CScene& scene, const std::string& folder) {
         scene.m_pGL = presenting;
         GlxTestWindow::SavePpm(folder + "/" + view.name + ".ppm", GlxTestWindow::ReadBack());
         if (view.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        if (view.width > 0) scene.Resize(GlxTestWindow::kWidth, GlxTestWindow::kHeight);
         ToggleHidden(scene, view.hidden);
     }
     return 0;

@@ -1,0 +1,144 @@
+// A quad that may switch its texture to a plain GL_LINEAR minifying filter where it is seen
+// magnified draws exactly what the mipmapped filter draws, from close up, where it switches,
+// to far away, where the finer levels take over. Its texture's levels have different colours,
+// so a minified pixel sampled from level 0 would show.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <memory>
+#include <vector>
+
+#include "glx_test_window.h"
+#include "render/texture_filter.h"
+#include "scene/textured_quad.h"
+
+namespace {
+
+constexpr int kSide = 64;
+
+// Level 0 a chequer of 4-texel squares; every smaller level plain red.
+GLuint MakeTexture(GLenum minFilter) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    for (int level = 0, side = kSide; side >= 1; ++level, side /= 2) {
+        std::vector<unsigned char> texels(static_cast<std::size_t>(side) * side * 3);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                unsigned char* t = &texels[(static_cast<std::size_t>(y) * side + x) * 3];
+                const bool light = ((x / 4 + y / 4) % 2) == 0;
+                t[0] = level == 0 ? (light ? 230 : 20) : 255;
+                t[1] = level == 0 ? (light ? 230 : 60) : 0;
+                t[2] = level == 0 ? (light ? 230 : 90) : 0;
+            }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return name;
+}
+
+struct Pose {
+    const char* name;
+    float distance;  // eye to the quad's centre
+    float yaw;       // degrees the quad is turned away from facing the eye
+    int viewport;    // side of the square viewport, pixels
+    bool linear;     // whether the quad may be drawn with GL_LINEAR there
+};
+
+class LinearWhenMagnified : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_window = std::make_unique<GlxTestWindow>(); }
+    static void TearDownTestSuite() { s_window.reset(); }
+
+    // The quad, 40 x 40 units with the texture once, drawn alone at the pose; the filter in force
+    // after it is drawn goes to *filter.
+    static std::vector<unsigned char> Draw(CTexturedQuad& quad, const Pose& pose, GLint* filter) {
+        glViewport(0, 0, pose.viewport, pose.viewport);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, 1.0, 4.0, 4000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glTranslatef(0, 0, -pose.distance);
+        glRotatef(pose.yaw, 0, 1, 0);
+        quad.DrawQuad();
+        glBindTexture(GL_TEXTURE_2D, quad.m_texture);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glFinish();
+        return GlxTestWindow::ReadBack();
+    }
+
+    static std::unique_ptr<GlxTestWindow> s_window;
+};
+
+std::unique_ptr<GlxTestWindow> LinearWhenMagnified::s_window;
+
+TEST_F(LinearWhenMagnified, DrawsWhatTheMipmapsDraw) {
+    // 64 texels over 40 units and 966 pixels per unit at unit depth (an 800-pixel viewport): a
+    // face-on quad is magnified up to about 600 units away, and switched up to about 510.
+    const Pose poses[] = {
+        {"close, face on", 30, 0, 800, true},
+        {"close, turned", 40, 60, 800, true},
+        {"middle distance", 300, 20, 800, true},
+        {"magnified, inside the margin", 560, 0, 800, false},
+        {"just minified", 800, 0, 800, false},
+        {"far, finer levels", 2500, 0, 800, false},
+        {"grazing", 60, 88, 800, false},
+        {"small viewport", 300, 0, 100, false},
+        {"behind the eye", -50, 0, 800, true},
+    };
+    for (const GLenum own : {GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_NEAREST}) {
+        CTexturedQuad reference;
+        CTexturedQuad switching;
+        for (CTexturedQuad* quad : {&reference, &switching}) {
+            quad->SetCorners(CTexCorner(-20, -20, 0, 0, 0), CTexCorner(20, -20, 0, 1, 0), CTexCorner(20, 20, 0, 1, 1),
+                             CTexCorner(-20, 20, 0, 0, 1));
+            quad->SetTexture(MakeTexture(own));
+        }
+        switching.SetLinearWhenMagnified();
+        for (const Pose& pose : poses) {
+            GLint referenceFilter = 0;
+            GLint switchingFilter = 0;
+            const auto expected = Draw(reference, pose, &referenceFilter);
+            const auto drawn = Draw(switching, pose, &switchingFilter);
+            EXPECT_EQ(referenceFilter, static_cast<GLint>(own)) << pose.name;
+            EXPECT_EQ(switchingFilter, pose.linear ? GL_LINEAR : static_cast<GLint>(own)) << pose.name;
+            EXPECT_TRUE(drawn == expected) << pose.name;
+        }
+    }
+    glViewport(0, 0, GlxTestWindow::kWidth, GlxTestWindow::kHeight);
+}
+
+TEST_F(LinearWhenMagnified, OutlinesAndShadowsKeepTheOwnFilter) {
+    const CVector corners[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
+    const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    glViewport(0, 0, 800, 800);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, 1.0, 4.0, 4000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0, -30);
+    EXPECT_TRUE(tool::SeenMagnified(corners, texCoords, kSide, kSide));
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    EXPECT_FALSE(tool::SeenMagnified(corners, texCoords, kSide, kSide));
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    // A point light's flattening matrix is projective.
+    const float projective[16] = {1, 0, 0, 0, 0, 1, 0, -0.001f, 0, 0, 1, 0, 0, 0, 0, 1};
+    glMultMatrixf(projective);
+    EXPECT_FALSE(tool::SeenMagnified(corners, texCoords, kSide, kSide));
+    // Corners that are not evenly textured.
+    glLoadIdentity();
+    glTranslatef(0, 0, -30);
+    const float skewed[4][2] = {{0, 0}, {1, 0}, {0.5f, 1}, {0, 1}};
+    EXPECT_FALSE(tool::SeenMagnified(corners, skewed, kSide, kSide));
+    glViewport(0, 0, GlxTestWindow::kWidth, GlxTestWindow::kHeight);
+}
+
+}  // namespace
