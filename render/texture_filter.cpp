@@ -1,20 +1,28 @@
-// Proof that a quad's texture is magnified everywhere it is drawn.
+// Proofs about what a flat quad's pixels sample of its texture.
 //
-// At a point of the quad at distance r from the eye and depth z along the view axis, a
-// displacement d within the quad's plane moves on screen by at least f |d| h / (r z) pixels,
-// where h is the eye's distance to the plane and f the projection's pixels per unit at unit
-// depth: the perspective stretches by at least f / z across the line of sight, and of d at
-// least the share h / r lies across it. One texel step moves at least s_min (the smallest
-// singular value of texels-to-plane) within the plane, so every texel covers at least
-// f h s_min / (r z) pixels in every direction. The texture is magnified wherever that is
-// above one, and the largest r z over the part of the quad inside the view bounds it.
+// Magnified everywhere: at a point of the quad at distance r from the eye and depth z along
+// the view axis, a displacement d within the quad's plane moves on screen by at least
+// f |d| h / (r z) pixels, where h is the eye's distance to the plane and f the projection's
+// pixels per unit at unit depth: the perspective stretches by at least f / z across the line
+// of sight, and of d at least the share h / r lies across it. One texel step moves at least
+// s_min (the smallest singular value of texels-to-plane) within the plane, so every texel
+// covers at least f h s_min / (r z) pixels in every direction. The texture is magnified
+// wherever that is above one, and the largest r z over the part of the quad inside the view
+// bounds it.
+//
+// Cut out: a pixel filtered linearly from level 0 blends the four texels around its texture
+// coordinates, and its alpha is at most theirs (and the colour's alpha, at most one, only
+// lowers it). The texture coordinates a block of pixels can sample lie in the box of those of
+// the block's corners, the rays through them meeting the quad's plane in front of the eye.
 
 #include "render/texture_filter.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace tool {
 
@@ -27,95 +35,41 @@ constexpr double kMostTexelsPerPixel = 0.85;
 // that a group of four still samples.
 constexpr double kSideMargin = 0.02;
 constexpr int kMostClippedCorners = 4 + 6;
+// Side of the blocks of pixels judged at once by the cut-out box.
+constexpr int kBlock = 32;
+// A texel passes if its alpha, plus this much for the filter's rounding, is above the
+// reference (in 1/255).
+constexpr double kAlphaRounding = 2.0;
 
-struct Point {
-    double x, y, z;
-};
+using Point = std::array<double, 3>;
 
-Point Minus(const Point& a, const Point& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double Dot(const Point& a, const Point& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Point Minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double Dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 Point Cross(const Point& a, const Point& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
+Point Eye(const CQuadView& view, int k) { return {view.eye[k][0], view.eye[k][1], view.eye[k][2]}; }
+Point S(const CQuadView& view) { return {view.alongS[0], view.alongS[1], view.alongS[2]}; }
+Point T(const CQuadView& view) { return {view.alongT[0], view.alongT[1], view.alongT[2]}; }
 
-}  // namespace
-
-bool SeenMagnified(const CVector corners[4], const float texCoords[4][2], int width, int height) {
-    if (width <= 0 || height <= 0) return false;
-    GLint polygonMode[2];
-    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-    if (polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL) return false;
-    float m[16];
-    float p[16];
-    GLint viewport[4];
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    glGetFloatv(GL_PROJECTION_MATRIX, p);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    // An affine model-view, and a perspective centred on the view axis (what gluPerspective makes).
-    if (m[3] != 0 || m[7] != 0 || m[11] != 0 || m[15] != 1) return false;
-    if (p[1] != 0 || p[2] != 0 || p[3] != 0 || p[4] != 0 || p[6] != 0 || p[7] != 0 || p[8] != 0 || p[9] != 0 ||
-        p[11] != -1 || p[12] != 0 || p[13] != 0 || p[15] != 0 || !(p[0] > 0) || !(p[5] > 0))
-        return false;
-    const double f = std::min(p[0] * viewport[2] / 2.0, p[5] * viewport[3] / 2.0);
-    if (!(f > 0)) return false;
-
-    Point eye[4];
-    for (int k = 0; k < 4; ++k) {
-        const CVector& c = corners[k];
-        eye[k] = {m[0] * c.x + m[4] * c.y + m[8] * c.z + m[12], m[1] * c.x + m[5] * c.y + m[9] * c.z + m[13],
-                  m[2] * c.x + m[6] * c.y + m[10] * c.z + m[14]};
-    }
-    // The plane's directions of s and t, from the corners 0, 1 and 3.
-    const double ds1 = texCoords[1][0] - texCoords[0][0], dt1 = texCoords[1][1] - texCoords[0][1];
-    const double ds3 = texCoords[3][0] - texCoords[0][0], dt3 = texCoords[3][1] - texCoords[0][1];
-    const double det = ds1 * dt3 - ds3 * dt1;
-    if (!(std::fabs(det) > 1e-9)) return false;
-    const Point e1 = Minus(eye[1], eye[0]);
-    const Point e3 = Minus(eye[3], eye[0]);
-    // [alongS alongT] (ds dt) = e: the plane per unit of s and of t.
-    const Point alongS = {(e1.x * dt3 - e3.x * dt1) / det, (e1.y * dt3 - e3.y * dt1) / det,
-                          (e1.z * dt3 - e3.z * dt1) / det};
-    const Point alongT = {(e3.x * ds1 - e1.x * ds3) / det, (e3.y * ds1 - e1.y * ds3) / det,
-                          (e3.z * ds1 - e1.z * ds3) / det};
-    // The fourth corner must sit where that even texturing puts it.
-    const double ds2 = texCoords[2][0] - texCoords[0][0], dt2 = texCoords[2][1] - texCoords[0][1];
-    const Point expected = {eye[0].x + alongS.x * ds2 + alongT.x * dt2, eye[0].y + alongS.y * ds2 + alongT.y * dt2,
-                            eye[0].z + alongS.z * ds2 + alongT.z * dt2};
-    const Point miss = Minus(eye[2], expected);
-    const double size = std::sqrt(std::max(Dot(e1, e1), Dot(e3, e3)));
-    if (!(std::sqrt(Dot(miss, miss)) <= 1e-4 * size)) return false;
-
-    // The smallest singular value of texels-to-plane.
-    const Point perS = {alongS.x / width, alongS.y / width, alongS.z / width};
-    const Point perT = {alongT.x / height, alongT.y / height, alongT.z / height};
-    const double a = Dot(perS, perS), b = Dot(perS, perT), c = Dot(perT, perT);
-    const double trace = a + c;
-    const double smallest = (trace - std::sqrt(std::max(0.0, trace * trace - 4 * (a * c - b * b)))) / 2;
-    if (!(smallest > 0)) return false;
-    const double sMin = std::sqrt(smallest);
-    Point normal = Cross(alongS, alongT);
-    const double normalLength = std::sqrt(Dot(normal, normal));
-    if (!(normalLength > 0)) return false;
-    const double h = std::fabs(Dot(normal, eye[0])) / normalLength;
-    if (!(h > 0)) return false;
-
-    // The part of the quad inside the view: the quad clipped by the six planes, in eye space.
-    // With the centred perspective, clip x = p0 x, y = p5 y, w = -z, clip z = p10 z + p14.
+// The part of the quad inside the (slightly widened) view: the quad clipped by the six planes,
+// in eye space. With the centred perspective, clip x = p0 x, y = p5 y, w = -z, z = p10 z + p14.
+int ClipToView(const CQuadView& view, Point polygon[kMostClippedCorners]) {
+    const double* p = view.projection;
     const auto distance = [&](const Point& q, int plane) {
-        const double w = -q.z;
+        const double w = -q[2];
         const double widened = w * (1 + kSideMargin);
         switch (plane) {
-        case 0: return widened + p[0] * q.x;
-        case 1: return widened - p[0] * q.x;
-        case 2: return widened + p[5] * q.y;
-        case 3: return widened - p[5] * q.y;
-        case 4: return w + (p[10] * q.z + p[14]);
-        default: return w - (p[10] * q.z + p[14]);
+        case 0: return widened + p[0] * q[0];
+        case 1: return widened - p[0] * q[0];
+        case 2: return widened + p[5] * q[1];
+        case 3: return widened - p[5] * q[1];
+        case 4: return w + (p[10] * q[2] + p[14]);
+        default: return w - (p[10] * q[2] + p[14]);
         }
     };
-    Point polygon[kMostClippedCorners];
     int count = 4;
-    std::copy(eye, eye + 4, polygon);
+    for (int k = 0; k < 4; ++k) polygon[k] = Eye(view, k);
     for (int plane = 0; plane < 6 && count > 0; ++plane) {
         Point clipped[kMostClippedCorners];
         int kept = 0;
@@ -127,23 +81,290 @@ bool SeenMagnified(const CVector corners[4], const float texCoords[4][2], int wi
             if (dFrom >= 0 && kept < kMostClippedCorners) clipped[kept++] = from;
             if ((dFrom >= 0) != (dTo >= 0) && kept < kMostClippedCorners) {
                 const double t = dFrom / (dFrom - dTo);
-                clipped[kept++] = {from.x + t * (to.x - from.x), from.y + t * (to.y - from.y),
-                                   from.z + t * (to.z - from.z)};
+                clipped[kept++] = {from[0] + t * (to[0] - from[0]), from[1] + t * (to[1] - from[1]),
+                                   from[2] + t * (to[2] - from[2])};
             }
         }
         std::copy(clipped, clipped + kept, polygon);
         count = kept;
     }
+    return count;
+}
+
+}  // namespace
+
+bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& view) {
+    GLint polygonMode[2];
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    if (polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL) return false;
+    float m[16];
+    float p[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glGetIntegerv(GL_VIEWPORT, view.viewport);
+    // An affine model-view, and a perspective centred on the view axis (what gluPerspective makes).
+    if (m[3] != 0 || m[7] != 0 || m[11] != 0 || m[15] != 1) return false;
+    if (p[1] != 0 || p[2] != 0 || p[3] != 0 || p[4] != 0 || p[6] != 0 || p[7] != 0 || p[8] != 0 || p[9] != 0 ||
+        p[11] != -1 || p[12] != 0 || p[13] != 0 || p[15] != 0 || !(p[0] > 0) || !(p[5] > 0))
+        return false;
+    if (view.viewport[2] <= 0 || view.viewport[3] <= 0) return false;
+    std::copy(p, p + 16, view.projection);
+    Point eye[4];
+    for (int k = 0; k < 4; ++k) {
+        const CVector& c = corners[k];
+        eye[k] = {m[0] * c.x + m[4] * c.y + m[8] * c.z + m[12], m[1] * c.x + m[5] * c.y + m[9] * c.z + m[13],
+                  m[2] * c.x + m[6] * c.y + m[10] * c.z + m[14]};
+        std::copy(eye[k].begin(), eye[k].end(), view.eye[k]);
+    }
+    // The plane's directions of s and t, from the corners 0, 1 and 3.
+    const double ds1 = texCoords[1][0] - texCoords[0][0], dt1 = texCoords[1][1] - texCoords[0][1];
+    const double ds3 = texCoords[3][0] - texCoords[0][0], dt3 = texCoords[3][1] - texCoords[0][1];
+    const double det = ds1 * dt3 - ds3 * dt1;
+    if (!(std::fabs(det) > 1e-9)) return false;
+    const Point e1 = Minus(eye[1], eye[0]);
+    const Point e3 = Minus(eye[3], eye[0]);
+    // [alongS alongT] (ds dt) = e for both edges.
+    for (int r = 0; r < 3; ++r) {
+        view.alongS[r] = (e1[r] * dt3 - e3[r] * dt1) / det;
+        view.alongT[r] = (e3[r] * ds1 - e1[r] * ds3) / det;
+    }
+    view.origin[0] = texCoords[0][0];
+    view.origin[1] = texCoords[0][1];
+    // The fourth corner must sit where that even texturing puts it.
+    const double ds2 = texCoords[2][0] - texCoords[0][0], dt2 = texCoords[2][1] - texCoords[0][1];
+    Point miss;
+    for (int r = 0; r < 3; ++r) miss[r] = eye[2][r] - (eye[0][r] + view.alongS[r] * ds2 + view.alongT[r] * dt2);
+    const double size = std::sqrt(std::max(Dot(e1, e1), Dot(e3, e3)));
+    return std::sqrt(Dot(miss, miss)) <= 1e-4 * size && size > 0;
+}
+
+bool SeenMagnified(const CQuadView& view, int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    const double* p = view.projection;
+    const double f = std::min(p[0] * view.viewport[2] / 2.0, p[5] * view.viewport[3] / 2.0);
+    // The smallest singular value of texels-to-plane.
+    const Point alongS = S(view), alongT = T(view);
+    const Point perS = {alongS[0] / width, alongS[1] / width, alongS[2] / width};
+    const Point perT = {alongT[0] / height, alongT[1] / height, alongT[2] / height};
+    const double a = Dot(perS, perS), b = Dot(perS, perT), c = Dot(perT, perT);
+    const double trace = a + c;
+    const double smallest = (trace - std::sqrt(std::max(0.0, trace * trace - 4 * (a * c - b * b)))) / 2;
+    if (!(smallest > 0)) return false;
+    const Point normal = Cross(alongS, alongT);
+    const double normalLength = std::sqrt(Dot(normal, normal));
+    if (!(normalLength > 0)) return false;
+    const double h = std::fabs(Dot(normal, Eye(view, 0))) / normalLength;
+    if (!(h > 0)) return false;
+    Point polygon[kMostClippedCorners];
+    const int count = ClipToView(view, polygon);
     // Nothing of it inside the view: no pixel samples it, either filter draws the same nothing.
     if (count == 0) return true;
     double farthest = 0;
     double deepest = 0;
     for (int k = 0; k < count; ++k) {
         farthest = std::max(farthest, Dot(polygon[k], polygon[k]));
-        deepest = std::max(deepest, -polygon[k].z);
+        deepest = std::max(deepest, -polygon[k][2]);
     }
-    const double texelsPerPixel = std::sqrt(farthest) * deepest / (f * h * sMin);
+    const double texelsPerPixel = std::sqrt(farthest) * deepest / (f * h * std::sqrt(smallest));
     return texelsPerPixel < kMostTexelsPerPixel;
+}
+
+std::unique_ptr<CCutout> CCutout::FromBoundTexture(float reference) {
+    GLint width = 0;
+    GLint height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    if (width <= 0 || height <= 0) return nullptr;
+    std::vector<unsigned char> alpha(static_cast<std::size_t>(width) * height);
+    GLint packing = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packing);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, packing);
+    if (glGetError() != GL_NO_ERROR) return nullptr;
+    auto cutout = std::make_unique<CCutout>();
+    cutout->m_width = width;
+    cutout->m_height = height;
+    cutout->m_reference = reference;
+    const std::size_t stride = static_cast<std::size_t>(width) + 1;
+    cutout->m_sums = std::make_unique<long[]>(stride * (static_cast<std::size_t>(height) + 1));
+    long* sums = cutout->m_sums.get();
+    for (int y = 0; y <= height; ++y) sums[static_cast<std::size_t>(y) * stride] = 0;
+    for (int x = 0; x <= width; ++x) sums[x] = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool passing = alpha[static_cast<std::size_t>(y) * width + x] + kAlphaRounding > reference * 255.0;
+            sums[(y + 1) * stride + x + 1] =
+                (passing ? 1 : 0) + sums[y * stride + x + 1] + sums[(y + 1) * stride + x] - sums[y * stride + x];
+        }
+    return cutout;
+}
+
+long CCutout::Count(int x0, int y0, int x1, int y1) const {
+    const std::size_t stride = static_cast<std::size_t>(m_width) + 1;
+    const long* s = m_sums.get();
+    return s[(y1 + 1) * stride + x1 + 1] - s[y0 * stride + x1 + 1] - s[(y1 + 1) * stride + x0] + s[y0 * stride + x0];
+}
+
+bool CCutout::AnyPassing(int x0, int y0, int x1, int y1) const {
+    // Each range as at most two pieces within the texture.
+    const auto pieces = [](int from, int to, int side, int out[2][2]) {
+        if (to - from + 1 >= side) {
+            out[0][0] = 0;
+            out[0][1] = side - 1;
+            return 1;
+        }
+        const int start = ((from % side) + side) % side;
+        const int end = start + (to - from);
+        if (end < side) {
+            out[0][0] = start;
+            out[0][1] = end;
+            return 1;
+        }
+        out[0][0] = start;
+        out[0][1] = side - 1;
+        out[1][0] = 0;
+        out[1][1] = end - side;
+        return 2;
+    };
+    int columns[2][2];
+    int rows[2][2];
+    const int nColumns = pieces(x0, x1, m_width, columns);
+    const int nRows = pieces(y0, y1, m_height, rows);
+    for (int i = 0; i < nColumns; ++i)
+        for (int j = 0; j < nRows; ++j)
+            if (Count(columns[i][0], rows[j][0], columns[i][1], rows[j][1]) > 0) return true;
+    return false;
+}
+
+bool CutoutBox(const CQuadView& view, const CCutout& cutout, int box[4]) {
+    GLint function = 0;
+    GLfloat reference = 0;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
+    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+    if (!glIsEnabled(GL_ALPHA_TEST) || function != GL_GREATER || reference < cutout.m_reference ||
+        glIsEnabled(GL_SCISSOR_TEST))
+        return false;
+    const double* p = view.projection;
+    const int* vp = view.viewport;
+    // The window box of the quad's part inside the view.
+    Point polygon[kMostClippedCorners];
+    const int count = ClipToView(view, polygon);
+    if (count == 0) return false;
+    double left = vp[0] + vp[2], right = vp[0], bottom = vp[1] + vp[3], top = vp[1];
+    for (int k = 0; k < count; ++k) {
+        const double w = -polygon[k][2];
+        if (!(w > 0)) return false;
+        const double x = vp[0] + (p[0] * polygon[k][0] / w + 1) / 2 * vp[2];
+        const double y = vp[1] + (p[5] * polygon[k][1] / w + 1) / 2 * vp[3];
+        left = std::min(left, x);
+        right = std::max(right, x);
+        bottom = std::min(bottom, y);
+        top = std::max(top, y);
+    }
+    const int x0 = std::max(vp[0], static_cast<int>(std::floor(left)) - 2);
+    const int y0 = std::max(vp[1], static_cast<int>(std::floor(bottom)) - 2);
+    const int x1 = std::min(vp[0] + vp[2], static_cast<int>(std::ceil(right)) + 2);
+    const int y1 = std::min(vp[1] + vp[3], static_cast<int>(std::ceil(top)) + 2);
+    if (x1 <= x0 || y1 <= y0) return false;
+
+    // Texture coordinates where the ray through a window point meets the plane; false if it
+    // meets it behind the eye or not at all.
+    const Point origin = Eye(view, 0), alongS = S(view), alongT = T(view);
+    const Point normal = Cross(alongS, alongT);
+    const double reach = Dot(normal, origin);
+    const double gss = Dot(alongS, alongS), gst = Dot(alongS, alongT), gtt = Dot(alongT, alongT);
+    const double gram = gss * gtt - gst * gst;
+    if (!(gram > 0)) return false;
+    const auto texCoordsAt = [&](double wx, double wy, double st[2]) {
+        const Point ray = {(2 * (wx - vp[0]) / vp[2] - 1) / p[0], (2 * (wy - vp[1]) / vp[3] - 1) / p[5], -1};
+        const double across = Dot(normal, ray);
+        const double t = reach / across;
+        if (!std::isfinite(t) || !(t > 0)) return false;
+        const Point offset = Minus({t * ray[0], t * ray[1], t * ray[2]}, origin);
+        const double a = Dot(alongS, offset), b = Dot(alongT, offset);
+        st[0] = view.origin[0] + (gtt * a - gst * b) / gram;
+        st[1] = view.origin[1] + (gss * b - gst * a) / gram;
+        return true;
+    };
+    // The quad's own range of texture coordinates bounds what its pixels sample.
+    double sLo = view.origin[0], sHi = sLo, tLo = view.origin[1], tHi = tLo;
+    for (int k = 1; k < 4; ++k) {
+        const Point offset = Minus(Eye(view, k), origin);
+        double st[2];
+        const double a = Dot(alongS, offset), b = Dot(alongT, offset);
+        st[0] = view.origin[0] + (gtt * a - gst * b) / gram;
+        st[1] = view.origin[1] + (gss * b - gst * a) / gram;
+        sLo = std::min(sLo, st[0]);
+        sHi = std::max(sHi, st[0]);
+        tLo = std::min(tLo, st[1]);
+        tHi = std::max(tHi, st[1]);
+    }
+
+    // Blocks aligned on the window's grid, their corners shared.
+    const int bx0 = x0 / kBlock, by0 = y0 / kBlock;
+    const int columns = (x1 - 1) / kBlock - bx0 + 1, rows = (y1 - 1) / kBlock - by0 + 1;
+    struct Corner {
+        bool valid;
+        double st[2];
+    };
+    std::vector<Corner> corners(static_cast<std::size_t>(columns + 1) * (rows + 1));
+    for (int j = 0; j <= rows; ++j)
+        for (int i = 0; i <= columns; ++i) {
+            Corner& c = corners[static_cast<std::size_t>(j) * (columns + 1) + i];
+            c.valid = texCoordsAt((bx0 + i) * kBlock, (by0 + j) * kBlock, c.st);
+        }
+    int needLeft = x1, needRight = x0, needBottom = y1, needTop = y0;
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < columns; ++i) {
+            bool needed = false;
+            double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+            for (int corner = 0; corner < 4 && !needed; ++corner) {
+                const Corner& c = corners[static_cast<std::size_t>(j + corner / 2) * (columns + 1) + i + corner % 2];
+                if (!c.valid) needed = true;
+                for (int r = 0; r < 2; ++r) {
+                    lo[r] = std::min(lo[r], c.st[r]);
+                    hi[r] = std::max(hi[r], c.st[r]);
+                }
+            }
+            if (!needed) {
+                lo[0] = std::max(lo[0], sLo);
+                hi[0] = std::min(hi[0], sHi);
+                lo[1] = std::max(lo[1], tLo);
+                hi[1] = std::min(hi[1], tHi);
+                if (lo[0] > hi[0] || lo[1] > hi[1]) continue;  // no pixel of the quad here
+                // The texels around each sampled point, one more either side for rounding.
+                const auto first = [](double v, int side) { return static_cast<int>(std::floor(v * side - 0.5)) - 1; };
+                const auto last = [](double v, int side) { return static_cast<int>(std::floor(v * side - 0.5)) + 2; };
+                if (!(std::fabs(lo[0]) < 1e6 && std::fabs(hi[0]) < 1e6 && std::fabs(lo[1]) < 1e6 &&
+                      std::fabs(hi[1]) < 1e6)) {
+                    needed = true;
+                } else {
+                    needed = cutout.AnyPassing(first(lo[0], cutout.m_width), first(lo[1], cutout.m_height),
+                                               last(hi[0], cutout.m_width), last(hi[1], cutout.m_height));
+                }
+            }
+            if (!needed) continue;
+            needLeft = std::min(needLeft, (bx0 + i) * kBlock);
+            needRight = std::max(needRight, (bx0 + i + 1) * kBlock);
+            needBottom = std::min(needBottom, (by0 + j) * kBlock);
+            needTop = std::max(needTop, (by0 + j + 1) * kBlock);
+        }
+    const int bl = std::max(x0, needLeft), br = std::min(x1, needRight);
+    const int bb = std::max(y0, needBottom), bt = std::min(y1, needTop);
+    if (br <= bl || bt <= bb) {
+        box[0] = x0;
+        box[1] = y0;
+        box[2] = 0;
+        box[3] = 0;
+        return true;
+    }
+    if (bl == x0 && br == x1 && bb == y0 && bt == y1) return false;
+    box[0] = bl;
+    box[1] = bb;
+    box[2] = br - bl;
+    box[3] = bt - bb;
+    return true;
 }
 
 void SetMinFilter(int filter) {

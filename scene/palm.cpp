@@ -15,11 +15,17 @@ constexpr int kPictureOther = 121;  // 128 x 128 TGA, used by every other kind
 }  // namespace
 
 unsigned int CPalm::s_textures[2] = {0, 0};
+std::shared_ptr<const tool::CCutout> CPalm::s_cutouts[2];
 
 void CPalm::LoadTextures()
 {
+    // The pictures' transparent texels, judged for the alpha test in force (the scene's).
+    GLfloat reference = 0;
+    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
     s_textures[0] = tool::LoadTexture(kPictureOne, "TGA", 0, 0);
+    s_cutouts[0] = tool::CCutout::FromBoundTexture(reference);
     s_textures[1] = tool::LoadTexture(kPictureOther, "TGA", 0, 0);
+    s_cutouts[1] = tool::CCutout::FromBoundTexture(reference);
 }
 
 void CPalm::Initialize()
@@ -30,8 +36,10 @@ void CPalm::Initialize()
     SetCorners(CTexCorner(0, sy, 0, 0, 1), CTexCorner(sx, sy, 0, 1, 1),
                CTexCorner(sx, 0, 0, 1, 0), CTexCorner(0, 0, 0, 0, 0));
     SetTexture(m_kind == 1 ? s_textures[0] : s_textures[1]);
-    // Near the camera, where a palm covers most of the picture, its texture is magnified.
+    // Near the camera, where a palm covers most of the picture, its texture is magnified, and
+    // most of the quad shows nothing.
     SetLinearWhenMagnified();
+    SetCutout(m_kind == 1 ? s_cutouts[0] : s_cutouts[1]);
     m_bInitialized = 1;
 }
 

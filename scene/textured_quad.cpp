@@ -28,9 +28,13 @@ void CTexturedQuad::SetLinearWhenMagnified() {
     m_ownMinFilter = filter;
 }
 
+void CTexturedQuad::SetCutout(std::shared_ptr<const tool::CCutout> cutout) { m_pCutout = std::move(cutout); }
+
 void CTexturedQuad::DrawQuad() {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, m_texture);
+    int box[4] = {0, 0, 0, 0};
+    bool scissored = false;
     if (m_ownMinFilter != 0) {
         CVector points[4];
         float texCoords[4][2];
@@ -39,8 +43,20 @@ void CTexturedQuad::DrawQuad() {
             texCoords[k][0] = m_corners[k].s;
             texCoords[k][1] = m_corners[k].t;
         }
-        const bool magnified = tool::SeenMagnified(points, texCoords, m_levelWidth, m_levelHeight);
+        tool::CQuadView view;
+        const bool magnified =
+            tool::ViewQuad(points, texCoords, view) && tool::SeenMagnified(view, m_levelWidth, m_levelHeight);
         tool::SetMinFilter(magnified ? GL_LINEAR : m_ownMinFilter);
+        if (magnified && m_pCutout != nullptr) scissored = tool::CutoutBox(view, *m_pCutout, box);
+    }
+    if (scissored && (box[2] == 0 || box[3] == 0)) {
+        // Every pixel would fail the alpha test.
+        glDisable(GL_TEXTURE_2D);
+        return;
+    }
+    if (scissored) {
+        glScissor(box[0], box[1], box[2], box[3]);
+        glEnable(GL_SCISSOR_TEST);
     }
     glBegin(GL_QUADS);
     for (const CTexCorner& corner : m_corners) {
@@ -48,5 +64,6 @@ void CTexturedQuad::DrawQuad() {
         glVertex3f(corner.v.x, corner.v.y, corner.v.z);
     }
     glEnd();
+    if (scissored) glDisable(GL_SCISSOR_TEST);
     glDisable(GL_TEXTURE_2D);
 }

@@ -2,6 +2,9 @@
 // CTexturedQuad: one textured quadrilateral, used as a member (sky faces, crate faces, the
 // raft's deck) and as a base (terrain, ocean, palms).
 
+#include <memory>
+
+#include "render/texture_filter.h"
 #include "scene/scene_object.h"
 
 class CTexturedQuad : public CSceneObject {
@@ -23,10 +26,14 @@ public:
     // the quad is seen magnified at every pixel (the same picture, for less work), and with the
     // texture's own minifying filter, as it is now, otherwise. Binds the texture.
     void SetLinearWhenMagnified();
+    // With SetLinearWhenMagnified: where the quad is seen magnified, DrawQuad leaves out the
+    // window blocks in which every texel the pixels sample fails the alpha test.
+    void SetCutout(std::shared_ptr<const tool::CCutout> cutout);
 
     unsigned int m_texture = 0;
     CTexCorner m_corners[4];
     int m_ownMinFilter = 0;  // 0: the texture's filter is never changed
     int m_levelWidth = 0;    // the texture's level-0 size, read on first use
     int m_levelHeight = 0;
+    std::shared_ptr<const tool::CCutout> m_pCutout;
 };

@@ -115,6 +115,11 @@ TEST_F(LinearWhenMagnified, DrawsWhatTheMipmapsDraw) {
     glViewport(0, 0, GlxTestWindow::kWidth, GlxTestWindow::kHeight);
 }
 
+bool Magnified(const CVector corners[4], const float texCoords[4][2]) {
+    tool::CQuadView view;
+    return tool::ViewQuad(corners, texCoords, view) && tool::SeenMagnified(view, kSide, kSide);
+}
+
 TEST_F(LinearWhenMagnified, OutlinesAndShadowsKeepTheOwnFilter) {
     const CVector corners[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
     const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -125,19 +130,100 @@ TEST_F(LinearWhenMagnified, OutlinesAndShadowsKeepTheOwnFilter) {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glTranslatef(0, 0, -30);
-    EXPECT_TRUE(tool::SeenMagnified(corners, texCoords, kSide, kSide));
+    EXPECT_TRUE(Magnified(corners, texCoords));
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    EXPECT_FALSE(tool::SeenMagnified(corners, texCoords, kSide, kSide));
+    EXPECT_FALSE(Magnified(corners, texCoords));
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     // A point light's flattening matrix is projective.
     const float projective[16] = {1, 0, 0, 0, 0, 1, 0, -0.001f, 0, 0, 1, 0, 0, 0, 0, 1};
     glMultMatrixf(projective);
-    EXPECT_FALSE(tool::SeenMagnified(corners, texCoords, kSide, kSide));
+    EXPECT_FALSE(Magnified(corners, texCoords));
     // Corners that are not evenly textured.
     glLoadIdentity();
     glTranslatef(0, 0, -30);
     const float skewed[4][2] = {{0, 0}, {1, 0}, {0.5f, 1}, {0, 1}};
-    EXPECT_FALSE(tool::SeenMagnified(corners, skewed, kSide, kSide));
+    EXPECT_FALSE(Magnified(corners, skewed));
+    glViewport(0, 0, GlxTestWindow::kWidth, GlxTestWindow::kHeight);
+}
+
+// Transparent but for a small opaque patch in the middle, a lone 2 x 2 patch that passes a reference
+// of 0.5 only just, and a patch at the corner where the repeating texture wraps (its texels
+// blend into the quad's other corners).
+GLuint MakeCutoutTexture() {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    std::vector<unsigned char> texels(static_cast<std::size_t>(kSide) * kSide * 4, 0);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const bool middle = x >= 28 && x < 34 && y >= 30 && y < 33;
+            const bool lone = x >= 20 && x < 22 && y >= 38 && y < 40;
+            const bool corner = x >= kSide - 2 && y >= kSide - 1;
+            unsigned char* t = &texels[(static_cast<std::size_t>(y) * kSide + x) * 4];
+            t[0] = static_cast<unsigned char>(x * 4);
+            t[1] = static_cast<unsigned char>(y * 4);
+            t[2] = 200;
+            t[3] = middle || corner ? 255 : (lone ? 129 : 0);
+        }
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return name;
+}
+
+TEST_F(LinearWhenMagnified, CutOutPixelsAreLeftOutAndTheRestIsTheSame) {
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glEnable(GL_ALPHA_TEST);
+    glEnable(GL_DEPTH_TEST);
+    CTexturedQuad reference;
+    CTexturedQuad cut;
+    for (CTexturedQuad* quad : {&reference, &cut}) {
+        quad->SetCorners(CTexCorner(-20, -20, 0, 0, 0), CTexCorner(20, -20, 0, 1, 0), CTexCorner(20, 20, 0, 1, 1),
+                         CTexCorner(-20, 20, 0, 0, 1));
+        quad->SetTexture(MakeCutoutTexture());
+    }
+    cut.SetLinearWhenMagnified();
+    glBindTexture(GL_TEXTURE_2D, cut.m_texture);
+    cut.SetCutout(tool::CCutout::FromBoundTexture(0.5f));
+    ASSERT_NE(cut.m_pCutout, nullptr);
+    reference.SetLinearWhenMagnified();  // the same filters, drawn whole
+    const Pose poses[] = {
+        {"close, face on", 30, 0, 800, true},  {"close, turned", 40, 60, 800, true},
+        {"corner in view", 25, -30, 800, true}, {"whole, close", 60, 0, 800, true},
+        {"middle distance", 300, 20, 800, true},
+        {"minified", 2500, 0, 800, false},     {"small viewport", 300, 0, 100, false},
+    };
+    int leftOut = 0;
+    for (const Pose& pose : poses) {
+        GLint filter = 0;
+        const auto expected = Draw(reference, pose, &filter);
+        const auto drawn = Draw(cut, pose, &filter);
+        EXPECT_TRUE(drawn == expected) << pose.name;
+        // How much of the window the cut quad may still touch.
+        glViewport(0, 0, pose.viewport, pose.viewport);
+        glLoadIdentity();
+        glTranslatef(0, 0, -pose.distance);
+        glRotatef(pose.yaw, 0, 1, 0);
+        const CVector corners[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
+        const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        tool::CQuadView view;
+        int box[4];
+        if (tool::ViewQuad(corners, texCoords, view) && tool::CutoutBox(view, *cut.m_pCutout, box)) ++leftOut;
+    }
+    // Close up, most of the quad is left out.
+    EXPECT_GE(leftOut, 3);
+    // Seen whole, the quad keeps its whole box: the wrapped corner's texels reach its other corners.
+    glViewport(0, 0, 800, 800);
+    glLoadIdentity();
+    glTranslatef(0, 0, -60);
+    const CVector corners[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
+    const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    tool::CQuadView view;
+    int box[4];
+    ASSERT_TRUE(tool::ViewQuad(corners, texCoords, view));
+    EXPECT_FALSE(tool::CutoutBox(view, *cut.m_pCutout, box));
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
     glViewport(0, 0, GlxTestWindow::kWidth, GlxTestWindow::kHeight);
 }
 
