@@ -1,8 +1,6 @@
 // Palmcrest: the program's entry point reads the command line, then hands over to the
 // application object.
 
-#include <sched.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,24 +19,6 @@
 
 CMainApp theApp;
 
-namespace {
-
-// Mesa's software rasterizer starts one thread per core it may use, and the island's paced
-// frame needs only two: more threads cost more processor per frame for no earlier picture.
-// Read when the first OpenGL context is made, so set before; a value of the user's own stands,
-// and hardware drivers never read it.
-constexpr int kRasterizerThreads = 2;
-
-void BoundSoftwareRasterizerThreads() {
-    if (std::getenv("LP_NUM_THREADS") != nullptr) return;
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    if (sched_getaffinity(0, sizeof cores, &cores) != 0 || CPU_COUNT(&cores) <= kRasterizerThreads) return;
-    setenv("LP_NUM_THREADS", std::to_string(kRasterizerThreads).c_str(), 0);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     // The options are answered before the toolkit, the display or the audio device is touched.
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + std::max(argc, 0));
@@ -47,7 +27,6 @@ int main(int argc, char** argv) {
                                               PALMCREST_VERSION, stdout, stderr)) {
         return *status;
     }
-    BoundSoftwareRasterizerThreads();
 #ifdef PALMCREST_HAVE_AUDIO_BACKEND
     tonalink_openal::InstallPlatform();
 #endif

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gl_binding.h"
 #include "platform/native_window.h"
 #include "platform/window.h"
 
@@ -170,6 +171,7 @@ int Application::Run(int argc, char** argv) {
     // The program warps the pointer, looks for another program's window and switches display
     // modes: all of it is X11, so GTK must not pick Wayland.
     setenv("GDK_BACKEND", "x11", 1);
+    BoundSoftwareRasterizerThreads();
     WatchEndSignals();
 
     // GTK would abort with a message of its own; say plainly what is missing instead.

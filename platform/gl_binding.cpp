@@ -1,11 +1,19 @@
 #include "platform/gl_binding.h"
 
 #include <GL/glx.h>
+#include <sched.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "platform/native_window.h"
 
 namespace platform {
 namespace {
+
+// The island's paced frame needs only two: more threads cost more processor per frame for no
+// earlier picture.
+constexpr int kRasterizerThreads = 2;
 
 bool Acceptable(const PixelFormatRequest& request) {
     const DWORD needed = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
@@ -78,5 +86,13 @@ GlBinding* g_binding = &g_realBinding;
 
 GlBinding& Gl() { return *g_binding; }
 void SetGlBindingForTesting(GlBinding* binding) { g_binding = binding != nullptr ? binding : &g_realBinding; }
+
+void BoundSoftwareRasterizerThreads() {
+    if (std::getenv("LP_NUM_THREADS") != nullptr) return;
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0 || CPU_COUNT(&cores) <= kRasterizerThreads) return;
+    setenv("LP_NUM_THREADS", std::to_string(kRasterizerThreads).c_str(), 0);
+}
 
 }  // namespace platform

@@ -48,4 +48,10 @@ GlBinding& Gl();
 // nullptr restores the real binding. The binding is not owned.
 void SetGlBindingForTesting(GlBinding* binding);
 
+// Bounds the threads of Mesa's software rasterizer, which otherwise starts one per core it may
+// use, unless the user has set LP_NUM_THREADS. Call before anything of OpenGL starts, while the
+// process has one thread: the rasterizer reads the bound when the first context is made, and
+// hardware drivers never read it.
+void BoundSoftwareRasterizerThreads();
+
 }  // namespace platform
