@@ -20,10 +20,14 @@ void CTexturedQuad::DrawQuad() {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, m_texture);
     glBegin(GL_QUADS);
+    EmitCorners();
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+}
+
+void CTexturedQuad::EmitCorners() const {
     for (const CTexCorner& corner : m_corners) {
         glTexCoord2f(corner.s, corner.t);
         glVertex3f(corner.v.x, corner.v.y, corner.v.z);
     }
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
 }

@@ -19,6 +19,9 @@ public:
     void SetTexture(unsigned int name);
     // Draws the four corners as one GL_QUADS quad with the texture; no transformation.
     void DrawQuad();
+    // Only the four corners' texture coordinates and vertices, inside a GL_QUADS glBegin the
+    // caller has opened with this quad's texture bound.
+    void EmitCorners() const;
 
     unsigned int m_texture = 0;
     CTexCorner m_corners[4];
