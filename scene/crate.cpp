@@ -44,9 +44,21 @@ void CCrate::Draw()
     }
     glPushMatrix();
     Translate(m_position.x, m_position.y, m_position.z);
-    for (CTexturedQuad& face : m_faces) {
-        face.DrawQuad();
+    // The five faces share the planks: texturing is switched on and the picture bound once for
+    // all of them, not per face. Each face stays a draw of its own all the same: Mesa would join
+    // back-to-back quads into one draw, and its software rasterizer then rounds a few pixels
+    // along the faces' edges differently. An empty batch of points between two faces keeps them
+    // apart without touching any state.
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, m_faces[0].m_texture);
+    for (const CTexturedQuad& face : m_faces) {
+        glBegin(GL_QUADS);
+        face.EmitCorners();
+        glEnd();
+        glBegin(GL_POINTS);
+        glEnd();
     }
+    glDisable(GL_TEXTURE_2D);
     glPopMatrix();
 }
 

@@ -34,6 +34,7 @@ void CFlag::BuildGrid()
             m_grid[i][j] = CVector(across - 4.5f, down - 4.5f, wave);
         }
     }
+    m_bVerticesStale = true;
 }
 
 void CFlag::Initialize()
@@ -54,32 +55,52 @@ void CFlag::Draw()
     Rotate(90, 0, 1, 0);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, m_texture);
-    glBegin(GL_QUADS);
-    // One texture cell per grid cell: s and t run from 0 to 1 in 22 steps.
-    constexpr float cells = kLast;
-    for (int i = 0; i < kLast; ++i) {
-        for (int j = 0; j < kLast; ++j) {
-            const float s0 = static_cast<float>(i) / cells;
-            const float s1 = static_cast<float>(i + 1) / cells;
-            const float t0 = static_cast<float>(j) / cells;
-            const float t1 = static_cast<float>(j + 1) / cells;
-            const CVector& a = m_grid[i][j];
-            const CVector& b = m_grid[i][j + 1];
-            const CVector& c = m_grid[i + 1][j + 1];
-            const CVector& d = m_grid[i + 1][j];
-            glTexCoord2f(s0, t0);
-            glVertex3f(a.x, a.y, a.z);
-            glTexCoord2f(s0, t1);
-            glVertex3f(b.x, b.y, b.z);
-            glTexCoord2f(s1, t1);
-            glVertex3f(c.x, c.y, c.z);
-            glTexCoord2f(s1, t0);
-            glVertex3f(d.x, d.y, d.z);
-        }
+    // The 484 quads go as one array; the raft's shadow draws the same array again.
+    if (m_bVerticesStale) {
+        FillVertices();
     }
-    glEnd();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, m_vertices.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, m_texCoords.data());
+    glDrawArrays(GL_QUADS, 0, kLast * kLast * 4);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
     glPopMatrix();
     // Texturing stays enabled for whatever the raft draws next.
+}
+
+void CFlag::FillVertices()
+{
+    m_vertices.resize(static_cast<std::size_t>(kLast) * kLast * 4 * 3);
+    float* vertex = m_vertices.data();
+    const auto put = [&vertex](const CVector& v) {
+        *vertex++ = v.x;
+        *vertex++ = v.y;
+        *vertex++ = v.z;
+    };
+    if (m_texCoords.empty()) {
+        // One texture cell per grid cell: s and t run from 0 to 1 in 22 steps.
+        constexpr float cells = kLast;
+        for (int i = 0; i < kLast; ++i) {
+            for (int j = 0; j < kLast; ++j) {
+                const float s0 = static_cast<float>(i) / cells;
+                const float s1 = static_cast<float>(i + 1) / cells;
+                const float t0 = static_cast<float>(j) / cells;
+                const float t1 = static_cast<float>(j + 1) / cells;
+                m_texCoords.insert(m_texCoords.end(), {s0, t0, s0, t1, s1, t1, s1, t0});
+            }
+        }
+    }
+    for (int i = 0; i < kLast; ++i) {
+        for (int j = 0; j < kLast; ++j) {
+            put(m_grid[i][j]);
+            put(m_grid[i][j + 1]);
+            put(m_grid[i + 1][j + 1]);
+            put(m_grid[i + 1][j]);
+        }
+    }
+    m_bVerticesStale = false;
 }
 
 void CFlag::Animate()
@@ -93,4 +114,5 @@ void CFlag::Animate()
         }
         m_grid[1][j].z = freeEdge;
     }
+    m_bVerticesStale = true;
 }

@@ -59,11 +59,15 @@ void CTexturedQuad::DrawQuad() {
         glEnable(GL_SCISSOR_TEST);
     }
     glBegin(GL_QUADS);
+    EmitCorners();
+    glEnd();
+    if (scissored) glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_TEXTURE_2D);
+}
+
+void CTexturedQuad::EmitCorners() const {
     for (const CTexCorner& corner : m_corners) {
         glTexCoord2f(corner.s, corner.t);
         glVertex3f(corner.v.x, corner.v.y, corner.v.z);
     }
-    glEnd();
-    if (scissored) glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_TEXTURE_2D);
 }

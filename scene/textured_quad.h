@@ -29,6 +29,9 @@ public:
     // With SetLinearWhenMagnified: where the quad is seen magnified, DrawQuad leaves out the
     // window blocks in which every texel the pixels sample fails the alpha test.
     void SetCutout(std::shared_ptr<const tool::CCutout> cutout);
+    // Only the four corners' texture coordinates and vertices, inside a GL_QUADS glBegin the
+    // caller has opened with this quad's texture bound.
+    void EmitCorners() const;
 
     unsigned int m_texture = 0;
     CTexCorner m_corners[4];

@@ -110,6 +110,10 @@ std::vector<View> Views() {
         {"shadows_low", {-120, 30, -90}, {-119, 30.6f, -89.2f}},
         {"wireframe", {0, 47, 0}, {1, 47, 1}, -1, true},
         {"wireframe_raft", {60, 40, 140}, {59, 39.6f, 139.2f}, -1, true},
+        // The flag filling much of the screen, from its waving side and from the mast's side.
+        {"flag_close", {20, 42, 101}, {19, 41.9f, 100.8f}},
+        {"flag_close_behind", {1, 43, 96}, {2, 42.8f, 96.5f}},
+        {"wireframe_flag", {20, 42, 101}, {19, 41.9f, 100.8f}, -1, true},
         {"all_hidden", {0, 47, 0}, {1, 47, 1}, -2},
     };
     const char* groups[7] = {"sky", "terrain", "sea", "palms", "raft", "crates", "gulls"};
