@@ -65,6 +65,9 @@ void CSkyBox::Draw() {
     glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
     const bool passing = glIsEnabled(GL_ALPHA_TEST) && function == GL_GREATER && colour[3] > reference;
     if (passing) glDisable(GL_ALPHA_TEST);
-    for (CTexturedQuad& face : m_faces) face.DrawQuad();
+    // Each face binds its own bitmap; texturing stays on from the first to the last.
+    glEnable(GL_TEXTURE_2D);
+    for (CTexturedQuad& face : m_faces) face.DrawTexturedQuad();
+    glDisable(GL_TEXTURE_2D);
     if (passing) glEnable(GL_ALPHA_TEST);
 }

@@ -32,6 +32,11 @@ void CTexturedQuad::SetCutout(std::shared_ptr<const tool::CCutout> cutout) { m_p
 
 void CTexturedQuad::DrawQuad() {
     glEnable(GL_TEXTURE_2D);
+    DrawTexturedQuad();
+    glDisable(GL_TEXTURE_2D);
+}
+
+void CTexturedQuad::DrawTexturedQuad() {
     glBindTexture(GL_TEXTURE_2D, m_texture);
     int box[4] = {0, 0, 0, 0};
     bool scissored = false;
@@ -49,11 +54,8 @@ void CTexturedQuad::DrawQuad() {
         tool::SetMinFilter(magnified ? GL_LINEAR : m_ownMinFilter);
         if (magnified && m_pCutout != nullptr) scissored = tool::CutoutBox(view, *m_pCutout, box);
     }
-    if (scissored && (box[2] == 0 || box[3] == 0)) {
-        // Every pixel would fail the alpha test.
-        glDisable(GL_TEXTURE_2D);
-        return;
-    }
+    // Every pixel would fail the alpha test.
+    if (scissored && (box[2] == 0 || box[3] == 0)) return;
     if (scissored) {
         glScissor(box[0], box[1], box[2], box[3]);
         glEnable(GL_SCISSOR_TEST);
@@ -62,7 +64,6 @@ void CTexturedQuad::DrawQuad() {
     EmitCorners();
     glEnd();
     if (scissored) glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_TEXTURE_2D);
 }
 
 void CTexturedQuad::EmitCorners() const {

@@ -22,6 +22,8 @@ public:
     void SetTexture(unsigned int name);
     // Draws the four corners as one GL_QUADS quad with the texture; no transformation.
     void DrawQuad();
+    // The same with texturing already on, and left on.
+    void DrawTexturedQuad();
     // From now on DrawQuad samples the texture with a plain GL_LINEAR minifying filter whenever
     // the quad is seen magnified at every pixel (the same picture, for less work), and with the
     // texture's own minifying filter, as it is now, otherwise. Binds the texture.
