@@ -7,6 +7,7 @@
 
 #include "render/opengl.h"
 #include "render/texture_loader.h"
+#include "render/view_volume.h"
 
 namespace {
 
@@ -44,6 +45,13 @@ void CCrate::Draw()
     }
     glPushMatrix();
     Translate(m_position.x, m_position.y, m_position.z);
+    // Here and flattened as the shadow: out of sight, nothing is sent.
+    CVector corners[8];
+    tool::BoxCorners(CVector(-m_size.x, -m_size.y, -m_size.z), m_size, corners);
+    if (tool::OutsideView(corners, 8)) {
+        glPopMatrix();
+        return;
+    }
     // The five faces share the planks: texturing is switched on and the picture bound once for
     // all of them, not per face. Each face stays a draw of its own all the same: Mesa would join
     // back-to-back quads into one draw, and its software rasterizer then rounds a few pixels

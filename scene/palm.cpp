@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include "render/texture_loader.h"
+#include "render/view_volume.h"
 
 namespace {
 
@@ -50,6 +51,13 @@ void CPalm::Draw()
     }
     glPushMatrix();
     Translate(m_position.x, m_position.y, m_position.z);
+    // Both quads lie in this box around the trunk; out of sight, nothing is sent.
+    CVector corners[8];
+    tool::BoxCorners(CVector(0, 0, -m_size.x), CVector(m_size.x, m_size.y, m_size.x), corners);
+    if (tool::OutsideView(corners, 8)) {
+        glPopMatrix();
+        return;
+    }
     DrawQuad();
     // The second quad is turned a quarter about the trunk, the first quad's vertical centre line.
     const float halfWidth = m_size.x / 2;
@@ -74,6 +82,11 @@ void CPalm::DrawShadow()
         return;
     }
     // Only the first quad throws a shadow: the palm's silhouette, in translucent black.
+    CVector casters[4];
+    ShadowCasterPoints(casters);
+    if (tool::OutsideView(casters, 4, m_shadowMatrix)) {
+        return;
+    }
     BeginShadow();
     glPushMatrix();
     Translate(m_position.x, m_position.y, m_position.z);

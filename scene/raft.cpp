@@ -12,6 +12,7 @@
 #include "audio/soundscape.h"
 #include "render/opengl.h"
 #include "render/texture_loader.h"
+#include "render/view_volume.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ constexpr float kBeamOffset = 10.0f;     // beams either side of the centre alon
 constexpr float kMastRadius = 0.25f;
 constexpr float kMastHeight = 19.0f;
 constexpr int kMastSides = 5;            // slices and stacks of the cylinder
+constexpr float kMargin = 0.5f;          // the boxes around the shapes are this much wider
 
 }  // namespace
 
@@ -95,6 +97,17 @@ void CRaft::Draw()
     // Tilting before the raft's own translations also moves it: the deck's centre is drawn at
     // about (10, 24.4, 103.1), on the ground.
     Rotate(kTilt, 1, 0, 0);
+    // Out of sight the flag waves on, and the raft leaves what a drawn one leaves.
+    CVector corners[8];
+    tool::BoxCorners(CVector(px - 12 - kMargin, py - 1 - kMargin, pz - 10 - kMargin),
+                     CVector(px + 12 + kMargin, py + kMastHeight + kMargin, pz + 10 + kMargin), corners);
+    if (tool::OutsideView(corners, 8)) {
+        m_flag.Animate();
+        glColor4f(1, 1, 1, 1);
+        glEnable(GL_TEXTURE_2D);
+        glPopMatrix();
+        return;
+    }
     for (CCrate& beam : m_beams) {
         glPushMatrix();
         beam.Draw();
@@ -131,8 +144,6 @@ void CRaft::ShadowCasterPoints(CVector points[16]) const
     const float px = m_position.x;
     const float py = m_position.y;
     const float pz = m_position.z;
-    // A little wider than the shapes themselves.
-    constexpr float kMargin = 0.5f;
     const float mastSide = kMastRadius + kMargin;
     // The flag's grid spans -4.5 .. -0.1 across and down, its wave 0 .. 1 out of its plane; its
     // quarter turn about y takes across to world -z and the wave to world x.
@@ -166,6 +177,11 @@ void CRaft::DrawShadow()
     const float pz = m_position.z;
 
     // Only the mast and the flag throw a shadow; the deck and beams lie on the ground.
+    CVector casters[16];
+    ShadowCasterPoints(casters);
+    if (tool::OutsideView(casters, 16, m_shadowMatrix)) {
+        return;
+    }
     BeginShadow();
     glPushMatrix();
     Rotate(kTilt, 1, 0, 0);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "audio/soundscape.h"
+#include "render/view_volume.h"
 
 int g_frameCount = 0;
 
@@ -28,6 +29,8 @@ constexpr DWORD kSecondarySegment = 128;  // a cry mixes with whatever else play
 constexpr float kCryMinDistance = 15.0f;  // scene units
 constexpr float kWingTop = 0.3f;          // the beat turns down once above this height
 constexpr float kWingStep = 0.01f;        // wing-tip height change per frame
+constexpr float kModelHalfLength = 1.0f;  // the model lies within x -0.94 .. 0.7
+constexpr float kModelHalfSpan = 2.0f;    // and z -1.95 .. 1.95
 
 // One polygon of the gull: 'W' in a vertex's y stands for the current wing-tip height.
 struct GullVertex {
@@ -113,15 +116,22 @@ void CSeagull::Animate()
     glPushMatrix();
     Translate(m_position.x + m_offsetX, m_position.y, m_position.z + m_offsetZ);
     Rotate(heading, 0, 1, 0);
-    Draw();
+    // A gull out of sight beats its wings all the same, and leaves what a drawn one leaves.
+    CVector corners[8];
+    tool::BoxCorners(CVector(-kModelHalfLength, -2 * kWingStep, -kModelHalfSpan),
+                     CVector(kModelHalfLength, kWingTop + 2 * kWingStep, kModelHalfSpan), corners);
+    if (tool::OutsideView(corners, 8)) {
+        BeatWings();
+        glColor4f(1, 1, 1, 1);
+        glEnable(GL_TEXTURE_2D);
+    } else {
+        Draw();
+    }
     glPopMatrix();
 }
 
-void CSeagull::Draw()
+void CSeagull::BeatWings()
 {
-    if (!m_bInitialized) {
-        return;
-    }
     // The wing tips swing between 0 and 0.31 above the body: 62 frames per beat.
     m_size.y += m_wingSpeed;
     if (m_size.y > kWingTop) {
@@ -130,6 +140,14 @@ void CSeagull::Draw()
     if (m_size.y < 0) {
         m_wingSpeed = kWingStep;
     }
+}
+
+void CSeagull::Draw()
+{
+    if (!m_bInitialized) {
+        return;
+    }
+    BeatWings();
     const float wing = m_size.y;
 
     glDisable(GL_TEXTURE_2D);

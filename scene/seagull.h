@@ -14,6 +14,8 @@ public:
     void Draw() override;
     void DrawShadow() override {}
     void Animate() override;
+    // The wing tips' step of this frame, which Draw takes first.
+    void BeatWings();
     void UpdateSound() override;
 
     void SetFlightAngle(float degrees) { m_flightAngle = degrees; }

@@ -1,0 +1,69 @@
+#include "render/view_volume.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+namespace tool {
+
+namespace {
+
+// c = a b, 4 x 4, column-major, in double precision.
+void Multiply(const double a[16], const double b[16], double c[16]) {
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            double sum = 0;
+            for (int k = 0; k < 4; ++k) sum += a[k * 4 + row] * b[column * 4 + k];
+            c[column * 4 + row] = sum;
+        }
+}
+
+// A point counts as outside a plane only by more than this share of its coordinates' size, so
+// that rounding here never leaves out what the rasterizer would still draw.
+constexpr double kSlack = 1e-4;
+
+}  // namespace
+
+bool OutsideView(const CVector* points, int count, const float* extra) {
+    if (count <= 0) return false;
+    float modelView[16];
+    float projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    double mv[16], p[16], object[16];
+    for (int k = 0; k < 16; ++k) {
+        mv[k] = modelView[k];
+        p[k] = projection[k];
+    }
+    if (extra != nullptr) {
+        double e[16];
+        for (int k = 0; k < 16; ++k) e[k] = extra[k];
+        double product[16];
+        Multiply(mv, e, product);
+        for (int k = 0; k < 16; ++k) mv[k] = product[k];
+    }
+    Multiply(p, mv, object);
+    // One bit per plane (x < -w, x > w, y < -w, y > w, z < -w, z > w) that every point is beyond.
+    unsigned beyondAll = 0x3f;
+    for (int i = 0; i < count && beyondAll != 0; ++i) {
+        const CVector& v = points[i];
+        double clip[4];
+        for (int r = 0; r < 4; ++r) clip[r] = object[r] * v.x + object[4 + r] * v.y + object[8 + r] * v.z + object[12 + r];
+        const double w = clip[3];
+        unsigned beyond = 0;
+        for (int axis = 0; axis < 3; ++axis) {
+            const double slack = kSlack * (std::fabs(clip[axis]) + std::fabs(w));
+            if (-clip[axis] - w > slack) beyond |= 1u << (2 * axis);
+            if (clip[axis] - w > slack) beyond |= 1u << (2 * axis + 1);
+        }
+        beyondAll &= beyond;
+    }
+    return beyondAll != 0;
+}
+
+void BoxCorners(const CVector& low, const CVector& high, CVector corners[8]) {
+    for (int k = 0; k < 8; ++k)
+        corners[k] = CVector((k & 1) ? high.x : low.x, (k & 2) ? high.y : low.y, (k & 4) ? high.z : low.z);
+}
+
+}  // namespace tool

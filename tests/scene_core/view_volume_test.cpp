@@ -1,0 +1,68 @@
+// What the view volume test may leave out: only geometry wholly beyond one plane, never a
+// shape that reaches into the view from outside, however its corners lie.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <memory>
+
+#include "glx_test_window.h"
+#include "render/view_volume.h"
+
+namespace {
+
+class ViewVolume : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_window = std::make_unique<GlxTestWindow>(); }
+    static void TearDownTestSuite() { s_window.reset(); }
+    void SetUp() override {
+        // The eye at the origin looking down -z, 45 degrees high, 4 : 3, near 4, far 4000.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(45.0, 4.0 / 3.0, 4.0, 4000.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    static std::unique_ptr<GlxTestWindow> s_window;
+};
+
+std::unique_ptr<GlxTestWindow> ViewVolume::s_window;
+
+TEST_F(ViewVolume, LeavesOutOnlyWhatLiesBeyondOnePlane) {
+    struct Case {
+        const char* name;
+        CVector low, high;
+        bool outside;
+    };
+    const Case cases[] = {
+        {"in front", {-1, -1, -60}, {1, 1, -50}, false},
+        {"behind the eye", {-1, -1, 10}, {1, 1, 20}, true},
+        {"between the eye and the near plane", {-1, -1, -3}, {1, 1, -1}, true},
+        {"beyond the far plane", {-1, -1, -5000}, {1, 1, -4500}, true},
+        {"far to the right", {100, -1, -60}, {120, 1, -50}, true},
+        {"high above", {-1, 100, -60}, {1, 120, -50}, true},
+        // Each corner outside some plane, but not all outside the same one: it crosses the view.
+        {"across the view, corners outside", {-200, -1, -60}, {200, 1, -50}, false},
+        {"from behind the eye to in front", {-1, -1, 20}, {1, 1, -20}, false},
+        {"around the eye", {-10, -10, -10}, {10, 10, 10}, false},
+    };
+    for (const Case& c : cases) {
+        CVector corners[8];
+        tool::BoxCorners(c.low, c.high, corners);
+        EXPECT_EQ(tool::OutsideView(corners, 8), c.outside) << c.name;
+    }
+}
+
+TEST_F(ViewVolume, ReadsTheMatricesInForce) {
+    CVector corners[8];
+    tool::BoxCorners({-1, -1, -60}, {1, 1, -50}, corners);
+    // Turned half round, the box in front lies behind; an extra matrix moves it back again.
+    glRotatef(180, 0, 1, 0);
+    EXPECT_TRUE(tool::OutsideView(corners, 8));
+    const float turnBack[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+    EXPECT_FALSE(tool::OutsideView(corners, 8, turnBack));
+}
+
+}  // namespace
