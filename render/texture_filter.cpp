@@ -40,6 +40,8 @@ constexpr int kBlock = 32;
 // A texel passes if its alpha, plus this much for the filter's rounding, is above the
 // reference (in 1/255).
 constexpr double kAlphaRounding = 2.0;
+// Texture coordinates beyond this are not looked up (the texel indices would not fit an int).
+constexpr double kFarthestTexCoord = 1e4;
 
 using Point = std::array<double, 3>;
 
@@ -336,8 +338,8 @@ bool CutoutBox(const CQuadView& view, const CCutout& cutout, int box[4]) {
                 // The texels around each sampled point, one more either side for rounding.
                 const auto first = [](double v, int side) { return static_cast<int>(std::floor(v * side - 0.5)) - 1; };
                 const auto last = [](double v, int side) { return static_cast<int>(std::floor(v * side - 0.5)) + 2; };
-                if (!(std::fabs(lo[0]) < 1e6 && std::fabs(hi[0]) < 1e6 && std::fabs(lo[1]) < 1e6 &&
-                      std::fabs(hi[1]) < 1e6)) {
+                const auto near = [](double v) { return std::fabs(v) < kFarthestTexCoord; };
+                if (!(near(lo[0]) && near(hi[0]) && near(lo[1]) && near(hi[1]))) {
                     needed = true;
                 } else {
                     needed = cutout.AnyPassing(first(lo[0], cutout.m_width), first(lo[1], cutout.m_height),
