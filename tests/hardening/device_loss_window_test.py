@@ -7,10 +7,9 @@ nothing, the output is written again once the device is back (the shim writes ea
 opened again to a file of its own), and Esc ends the program normally."""
 
 import os
-import sys
 import time
 
-from program_session import Display, Failure, Program, check, wait_for
+from program_session import Display, Program, check, run_script, wait_for
 
 LOSS_SHIM = os.environ["PALMCREST_DEVICE_LOSS_SHIM"]
 MIXER_THREAD = "pc-audio-mixer"
@@ -84,8 +83,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Failure as failure:
-        print("FAIL: %s" % failure)
-        sys.exit(1)
+    run_script(main)

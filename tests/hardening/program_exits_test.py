@@ -6,10 +6,9 @@ report of the sanitizers on standard error."""
 
 import os
 import signal
-import sys
 import time
 
-from program_session import BIN, Display, Failure, Program, check, wait_for
+from program_session import BIN, Display, Program, check, run_script, wait_for
 
 
 def normal_exit(display, config):
@@ -139,8 +138,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Failure as failure:
-        print("FAIL: %s" % failure)
-        sys.exit(1)
+    run_script(main)

@@ -10,7 +10,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from xdisplay import TIMEOUT_SCALE, TestFailure, XDisplay, check, wait_for  # noqa: E402,F401
+from xdisplay import TIMEOUT_SCALE, TestFailure, XDisplay, check, run_script, wait_for  # noqa: E402,F401
 
 BIN = os.environ["PALMCREST_BIN"]
 SHIM = os.environ["PALMCREST_SOAK_SHIM"]

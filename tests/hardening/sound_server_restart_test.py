@@ -9,10 +9,9 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import time
 
-from program_session import Display, Failure, Program, check, wait_for
+from program_session import Display, Program, check, run_script, wait_for
 
 SINK = "palmcrest"
 MIXER_THREAD = "pc-audio-mixer"
@@ -138,8 +137,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Failure as failure:
-        print("FAIL: %s" % failure)
-        sys.exit(1)
+    run_script(main)

@@ -5,6 +5,7 @@ in parallel. Test scripts put this folder on sys.path and import it."""
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -16,6 +17,15 @@ class TestFailure(Exception):
 def check(condition, message):
     if not condition:
         raise TestFailure(message)
+
+
+def run_script(main):
+    """Ends a test script with main()'s status, or with 1 and the failure's message."""
+    try:
+        sys.exit(main())
+    except TestFailure as failure:
+        print("FAIL: %s" % failure)
+        sys.exit(1)
 
 
 # Waits are upper bounds, met at once when things work; a loaded machine (a sanitizer build,

@@ -22,7 +22,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from xdisplay import TestFailure, XDisplay, check, wait_for  # noqa: E402
+from xdisplay import TestFailure, XDisplay, check, run_script, wait_for  # noqa: E402
 
 BIN = os.environ["PALMCREST_BIN"]
 SHIM = os.environ["PALMCREST_SOAK_SHIM"]
@@ -260,8 +260,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        sys.exit(main())
-    except Failure as failure:
-        print("FAIL: %s" % failure)
-        sys.exit(1)
+    run_script(main)
