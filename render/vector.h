@@ -19,5 +19,15 @@ void PlaneNormal(const float points[9], CVector& normal);
 // Column-major matrix that flattens geometry onto the plane through the three points,
 // as lit from the direction (lx, ly, lz) by a light infinitely far away.
 void ShadowMatrix(const float points[9], float lx, float ly, float lz, float matrix[16]);
+// c = a b, 4 x 4, column-major, summed in the precision of T.
+template <class T>
+void MultiplyMatrices(const T a[16], const T b[16], T c[16]) {
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row) {
+            T sum = 0;
+            for (int k = 0; k < 4; ++k) sum += a[k * 4 + row] * b[column * 4 + k];
+            c[column * 4 + row] = sum;
+        }
+}
 // Seeds the standard library's generator with the current time.
 void SeedRandom();

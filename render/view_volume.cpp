@@ -8,16 +8,6 @@ namespace tool {
 
 namespace {
 
-// c = a b, 4 x 4, column-major, in double precision.
-void Multiply(const double a[16], const double b[16], double c[16]) {
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row) {
-            double sum = 0;
-            for (int k = 0; k < 4; ++k) sum += a[k * 4 + row] * b[column * 4 + k];
-            c[column * 4 + row] = sum;
-        }
-}
-
 // A point counts as outside a plane only by more than this share of its coordinates' size, so
 // that rounding here never leaves out what the rasterizer would still draw.
 constexpr double kSlack = 1e-4;
@@ -39,10 +29,10 @@ bool OutsideView(const CVector* points, int count, const float* extra) {
         double e[16];
         for (int k = 0; k < 16; ++k) e[k] = extra[k];
         double product[16];
-        Multiply(mv, e, product);
+        MultiplyMatrices(mv, e, product);
         for (int k = 0; k < 16; ++k) mv[k] = product[k];
     }
-    Multiply(p, mv, object);
+    MultiplyMatrices(p, mv, object);
     // One bit per plane (x < -w, x > w, y < -w, y > w, z < -w, z > w) that every point is beyond.
     unsigned beyondAll = 0x3f;
     for (int i = 0; i < count && beyondAll != 0; ++i) {

@@ -28,16 +28,6 @@ constexpr float kClipPlaneW = 3.9f;        // a little before the near plane, at
 constexpr int kMostCasterPoints = 16;      // the raft's
 constexpr int kScissorMargin = 3;          // pixels around the projected shadows
 
-// c = a b, 4 x 4, column-major.
-void MultiplyMatrices(const float a[16], const float b[16], float c[16]) {
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += a[k * 4 + row] * b[column * 4 + k];
-            c[column * 4 + row] = sum;
-        }
-}
-
 // Placement of a palm or crate and the three points of the ground its shadow falls on.
 struct Placement {
     float x, y, z;
