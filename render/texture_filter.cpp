@@ -34,7 +34,7 @@ constexpr double kMostTexelsPerPixel = 0.85;
 // The view's side planes are widened by this share, for the pixels just outside the viewport
 // that a group of four still samples.
 constexpr double kSideMargin = 0.02;
-constexpr int kMostClippedCorners = 4 + 6;
+constexpr int kMostClippedCorners = CQuadView::kMostVisibleCorners;
 // Side of the blocks of pixels judged at once by the cut-out box.
 constexpr int kBlock = 32;
 // A texel passes if its alpha, plus this much for the filter's rounding, is above the
@@ -54,8 +54,8 @@ Point Eye(const CQuadView& view, int k) { return {view.eye[k][0], view.eye[k][1]
 Point S(const CQuadView& view) { return {view.alongS[0], view.alongS[1], view.alongS[2]}; }
 Point T(const CQuadView& view) { return {view.alongT[0], view.alongT[1], view.alongT[2]}; }
 
-// The part of the quad inside the (slightly widened) view: the quad clipped by the six planes,
-// in eye space. With the centred perspective, clip x = p0 x, y = p5 y, w = -z, z = p10 z + p14.
+// The quad clipped by the six planes of the (slightly widened) view, in eye space. With the
+// centred perspective, clip x = p0 x, y = p5 y, w = -z, z = p10 z + p14.
 int ClipToView(const CQuadView& view, Point polygon[kMostClippedCorners]) {
     const double* p = view.projection;
     const auto distance = [&](const Point& q, int plane) {
@@ -132,12 +132,23 @@ bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& 
     }
     view.origin[0] = texCoords[0][0];
     view.origin[1] = texCoords[0][1];
+    for (int r = 0; r < 2; ++r) {
+        view.texLow[r] = view.texHigh[r] = texCoords[0][r];
+        for (int k = 1; k < 4; ++k) {
+            view.texLow[r] = std::min(view.texLow[r], static_cast<double>(texCoords[k][r]));
+            view.texHigh[r] = std::max(view.texHigh[r], static_cast<double>(texCoords[k][r]));
+        }
+    }
     // The fourth corner must sit where that even texturing puts it.
     const double ds2 = texCoords[2][0] - texCoords[0][0], dt2 = texCoords[2][1] - texCoords[0][1];
     Point miss;
     for (int r = 0; r < 3; ++r) miss[r] = eye[2][r] - (eye[0][r] + view.alongS[r] * ds2 + view.alongT[r] * dt2);
     const double size = std::sqrt(std::max(Dot(e1, e1), Dot(e3, e3)));
-    return std::sqrt(Dot(miss, miss)) <= 1e-4 * size && size > 0;
+    if (!(std::sqrt(Dot(miss, miss)) <= 1e-4 * size && size > 0)) return false;
+    Point polygon[kMostClippedCorners];
+    view.visibleCount = ClipToView(view, polygon);
+    for (int k = 0; k < view.visibleCount; ++k) std::copy(polygon[k].begin(), polygon[k].end(), view.visible[k]);
+    return true;
 }
 
 bool SeenMagnified(const CQuadView& view, int width, int height) {
@@ -157,15 +168,14 @@ bool SeenMagnified(const CQuadView& view, int width, int height) {
     if (!(normalLength > 0)) return false;
     const double h = std::fabs(Dot(normal, Eye(view, 0))) / normalLength;
     if (!(h > 0)) return false;
-    Point polygon[kMostClippedCorners];
-    const int count = ClipToView(view, polygon);
     // Nothing of it inside the view: no pixel samples it, either filter draws the same nothing.
-    if (count == 0) return true;
+    if (view.visibleCount == 0) return true;
     double farthest = 0;
     double deepest = 0;
-    for (int k = 0; k < count; ++k) {
-        farthest = std::max(farthest, Dot(polygon[k], polygon[k]));
-        deepest = std::max(deepest, -polygon[k][2]);
+    for (int k = 0; k < view.visibleCount; ++k) {
+        const double* v = view.visible[k];
+        farthest = std::max(farthest, v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        deepest = std::max(deepest, -v[2]);
     }
     const double texelsPerPixel = std::sqrt(farthest) * deepest / (f * h * std::sqrt(smallest));
     return texelsPerPixel < kMostTexelsPerPixel;
@@ -250,15 +260,14 @@ bool CutoutBox(const CQuadView& view, const CCutout& cutout, int box[4]) {
     const double* p = view.projection;
     const int* vp = view.viewport;
     // The window box of the quad's part inside the view.
-    Point polygon[kMostClippedCorners];
-    const int count = ClipToView(view, polygon);
-    if (count == 0) return false;
+    if (view.visibleCount == 0) return false;
     double left = vp[0] + vp[2], right = vp[0], bottom = vp[1] + vp[3], top = vp[1];
-    for (int k = 0; k < count; ++k) {
-        const double w = -polygon[k][2];
+    for (int k = 0; k < view.visibleCount; ++k) {
+        const double* v = view.visible[k];
+        const double w = -v[2];
         if (!(w > 0)) return false;
-        const double x = vp[0] + (p[0] * polygon[k][0] / w + 1) / 2 * vp[2];
-        const double y = vp[1] + (p[5] * polygon[k][1] / w + 1) / 2 * vp[3];
+        const double x = vp[0] + (p[0] * v[0] / w + 1) / 2 * vp[2];
+        const double y = vp[1] + (p[5] * v[1] / w + 1) / 2 * vp[3];
         left = std::min(left, x);
         right = std::max(right, x);
         bottom = std::min(bottom, y);
@@ -289,20 +298,6 @@ bool CutoutBox(const CQuadView& view, const CCutout& cutout, int box[4]) {
         st[1] = view.origin[1] + (gss * b - gst * a) / gram;
         return true;
     };
-    // The quad's own range of texture coordinates bounds what its pixels sample.
-    double sLo = view.origin[0], sHi = sLo, tLo = view.origin[1], tHi = tLo;
-    for (int k = 1; k < 4; ++k) {
-        const Point offset = Minus(Eye(view, k), origin);
-        double st[2];
-        const double a = Dot(alongS, offset), b = Dot(alongT, offset);
-        st[0] = view.origin[0] + (gtt * a - gst * b) / gram;
-        st[1] = view.origin[1] + (gss * b - gst * a) / gram;
-        sLo = std::min(sLo, st[0]);
-        sHi = std::max(sHi, st[0]);
-        tLo = std::min(tLo, st[1]);
-        tHi = std::max(tHi, st[1]);
-    }
-
     // Blocks aligned on the window's grid, their corners shared.
     const int bx0 = x0 / kBlock, by0 = y0 / kBlock;
     const int columns = (x1 - 1) / kBlock - bx0 + 1, rows = (y1 - 1) / kBlock - by0 + 1;
@@ -330,10 +325,11 @@ bool CutoutBox(const CQuadView& view, const CCutout& cutout, int box[4]) {
                 }
             }
             if (!needed) {
-                lo[0] = std::max(lo[0], sLo);
-                hi[0] = std::min(hi[0], sHi);
-                lo[1] = std::max(lo[1], tLo);
-                hi[1] = std::min(hi[1], tHi);
+                // The quad's own range of texture coordinates bounds what its pixels sample.
+                for (int r = 0; r < 2; ++r) {
+                    lo[r] = std::max(lo[r], view.texLow[r]);
+                    hi[r] = std::min(hi[r], view.texHigh[r]);
+                }
                 if (lo[0] > hi[0] || lo[1] > hi[1]) continue;  // no pixel of the quad here
                 // The texels around each sampled point, one more either side for rounding.
                 const auto first = [](double v, int side) { return static_cast<int>(std::floor(v * side - 0.5)) - 1; };

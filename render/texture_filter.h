@@ -15,12 +15,20 @@ namespace tool {
 
 // A flat quad as the current model-view and projection matrices and viewport show it.
 struct CQuadView {
+    static constexpr int kMostVisibleCorners = 4 + 6;  // a quad clipped by six planes
+
     double eye[4][3];     // corners in eye space
     double origin[2];     // texture coordinates of corner 0
+    double texLow[2];     // the smallest s and t of the corners
+    double texHigh[2];    // and the largest
     double alongS[3];     // eye-space displacement per unit of s
     double alongT[3];     // and per unit of t
     double projection[16];
     int viewport[4];
+    // The part of the quad inside the (slightly widened) view, in eye space; none if it is
+    // wholly outside.
+    double visible[kMostVisibleCorners][3];
+    int visibleCount;
 };
 
 // Reads the current matrices, viewport and polygon mode for the flat quad with these corners

@@ -41,6 +41,18 @@ GLuint MakeTexture(GLenum minFilter) {
     return name;
 }
 
+// The quad of every test: 40 x 40 units facing +z around the origin, the texture once on it.
+const CVector kCorners[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
+const float kTexCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+void SetQuad(CTexturedQuad& quad, GLuint texture) {
+    CTexCorner corners[4];
+    for (int k = 0; k < 4; ++k)
+        corners[k] = CTexCorner(kCorners[k].x, kCorners[k].y, kCorners[k].z, kTexCoords[k][0], kTexCoords[k][1]);
+    quad.SetCorners(corners[0], corners[1], corners[2], corners[3]);
+    quad.SetTexture(texture);
+}
+
 struct Pose {
     const char* name;
     float distance;  // eye to the quad's centre
@@ -48,6 +60,18 @@ struct Pose {
     int viewport;    // side of the square viewport, pixels
     bool linear;     // whether the quad may be drawn with GL_LINEAR there
 };
+
+// The eye looking at the quad from the pose, in a square viewport.
+void Place(const Pose& pose) {
+    glViewport(0, 0, pose.viewport, pose.viewport);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, 1.0, 4.0, 4000.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0, -pose.distance);
+    glRotatef(pose.yaw, 0, 1, 0);
+}
 
 class LinearWhenMagnified : public ::testing::Test {
 protected:
@@ -57,16 +81,9 @@ protected:
     // The quad, 40 x 40 units with the texture once, drawn alone at the pose; the filter in force
     // after it is drawn goes to *filter.
     static std::vector<unsigned char> Draw(CTexturedQuad& quad, const Pose& pose, GLint* filter) {
-        glViewport(0, 0, pose.viewport, pose.viewport);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45.0, 1.0, 4.0, 4000.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        Place(pose);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glTranslatef(0, 0, -pose.distance);
-        glRotatef(pose.yaw, 0, 1, 0);
         quad.DrawQuad();
         glBindTexture(GL_TEXTURE_2D, quad.m_texture);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -96,11 +113,7 @@ TEST_F(LinearWhenMagnified, DrawsWhatTheMipmapsDraw) {
     for (const GLenum own : {GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_NEAREST}) {
         CTexturedQuad reference;
         CTexturedQuad switching;
-        for (CTexturedQuad* quad : {&reference, &switching}) {
-            quad->SetCorners(CTexCorner(-20, -20, 0, 0, 0), CTexCorner(20, -20, 0, 1, 0), CTexCorner(20, 20, 0, 1, 1),
-                             CTexCorner(-20, 20, 0, 0, 1));
-            quad->SetTexture(MakeTexture(own));
-        }
+        for (CTexturedQuad* quad : {&reference, &switching}) SetQuad(*quad, MakeTexture(own));
         switching.SetLinearWhenMagnified();
         for (const Pose& pose : poses) {
             GLint referenceFilter = 0;
@@ -115,34 +128,26 @@ TEST_F(LinearWhenMagnified, DrawsWhatTheMipmapsDraw) {
     glViewport(0, 0, GlxTestWindow::kWidth, GlxTestWindow::kHeight);
 }
 
-bool Magnified(const CVector corners[4], const float texCoords[4][2]) {
+bool Magnified(const float texCoords[4][2] = kTexCoords) {
     tool::CQuadView view;
-    return tool::ViewQuad(corners, texCoords, view) && tool::SeenMagnified(view, kSide, kSide);
+    return tool::ViewQuad(kCorners, texCoords, view) && tool::SeenMagnified(view, kSide, kSide);
 }
 
 TEST_F(LinearWhenMagnified, OutlinesAndShadowsKeepTheOwnFilter) {
-    const CVector corners[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
-    const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    glViewport(0, 0, 800, 800);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, 1.0, 4.0, 4000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0, 0, -30);
-    EXPECT_TRUE(Magnified(corners, texCoords));
+    const Pose close = {"close", 30, 0, 800, true};
+    Place(close);
+    EXPECT_TRUE(Magnified());
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    EXPECT_FALSE(Magnified(corners, texCoords));
+    EXPECT_FALSE(Magnified());
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     // A point light's flattening matrix is projective.
     const float projective[16] = {1, 0, 0, 0, 0, 1, 0, -0.001f, 0, 0, 1, 0, 0, 0, 0, 1};
     glMultMatrixf(projective);
-    EXPECT_FALSE(Magnified(corners, texCoords));
+    EXPECT_FALSE(Magnified());
     // Corners that are not evenly textured.
-    glLoadIdentity();
-    glTranslatef(0, 0, -30);
+    Place(close);
     const float skewed[4][2] = {{0, 0}, {1, 0}, {0.5f, 1}, {0, 1}};
-    EXPECT_FALSE(Magnified(corners, skewed));
+    EXPECT_FALSE(Magnified(skewed));
     glViewport(0, 0, GlxTestWindow::kWidth, GlxTestWindow::kHeight);
 }
 
@@ -177,11 +182,7 @@ TEST_F(LinearWhenMagnified, CutOutPixelsAreLeftOutAndTheRestIsTheSame) {
     glEnable(GL_DEPTH_TEST);
     CTexturedQuad reference;
     CTexturedQuad cut;
-    for (CTexturedQuad* quad : {&reference, &cut}) {
-        quad->SetCorners(CTexCorner(-20, -20, 0, 0, 0), CTexCorner(20, -20, 0, 1, 0), CTexCorner(20, 20, 0, 1, 1),
-                         CTexCorner(-20, 20, 0, 0, 1));
-        quad->SetTexture(MakeCutoutTexture());
-    }
+    for (CTexturedQuad* quad : {&reference, &cut}) SetQuad(*quad, MakeCutoutTexture());
     cut.SetLinearWhenMagnified();
     glBindTexture(GL_TEXTURE_2D, cut.m_texture);
     cut.SetCutout(tool::CCutout::FromBoundTexture(0.5f));
@@ -200,27 +201,18 @@ TEST_F(LinearWhenMagnified, CutOutPixelsAreLeftOutAndTheRestIsTheSame) {
         const auto drawn = Draw(cut, pose, &filter);
         EXPECT_TRUE(drawn == expected) << pose.name;
         // How much of the window the cut quad may still touch.
-        glViewport(0, 0, pose.viewport, pose.viewport);
-        glLoadIdentity();
-        glTranslatef(0, 0, -pose.distance);
-        glRotatef(pose.yaw, 0, 1, 0);
-        const CVector corners[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
-        const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        Place(pose);
         tool::CQuadView view;
         int box[4];
-        if (tool::ViewQuad(corners, texCoords, view) && tool::CutoutBox(view, *cut.m_pCutout, box)) ++leftOut;
+        if (tool::ViewQuad(kCorners, kTexCoords, view) && tool::CutoutBox(view, *cut.m_pCutout, box)) ++leftOut;
     }
     // Close up, most of the quad is left out.
     EXPECT_GE(leftOut, 3);
     // Seen whole, the quad keeps its whole box: the wrapped corner's texels reach its other corners.
-    glViewport(0, 0, 800, 800);
-    glLoadIdentity();
-    glTranslatef(0, 0, -60);
-    const CVector corners[4] = {{-20, -20, 0}, {20, -20, 0}, {20, 20, 0}, {-20, 20, 0}};
-    const float texCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    Place({"whole", 60, 0, 800, true});
     tool::CQuadView view;
     int box[4];
-    ASSERT_TRUE(tool::ViewQuad(corners, texCoords, view));
+    ASSERT_TRUE(tool::ViewQuad(kCorners, kTexCoords, view));
     EXPECT_FALSE(tool::CutoutBox(view, *cut.m_pCutout, box));
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_DEPTH_TEST);
