@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 namespace {
 
 struct Case {
+    const char* name;
     const char* what;
     const char* drivers;  // ALSOFT_DRIVERS, or nothing
     const char* file;     // where the configuration is, under a home of its own
@@ -21,16 +23,18 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"nothing configured", nullptr, ".alsoftrc", "", false},
-    {"drivers in the environment", "pulse", ".alsoftrc", "", true},
-    {"drivers before any section", nullptr, ".alsoftrc", "drivers = alsa\n", true},
-    {"drivers in [general], quoted", nullptr, ".config/alsoft.conf", "[general]\ndrivers = \"wave\"\n", true},
-    {"a setting of the PulseAudio backend", nullptr, "xdg/alsoft.conf", "[pulse]\nallow-moves = false\n", true},
-    {"a section-named key", nullptr, "named.conf", "pulse/allow-moves = true\n", true},
-    {"empty values and comments", nullptr, ".alsoftrc",
+    {"Nothing", "nothing configured", nullptr, ".alsoftrc", "", false},
+    {"DriversInTheEnvironment", "drivers in the environment", "pulse", ".alsoftrc", "", true},
+    {"DriversBeforeAnySection", "drivers before any section", nullptr, ".alsoftrc", "drivers = alsa\n", true},
+    {"DriversInGeneralQuoted", "drivers in [general], quoted", nullptr, ".config/alsoft.conf", "[general]\ndrivers = \"wave\"\n", true},
+    {"PulseSetting", "a setting of the PulseAudio backend", nullptr, "xdg/alsoft.conf", "[pulse]\nallow-moves = false\n", true},
+    {"SectionNamedKey", "a section-named key", nullptr, "named.conf", "pulse/allow-moves = true\n", true},
+    {"EmptyValuesAndComments", "empty values and comments", nullptr, ".alsoftrc",
      "[general]\ndrivers =\n# drivers = alsa\n[pulse]\nfix-rate = # later\n", false},
-    {"drivers of another section", nullptr, ".alsoftrc", "[alsa]\ndrivers = alsa\nperiod_size = 512\n", false},
+    {"DriversOfAnotherSection", "drivers of another section", nullptr, ".alsoftrc", "[alsa]\ndrivers = alsa\nperiod_size = 512\n", false},
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
 class OutputSettings : public testing::TestWithParam<Case> {
 protected:
@@ -63,7 +67,8 @@ TEST_P(OutputSettings, SaysWhetherTheUserChoseTheOutput) {
     EXPECT_EQ(tonalink_openal::UserConfiguredLibraryOutput(), c.configured) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OutputSettings, testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Cases, OutputSettings, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(QuietLibraryLog, KeepsTheUsersLevel) {
     setenv("ALSOFT_LOGLEVEL", "3", 1);
