@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The real program playing through a real sound server, PulseAudio or PipeWire (the first
-argument), with two null sinks on a socket of its own. The program's stream shows under the
+argument; "pulseaudio-openal" plays through OpenAL Soft's own PulseAudio output, as a user's
+configuration may ask), with two null sinks on a socket of its own. The program's stream shows under the
 program's name, icon and role; the sinks' monitors record it; it follows the default sink when
 that changes and can be moved by the user; it is back within 3 s of the server's return after
 the server is stopped and started again, and the program says once that the output went and
@@ -170,8 +171,41 @@ class PipeWire(SoundServer):
         os.kill(self.bus_pid, signal.SIGTERM)
 
 
+def follows_and_moves(server, pid, index, sink, properties):
+    """The stream's properties; it follows the default sink and can be moved."""
+    wrong = dict((k, properties.get(k)) for k, v in EXPECTED.items() if properties.get(k) != v)
+    check(not wrong, "the stream's properties: %s" % wrong)
+    ours = [k for k in properties if k.startswith(("application.", "media."))]
+    check(all(properties[k] for k in ours), "empty properties: %s" % [k for k in ours if not properties[k]])
+    check(sink == SINKS[0], "the stream plays on %s, not on the default sink" % sink)
+
+    check(server.pactl("set-default-sink", SINKS[1]) is not None, "the default sink did not change")
+    wait_for(lambda: server.sink_of(pid) == SINKS[1], 3, "the stream to follow the default sink")
+    peak, rms = server.record(SINKS[1], 1.0)
+    print("after the default changed, on %s: peak %.4f" % (SINKS[1], peak))
+    check(peak > 0.001, "nothing is heard on the new default sink")
+    # WirePlumber 0.4 now and then drops a move that comes after the default changed (two
+    # runs in nine here, more on a busy machine, the command answering success): the move
+    # is made again, as a user would drag again.
+    for attempt in (1, 2, 3):
+        check(server.pactl("move-sink-input", index, SINKS[0]) is not None, "the stream could not be moved")
+        try:
+            wait_for(lambda: server.sink_of(pid) == SINKS[0], 3, "the moved stream on its new sink")
+            break
+        except Failure:
+            if attempt == 3:
+                raise
+            print("the server dropped a move")
+    peak, rms = server.record(SINKS[0], 1.0)
+    print("moved to %s: peak %.4f" % (SINKS[0], peak))
+    check(peak > 0.001, "nothing is heard where the stream was moved")
+
+
 def main(kind):
-    server_class = {"pulseaudio": PulseAudio, "pipewire": PipeWire}[kind]
+    # "pulseaudio-openal": the user's configuration names OpenAL Soft's PulseAudio driver, so
+    # the library's own output plays, pinned to its sink as it is.
+    library_output = kind.endswith("-openal")
+    server_class = {"pulseaudio": PulseAudio, "pipewire": PipeWire}[kind.split("-")[0]]
     missing = server_class.missing()
     if missing:
         print("SKIP: %s not installed" % ", ".join(missing))
@@ -184,40 +218,17 @@ def main(kind):
         server.start()
         env = dict((k, server.env[k]) for k in ("PULSE_SERVER", "PULSE_CLIENTCONFIG"))
         # No OpenAL Soft driver named: the program plays to the server itself.
-        program = Program(display, "sound-server-" + kind, config, env=dict(env, ALSOFT_DRIVERS=None))
+        drivers = "pulse" if library_output else None
+        program = Program(display, "sound-server-" + kind, config, env=dict(env, ALSOFT_DRIVERS=drivers))
         pid = program.process.pid
         window = program.main_window()
         program.wait_frames(20)
         index, sink, properties = wait_for(lambda: server.stream(pid), 10, "the program's stream on the server")
-        wrong = dict((k, properties.get(k)) for k, v in EXPECTED.items() if properties.get(k) != v)
-        check(not wrong, "the stream's properties: %s" % wrong)
-        ours = [k for k in properties if k.startswith(("application.", "media."))]
-        check(all(properties[k] for k in ours), "empty properties: %s" % [k for k in ours if not properties[k]])
-        check(sink == SINKS[0], "the stream plays on %s, not on the default sink" % sink)
         peak, rms = server.record(sink, 1.0)
         print("on %s: peak %.4f, rms %.5f" % (sink, peak, rms))
         check(peak > 0.001, "nothing is heard on the default sink")
-
-        check(server.pactl("set-default-sink", SINKS[1]) is not None, "the default sink did not change")
-        wait_for(lambda: server.sink_of(pid) == SINKS[1], 3, "the stream to follow the default sink")
-        peak, rms = server.record(SINKS[1], 1.0)
-        print("after the default changed, on %s: peak %.4f" % (SINKS[1], peak))
-        check(peak > 0.001, "nothing is heard on the new default sink")
-        # WirePlumber 0.4 now and then drops a move that comes after the default changed (two
-        # runs in nine here, more on a busy machine, the command answering success): the move
-        # is made again, as a user would drag again.
-        for attempt in (1, 2, 3):
-            check(server.pactl("move-sink-input", index, SINKS[0]) is not None, "the stream could not be moved")
-            try:
-                wait_for(lambda: server.sink_of(pid) == SINKS[0], 3, "the moved stream on its new sink")
-                break
-            except Failure:
-                if attempt == 3:
-                    raise
-                print("the server dropped the first move")
-        peak, rms = server.record(SINKS[0], 1.0)
-        print("moved to %s: peak %.4f" % (SINKS[0], peak))
-        check(peak > 0.001, "nothing is heard where the stream was moved")
+        if not library_output:
+            follows_and_moves(server, pid, index, sink, properties)
 
         server.stop()
         program.wait_frames(10)  # frames go on without the server
