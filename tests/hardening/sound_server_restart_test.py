@@ -184,16 +184,17 @@ def follows_and_moves(server, pid, index, sink, properties):
     peak, rms = server.record(SINKS[1], 1.0)
     print("after the default changed, on %s: peak %.4f" % (SINKS[1], peak))
     check(peak > 0.001, "nothing is heard on the new default sink")
-    # WirePlumber 0.4 now and then drops a move that comes after the default changed (two
-    # runs in nine here, more on a busy machine, the command answering success): the move
-    # is made again, as a user would drag again.
-    for attempt in (1, 2, 3):
+    # WirePlumber 0.4.13 now and then drops a move that comes after the default changed, the
+    # command answering success: a paplay stream fares the same. The move is made again, as a
+    # user would drag again.
+    tries = 5
+    for attempt in range(1, tries + 1):
         check(server.pactl("move-sink-input", index, SINKS[0]) is not None, "the stream could not be moved")
         try:
-            wait_for(lambda: server.sink_of(pid) == SINKS[0], 3, "the moved stream on its new sink")
+            wait_for(lambda: server.sink_of(pid) == SINKS[0], 2, "the moved stream on its new sink")
             break
         except Failure:
-            if attempt == 3:
+            if attempt == tries:
                 raise
             print("the server dropped a move")
     peak, rms = server.record(SINKS[0], 1.0)
