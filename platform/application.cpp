@@ -125,7 +125,10 @@ private:
     }
 
     void OnActivateAppEvent(wxActivateEvent& event) {
-        if (m_app.m_pMainWnd != nullptr) m_app.m_pMainWnd->OnActivateApp(event.GetActive() ? 1 : 0, 0);
+        // A second copy's box takes the keyboard only to say that this copy runs, and gives it
+        // back: this copy stays as it is (in full screen, say) meanwhile.
+        const bool toAnotherCopy = !event.GetActive() && FocusAtAnotherCopy();
+        if (m_app.m_pMainWnd != nullptr && !toAnotherCopy) m_app.m_pMainWnd->OnActivateApp(event.GetActive() ? 1 : 0, 0);
         event.Skip();
     }
 

@@ -121,7 +121,6 @@ def running_box_on_top(session, program, window):
     transient = session.x("xprop", "-id", str(box), "WM_TRANSIENT_FOR")
     check(hex(window) in transient, "the box is not transient for the main window: " + transient)
     program.dismiss_box()
-    session.key(window, "alt+Return")  # back to the windowed placement
 
 
 def top_palmcrest(session, window):
