@@ -273,6 +273,11 @@ void CMainWin::OnActivateApp(BOOL active, DWORD /*thread*/) {
     }
 }
 
+void CMainWin::OnFullScreenStateEnded() {
+    // The window manager took the window out of full screen: the mode and the mark follow.
+    if (m_bFullScreen && !m_bClosing) OnFullScreen();
+}
+
 BOOL CMainWin::OnCommand(UINT id) {
     Commands commands(*this);
     return ExecuteCommand(id, commands) ? 1 : 0;

@@ -144,8 +144,14 @@ void Frame::BindEvents() {
     // A change of state (maximized, full screen) is reported as a size, with its new type, even
     // where the size stays.
     g_signal_connect_data(GetHandle(), "window-state-event",
-                          G_CALLBACK(+[](GtkWidget*, GdkEvent*, Frame* frame) -> gboolean {
+                          G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, Frame* frame) -> gboolean {
                               frame->SendSizeEvent();
+                              // The window manager ended its full screen (its own key, say).
+                              if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0 &&
+                                  (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) == 0 &&
+                                  frame->impl != nullptr) {
+                                  frame->impl->owner->OnFullScreenStateEnded();
+                              }
                               return FALSE;
                           }),
                           this, nullptr, G_CONNECT_AFTER);
@@ -579,6 +585,7 @@ void FrameWindow::OnLButtonDown(UINT, POINT) {}
 void FrameWindow::OnLButtonUp(UINT, POINT) {}
 BOOL FrameWindow::OnQueryEndSession() { return 1; }
 void FrameWindow::OnActivateApp(BOOL, DWORD) {}
+void FrameWindow::OnFullScreenStateEnded() {}
 BOOL FrameWindow::OnCommand(UINT) { return 0; }
 BOOL FrameWindow::PreTranslateMessage(const KeyEvent&) { return 0; }
 

@@ -194,6 +194,8 @@ public:
     // The session ends (log-out, shutdown, SIGTERM, SIGHUP or SIGINT). TRUE lets it end.
     virtual BOOL OnQueryEndSession();
     virtual void OnActivateApp(BOOL active, DWORD thread);
+    // The window manager's full screen has ended, whoever ended it.
+    virtual void OnFullScreenStateEnded();
     // A menu command with the program's id; TRUE when handled.
     virtual BOOL OnCommand(UINT id);
     // Sees every key press first (none while a menu is open: the keys are the menu's); TRUE

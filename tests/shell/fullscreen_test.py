@@ -126,6 +126,12 @@ def marks_follow(session, randr, program, window):
     expect_marks(session, window, (True, False, False), "after Maximized in full screen")
     session.key(window, "alt+s", "n")
     wait_for(lambda: session.geometry(window)["width"] == 800, 5, "the window to be normal again")
+
+    # The window manager ends its full screen: the mode and the mark follow.
+    enter_full_screen(session, randr, program, window)
+    session.x("wmctrl", "-i", "-r", str(window), "-b", "remove,fullscreen", check_rc=True)
+    wait_for(lambda: randr.current_mode() == DESKTOP, 5, "the desktop mode once the window manager ended full screen")
+    expect_marks(session, window, (False, True, False), "after the window manager ended full screen")
     print("the marks follow the window")
 
 
