@@ -31,8 +31,47 @@ function(palmcrest_gzip_document template output)
     OUTPUT_FILE ${generated_dir}/${output}.gz COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
+# The metadata's releases, newest first, from the changelog's entries: the version, the day,
+# and each "  * " item (with the lines that carry it on) as one note.
+function(palmcrest_changelog_releases changelog out_var)
+  file(STRINGS ${changelog} lines)
+  set(xml "")
+  set(notes "")
+  set(item "")
+  # A line that is neither an item nor its continuation ends the item before it.
+  macro(end_item)
+    if(NOT item STREQUAL "")
+      string(REPLACE "&" "&amp;" item "${item}")
+      string(REPLACE "<" "&lt;" item "${item}")
+      string(REPLACE ">" "&gt;" item "${item}")
+      string(APPEND notes "          <li>${item}</li>\n")
+      set(item "")
+    endif()
+  endmacro()
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^    +(.*)$" AND NOT item STREQUAL "")
+      string(APPEND item " ${CMAKE_MATCH_1}")
+      continue()
+    endif()
+    end_item()
+    if(line MATCHES "^palmcrest \\(([^)]+)\\)")
+      set(version ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^  \\* (.*)$")
+      set(item "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^ -- .*>  (.+)$")
+      execute_process(COMMAND date -u +%F -d "${CMAKE_MATCH_1}"
+        OUTPUT_VARIABLE day OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+      string(APPEND xml "    <release version=\"${version}\" date=\"${day}\">\n"
+        "      <description>\n        <ul>\n${notes}        </ul>\n      </description>\n    </release>\n")
+      set(notes "")
+    endif()
+  endforeach()
+  set(${out_var} "${xml}" PARENT_SCOPE)
+endfunction()
+
 palmcrest_gzip_document(${packaging_dir}/palmcrest.6.in palmcrest.6)
 palmcrest_gzip_document(${packaging_dir}/changelog.in changelog)
+palmcrest_changelog_releases(${generated_dir}/changelog PALMCREST_METAINFO_RELEASES)
 configure_file(${packaging_dir}/${PALMCREST_APP_ID}.metainfo.xml.in ${generated_dir}/${PALMCREST_APP_ID}.metainfo.xml @ONLY)
 
 install(FILES ${generated_dir}/palmcrest.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
@@ -51,7 +90,11 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Palmcrest draws a small tropical island in
 sea that rises and falls with the tide, palms, crates, a tilted raft with
 a waving flag and seagulls circling overhead, with shadows, positional
 sound and a General MIDI music track. Fly over it with the arrow keys and
-the mouse; the menu hides and shows each part of the scene.")
+the mouse; the menu hides and shows each part of the scene.
+.
+The viewer needs a sound device: without one it shows a message at
+start-up and ends. To run it silently anyway, give OpenAL Soft its null
+output: ALSOFT_DRIVERS=null palmcrest")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
