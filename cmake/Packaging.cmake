@@ -107,18 +107,39 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # them the viewer still runs (silent music, no loading text).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fluid-soundfont-gm | timgm6mb-soundfont, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Debian keeps games in /usr/games: the package starts the program from there too. The
-# program itself stays in /usr/bin, where every PATH finds it (root's and sudo's lack
-# /usr/games). A two-line script rather than a link, which CPack would count twice in
-# Installed-Size. Only in the package: an install into ~/.local gets no games folder.
-file(CONFIGURE OUTPUT ${generated_dir}/games/palmcrest CONTENT [[
-#!/bin/sh
-exec @CPACK_PACKAGING_INSTALL_PREFIX@/@CMAKE_INSTALL_BINDIR@/palmcrest "$@"
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Debian keeps games in /usr/games: the package moves the program there from the bin/ that
+# `cmake --install` gives, after staging and before the package is made of the staged files.
+# The desktop entry starts it by name, through PATH, which has /usr/games on Debian's desktops.
+file(CONFIGURE OUTPUT ${generated_dir}/games_layout.cmake CONTENT [[
+set(staged "${CPACK_TEMPORARY_DIRECTORY}@CPACK_PACKAGING_INSTALL_PREFIX@")
+file(MAKE_DIRECTORY "${staged}/games")
+# Made with the umask's permissions: the package's folders are rwxr-xr-x whatever the umask.
+file(CHMOD "${staged}/games"
+  PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(RENAME "${staged}/@CMAKE_INSTALL_BINDIR@/palmcrest" "${staged}/games/palmcrest")
+file(GLOB left "${staged}/@CMAKE_INSTALL_BINDIR@/*")
+if(left)
+  message(FATAL_ERROR "the package would keep ${left} in @CMAKE_INSTALL_BINDIR@/")
+endif()
+file(REMOVE_RECURSE "${staged}/@CMAKE_INSTALL_BINDIR@")
 ]] @ONLY)
-# file(INSTALL) puts DESTDIR (the package's staging folder) in front of the folder itself.
-file(CONFIGURE OUTPUT ${generated_dir}/games_start.cmake CONTENT [[
-file(INSTALL "@generated_dir@/games/palmcrest" DESTINATION "@CPACK_PACKAGING_INSTALL_PREFIX@/games"
-  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PRE_BUILD_SCRIPTS ${generated_dir}/games_layout.cmake)
+# Every file and the archives carry the time of the last commit (SOURCE_DATE_EPOCH, unless
+# the environment gives one), so that two builds of one commit give the same bytes. Read when
+# cpack starts, not when the build is configured: a commit since then counts. Without git
+# (a source archive), the release day.
+file(CONFIGURE OUTPUT ${generated_dir}/source_date.cmake CONTENT [[
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git -C "@PROJECT_SOURCE_DIR@" log -1 --format=%ct
+    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE failed)
+  if(failed OR NOT epoch MATCHES "^[0-9]+$")
+    execute_process(COMMAND date -u +%s -d "@PALMCREST_RELEASE_DATE@"
+      OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+endif()
 ]] @ONLY)
-set(CPACK_INSTALL_SCRIPTS ${generated_dir}/games_start.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${generated_dir}/source_date.cmake)
 include(CPack)
