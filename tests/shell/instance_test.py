@@ -161,10 +161,35 @@ def racing_starts():
         session.close()
 
 
+def first_dies_while_starting():
+    """The copy holding the lock ends while a second one waits for its window: the waiting copy
+    sees the lock free and starts itself, with no box. The second copy reads a profile of its
+    own, so it can find no window of the first and the lock alone holds it back."""
+    session = XSession(wm=False)
+    first = Program(session, "dying-first", config=os.path.join(session.tmp, "dying-first"))
+    second = None
+    try:
+        first.main_window()
+        second = Program(session, "dying-second", config=os.path.join(session.tmp, "dying-second"))
+        time.sleep(2)  # the second copy waits for a window that never comes
+        check(not second.windows("Palmcrest"), "the second copy did not wait for the first")
+        first.stop()
+        second.main_window(30)
+        check(ALREADY not in second.stderr(), "the second copy said: " + second.stderr())
+        second.wait_frames(3)
+        print("the first copy ended while the second waited: the second one runs")
+    finally:
+        first.stop()
+        if second is not None:
+            second.stop()
+        session.close()
+
+
 def test():
     with_window_manager()
     without_window_manager()
     racing_starts()
+    first_dies_while_starting()
 
 
 if __name__ == "__main__":
