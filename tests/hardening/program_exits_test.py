@@ -64,6 +64,23 @@ def audio_start_up_failure(display, config):
         program.stop()
 
 
+def thread_refused_at_start_up(display, config):
+    """The system refuses the sound mixer's thread (a user at the limit of processes): the
+    program says so in a box and on standard error, and ends with a status that is not 0."""
+    program = Program(display, "exit-no-thread", config, preload=[os.environ["PALMCREST_THREAD_REFUSAL_SHIM"]])
+    try:
+        boxes = program.dismiss_boxes()
+        status = program.wait_exit()
+        said = program.stderr()
+        check(status != 0, "thread refused: status 0\n" + said[-3000:])
+        check(boxes == 1, "thread refused: %d message boxes, not 1\n%s" % (boxes, said[-3000:]))
+        check("could not start" in said and "thread" in said, "thread refused: not said what failed\n" + said[-3000:])
+        check("Unhandled" not in said and not program.sanitizer_reports(), "thread refused:\n" + said[-3000:])
+        print("thread refused at start-up: one box, status %d" % status)
+    finally:
+        program.stop()
+
+
 def end_by_signal(program, what, status, number=signal.SIGTERM):
     """The signal now: the program must be gone within 2 s, with that status and nothing reported."""
     name = signal.Signals(number).name
@@ -127,7 +144,7 @@ def signal_during_start_up(display, config):
 def main():
     display = Display()
     try:
-        for case in (normal_exit, second_instance, audio_start_up_failure, signal_while_running,
+        for case in (normal_exit, second_instance, audio_start_up_failure, thread_refused_at_start_up, signal_while_running,
                      signal_during_start_up):
             config = os.path.join(display.tmp, case.__name__)
             os.makedirs(config)
