@@ -163,6 +163,10 @@ std::string ShortName(const char* path) {
     std::string name = path != nullptr ? path : "";
     const std::size_t slash = name.rfind('/');
     if (slash != std::string::npos) name.erase(0, slash + 1);
+    // It goes into messages on a terminal: no control bytes (escape sequences) in it.
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
     return name.empty() ? std::string("palmcrest") : name;
 }
 
