@@ -33,12 +33,12 @@ def second_instance(display, config):
         status = second.wait_exit()
         check(boxes == 1, "second start: %d message boxes" % boxes)
         check("Application is already running..." in second.stderr(), "second start: no message")
-        check(status == 0, "second start: status %d" % status)
+        second.check_status(status, 0, "second start")
         check(not second.sanitizer_reports(), "second start: %s\n%s" % (second.sanitizer_reports(),
                                                                         second.stderr()[-3000:]))
         first.wait_frames(10)
         display.keys(window, "Escape")
-        check(first.wait_exit() == 0, "first copy: not status 0 after Esc")
+        first.check_status(first.wait_exit(), 0, "first copy, Esc")
         check(not first.sanitizer_reports(), "first copy: %s" % first.sanitizer_reports())
         print("second start: one box, status 0, no sanitizer report")
     finally:
@@ -87,7 +87,7 @@ def end_by_signal(program, what, status, number=signal.SIGTERM):
     program.process.send_signal(number)
     started = time.monotonic()
     ended = program.wait_exit(2)
-    check(ended == status, "%s with %s open: status %d, not %d" % (name, what, ended, status))
+    program.check_status(ended, status, "%s with %s open" % (name, what))
     check(not program.sanitizer_reports(), "%s with %s open: %s\n%s" % (
         name, what, program.sanitizer_reports(), program.stderr()[-3000:]))
     print("%s with %s open: gone after %.2f s, status %d" % (name, what, time.monotonic() - started, status))

@@ -24,7 +24,7 @@ def second_start(session, first, name, while_box_open=None):
         session.x("xprop", "-id", str(w), "WM_NAME", "WM_CLASS", "_NET_WM_PID") for w in opened])
     second.dismiss_box()
     rc = second.wait_exit()
-    check(rc == 0, "the second copy should exit with status 0, got %d" % rc)
+    second.check_status(rc, 0, "the second copy")
     second.stop()
     return second
 
@@ -107,7 +107,7 @@ def second_box_on_top(session, first, window):
     check("SKIP_TASKBAR" not in wm_state(session, box), "the second copy's box is not on the task bar: %s"
           % wm_state(session, box))
     second.dismiss_box()
-    check(second.wait_exit() == 0, "the second copy should exit with status 0")
+    second.check_status(second.wait_exit(), 0, "the second copy")
     second.stop()
     wait_for(lambda: client_stacking(session)[-1:] == [window], 5, "the first copy to be raised")
 
@@ -152,7 +152,7 @@ def racing_starts():
         check(told[0] is not running[0], "the same copy both runs and was told")
         told[0].dismiss_box()
         rc = told[0].wait_exit()
-        check(rc == 0, "the refused copy should exit with status 0, got %d" % rc)
+        told[0].check_status(rc, 0, "the refused copy")
         running[0].wait_frames(5)
         print("two copies started together: one runs, the other was told and exited")
     finally:
