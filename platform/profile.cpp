@@ -100,11 +100,13 @@ void Complain(const std::filesystem::path& path, const char* what) {
 }
 
 // A folder that only this user (or the superuser) can change: nobody else can put a file or a
-// link of theirs at the profile's name in it.
+// link of theirs at the profile's name in it. One that the user's own group may write is taken
+// too: a umask of 002 with a group per user makes every folder so.
 bool PrivateFolder(const std::filesystem::path& folder) {
     struct stat info {};
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-    return (info.st_uid == getuid() || info.st_uid == 0) && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return (info.st_uid == getuid() || info.st_uid == 0) && (info.st_mode & S_IWOTH) == 0 &&
+           ((info.st_mode & S_IWGRP) == 0 || info.st_gid == getgid());
 }
 
 // Where the profile really is: the file itself, or the file a link at its name points to (a

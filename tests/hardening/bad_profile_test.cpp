@@ -206,6 +206,11 @@ TEST_F(ProfileTest, ALinkIsWrittenThroughToItsTargetWhichKeepsItsMode) {
     fs::remove(platform::ProfilePath());
     ASSERT_TRUE(platform::WriteProfileString(kSection, kKey, "Palmcrest"));
     EXPECT_EQ(Mode(platform::ProfilePath()), fs::perms::owner_read | fs::perms::owner_write);
+
+    // A folder the user's own group may write (a umask of 002) still holds the profile.
+    fs::permissions(m_config, fs::perms::group_write, fs::perm_options::add);
+    EXPECT_TRUE(platform::WriteProfileString(kSection, kKey, "Again"));
+    EXPECT_EQ(Read(), "Again");
 }
 
 // Another user's link or file at the profile's name: nothing of what it leads to is read or
