@@ -303,7 +303,7 @@ BOOL WriteProfileString(std::string_view section, std::string_view key, std::str
     mode_t mode = 0600;
     if (exists) {
         struct stat info {};
-        if (stat(target.c_str(), &info) == 0) mode = info.st_mode & 07777;
+        if (stat(target.c_str(), &info) == 0) mode = info.st_mode & 0777;
         if (!ReadSmallFile(target, &text) || text.find('\0') != std::string::npos) text.clear();
     }
     const std::string updated = SetProfileValue(text, section, key, value);
