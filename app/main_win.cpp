@@ -2,6 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <exception>
+#include <new>
+#include <string>
+
 #include "app/about_box.h"
 #include "platform/app_exception.h"
 #include "app/command_table.h"
@@ -39,6 +43,12 @@ constexpr float kLoadingZ = -8.0f;
 void Report(CAppException* e) {
     e->ReportError(platform::MB_OK, 0);
     e->Delete();
+}
+
+// A start-up failure that is none of the program's own (a thread or memory the system
+// refused): the box says what failed; the box's text also goes to standard error.
+void ReportStartFailure(const std::string& what) {
+    platform::MessageBox("The program could not start: " + what + ".");
 }
 
 // The menu commands act on the window through this adapter.
@@ -96,7 +106,7 @@ CMainWin::~CMainWin() {
     // find no context any more), the menu; then the window itself.
 }
 
-BOOL CMainWin::Init() {
+BOOL CMainWin::Init() try {
     // The nominal size in the drawing's device pixels: a scaled desktop makes each of the
     // window's logical pixels several of them.
     int width = kWidth;
@@ -126,6 +136,15 @@ BOOL CMainWin::Init() {
         if (GetClientRect(&client)) OnSize(platform::SIZE_RESTORED, client.right, client.bottom);
     }
     return ready;
+} catch (const std::bad_alloc&) {
+    ReportStartFailure("not enough memory");
+    return 0;
+} catch (const std::exception& e) {
+    ReportStartFailure(e.what());
+    return 0;
+} catch (...) {
+    ReportStartFailure("an unexpected error");
+    return 0;
 }
 
 void CMainWin::CreateMainWindow(const std::string& title, int width, int height, DWORD style) {
