@@ -17,13 +17,15 @@ constexpr std::array kOptions{
     Option{'V', "version", CommandLineRequest::kVersion},
 };
 
-// An argument as it may be quoted back: control bytes (a terminal's escape sequences among
-// them) are shown as '?'.
-std::string Quoted(std::string_view argument) {
-    std::string text = "'";
-    for (const char c : argument) text += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-    return text + "'";
+// Text from the command line as it may be shown: control bytes (a terminal's escape sequences
+// among them) are shown as '?'.
+std::string Printable(std::string_view text) {
+    std::string shown;
+    for (const char c : text) shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
+    return shown;
 }
+
+std::string Quoted(std::string_view argument) { return "'" + Printable(argument) + "'"; }
 
 CommandLineRequest Bad(std::string problem) { return {CommandLineRequest::kBadUsage, std::move(problem)}; }
 
@@ -85,7 +87,7 @@ CommandLineRequest ParseCommandLine(std::span<const std::string_view> arguments)
 std::string ProgramName(const char* argv0) {
     std::string_view name = argv0 != nullptr ? argv0 : "";
     if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
-    return name.empty() ? std::string("palmcrest") : std::string(name);
+    return name.empty() ? std::string("palmcrest") : Printable(name);
 }
 
 std::optional<int> AnswerCommandLine(const CommandLineRequest& request, std::string_view program,

@@ -19,7 +19,8 @@ struct CommandLineRequest {
 // done, so a bad one anywhere wins; --help wins over --version.
 [[nodiscard]] CommandLineRequest ParseCommandLine(std::span<const std::string_view> arguments);
 
-// The program's name for its messages: the last part of argv[0], "palmcrest" when there is none.
+// The program's name for its messages: the last part of argv[0], "palmcrest" when there is none,
+// its control bytes shown as '?' as in the arguments the messages quote.
 [[nodiscard]] std::string ProgramName(const char* argv0);
 
 // Does what a request other than kRun asks and gives the exit status: 0 after the help or the

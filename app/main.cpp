@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/main_app.h"
 #include "palmcrest_version.h"
+#include "platform/display_mode.h"
 
 #if __has_include("audio/tonalink_openal/install.h")
 #include "audio/tonalink_openal/install.h"
@@ -20,6 +21,10 @@
 CMainApp theApp;
 
 int main(int argc, char** argv) {
+    // The program started again as its own display-mode watch (full screen starts it).
+    if (argc == 2 && std::string_view(argv[1]) == platform::kDisplayModeWatchArgument) {
+        return platform::RunDisplayModeWatch();
+    }
     // The options are answered before the toolkit, the display or the audio device is touched.
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + std::max(argc, 0));
     const CommandLineRequest request = ParseCommandLine(arguments);

@@ -36,12 +36,14 @@ BOOL CMainApp::IsFirstInstance() {
         return 0;
     }
     // Two copies started together both find no window; the instance lock picks one. The other
-    // waits a little for the winner's window, to bring it forward once it is there.
+    // waits a little for the winner's window, to bring it forward once it is there; should the
+    // winner end before its window came up, the lock is free again and this copy starts.
     if (platform::AcquireInstanceLock()) return 1;
     platform::ForeignWindow window = 0;
     for (DWORD waited = 0; waited < kStartingInstanceWait && window == 0; waited += kStartingInstancePoll) {
         platform::Sleep(kStartingInstancePoll);
         window = platform::FindWindowByClass(platform::GetProfileString("mcInit", "mcClsName", "None"));
+        if (window == 0 && platform::AcquireInstanceLock()) return 1;
     }
     TellAndRaise(window);
     return 0;

@@ -2,6 +2,10 @@
 
 #include <GL/gl.h>
 
+#include <exception>
+#include <new>
+#include <string>
+
 #include "app/about_box.h"
 #include "platform/app_exception.h"
 #include "app/command_table.h"
@@ -41,6 +45,12 @@ void Report(CAppException* e) {
     e->Delete();
 }
 
+// A start-up failure that is none of the program's own (a thread or memory the system
+// refused): the box says what failed; the box's text also goes to standard error.
+void ReportStartFailure(const std::string& what) {
+    platform::MessageBox("The program could not start: " + what + ".");
+}
+
 // The menu commands act on the window through this adapter.
 class Commands final : public CommandTarget {
 public:
@@ -58,7 +68,11 @@ public:
             default: return m_window.m_bShowSeagulls;
         }
     }
-    void ShowWindow(int command) override { m_window.ShowWindow(command); }
+    void ShowWindow(int command) override {
+        // Maximized or Normal from full screen: first back to the windowed desktop.
+        if (m_window.m_bFullScreen) m_window.OnFullScreen();
+        m_window.ShowWindow(command);
+    }
     void OnFullScreen() override { m_window.OnFullScreen(); }
     void OnHideMenu() override { m_window.OnHideMenu(); }
     void SetPolygonMode(bool wireframe) override { glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL); }
@@ -92,7 +106,7 @@ CMainWin::~CMainWin() {
     // find no context any more), the menu; then the window itself.
 }
 
-BOOL CMainWin::Init() {
+BOOL CMainWin::Init() try {
     // The nominal size in the drawing's device pixels: a scaled desktop makes each of the
     // window's logical pixels several of them.
     int width = kWidth;
@@ -122,6 +136,15 @@ BOOL CMainWin::Init() {
         if (GetClientRect(&client)) OnSize(platform::SIZE_RESTORED, client.right, client.bottom);
     }
     return ready;
+} catch (const std::bad_alloc&) {
+    ReportStartFailure("not enough memory");
+    return 0;
+} catch (const std::exception& e) {
+    ReportStartFailure(e.what());
+    return 0;
+} catch (...) {
+    ReportStartFailure("an unexpected error");
+    return 0;
 }
 
 void CMainWin::CreateMainWindow(const std::string& title, int width, int height, DWORD style) {
@@ -149,25 +172,40 @@ BOOL CMainWin::PreCreateWindow(platform::CreateStruct& cs) {
 void CMainWin::SetFullScreen() {
     m_placement.length = sizeof(platform::WindowPlacement);
     GetWindowPlacement(&m_placement);
-    SetStyle(kFullScreenStyle);
-    SetWindowPos(platform::ZOrder::Top, 0, 0, kWidth, kHeight, platform::SWP_SHOWWINDOW | platform::SWP_FRAMECHANGED);
 
+    // The mode of the output under the window first: a refused switch leaves the window as it was.
     platform::DisplayMode mode{};
-    if (!platform::GetCurrentDisplayMode(&mode)) {
+    if (!platform::GetCurrentDisplayMode(&mode, GetSafeHwnd())) {
         throw new CAppException(ERR_ENUM_DISPLAY_SETTINGS, "CMainWin::SetFullScreen", kLineEnumDisplaySettings);
     }
-    // Only the size is asked for: depth and refresh rate stay as the display chooses.
+    // Only the size is asked for: depth and refresh rate stay as the display chooses. A scaled
+    // desktop keeps its mode: 800 x 600 of its pixels would be a mode few outputs have, and 800 x
+    // 600 of the output's own cannot hold the menu bar at the desktop's scale; the window covers
+    // the output as it is, which shows the whole picture.
+    const bool scaled = platform::GetDpiForWindow(GetSafeHwnd()) != platform::USER_DEFAULT_SCREEN_DPI;
     mode.width = kWidth;
     mode.height = kHeight;
     mode.fields = platform::DM_PELSWIDTH | platform::DM_PELSHEIGHT;
-    if (!platform::ChangeDisplayMode(mode)) {
+    if (!scaled && !platform::ChangeDisplayMode(mode, GetSafeHwnd())) {
         throw new CAppException(ERR_DISPLAY_MODE, "CMainWin::SetFullScreen", kLineChangeDisplayMode);
+    }
+
+    SetStyle(kFullScreenStyle);
+    if (SetFullScreenState(1)) {
+        // The window manager covers the output with the window and keeps its windowed place.
+        SetWindowPos(platform::ZOrder::Top, 0, 0, 0, 0, platform::SWP_NOMOVE | platform::SWP_NOSIZE | platform::SWP_SHOWWINDOW);
+    } else {
+        platform::RECT area{0, 0, kWidth, kHeight};
+        if (!platform::GetDisplayModeArea(GetSafeHwnd(), &area)) area = platform::RECT{0, 0, kWidth, kHeight};
+        SetWindowPos(platform::ZOrder::Top, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                     platform::SWP_SHOWWINDOW | platform::SWP_FRAMECHANGED);
     }
     if (m_nCursorCount < 0) m_nCursorCount = platform::ShowCursor(1);
 }
 
 void CMainWin::SetDeskTop() {
     if (!m_bClosing) {
+        SetFullScreenState(0);
         SetStyle(kWindowedStyle);
         SetWindowPlacement(&m_placement);
     }
@@ -192,17 +230,19 @@ void CMainWin::ShowLoadingScreen() {
 void CMainWin::OnFullScreen() {
     try {
         if (m_bFullScreen) {
-            SetDeskTop();
+            // Windowed again even when the desktop mode cannot be put back.
+            m_bFullScreen = 0;
             m_menu.CheckMenuItem(ID_SCREEN_FULLSCREEN, false);
+            SetDeskTop();
         } else {
+            // A refused switch changes nothing: the next toggle tries again.
             SetFullScreen();
+            m_bFullScreen = 1;
             m_menu.CheckMenuItem(ID_SCREEN_FULLSCREEN, true);
         }
     } catch (CAppException* e) {
         Report(e);
     }
-    // Flipped even after a failure, so that the next toggle restores the windowed placement.
-    m_bFullScreen = !m_bFullScreen;
 }
 
 void CMainWin::OnHideMenu() {
@@ -210,9 +250,15 @@ void CMainWin::OnHideMenu() {
     SetMenu(m_bMenuShown ? &m_menu : nullptr);
 }
 
-void CMainWin::OnSize(UINT /*type*/, int cx, int cy) {
+void CMainWin::OnSize(UINT type, int cx, int cy) {
     m_gl.Resize(cx, cy);
     m_scene.Resize(cx, cy);
+    // The marks follow the window however it changed (the window manager's buttons and keys
+    // too); in full screen they keep the windowed state to come back to.
+    if (!m_bFullScreen && type != platform::SIZE_MINIMIZED) {
+        m_menu.CheckMenuItem(ID_SCREEN_MAXIMIZED, type == platform::SIZE_MAXIMIZED);
+        m_menu.CheckMenuItem(ID_SCREEN_NORMAL, type != platform::SIZE_MAXIMIZED);
+    }
 }
 
 void CMainWin::OnClose() {
@@ -244,6 +290,11 @@ void CMainWin::OnActivateApp(BOOL active, DWORD /*thread*/) {
     } catch (CAppException* e) {
         Report(e);
     }
+}
+
+void CMainWin::OnFullScreenStateEnded() {
+    // The window manager took the window out of full screen: the mode and the mark follow.
+    if (m_bFullScreen && !m_bClosing) OnFullScreen();
 }
 
 BOOL CMainWin::OnCommand(UINT id) {

@@ -38,6 +38,7 @@ public:
     void OnLButtonUp(UINT flags, platform::POINT point) override;
     BOOL OnQueryEndSession() override;
     void OnActivateApp(BOOL active, DWORD thread) override;
+    void OnFullScreenStateEnded() override;
     BOOL OnCommand(UINT id) override;
     BOOL PreTranslateMessage(const platform::KeyEvent& key) override;
 

@@ -31,8 +31,47 @@ function(palmcrest_gzip_document template output)
     OUTPUT_FILE ${generated_dir}/${output}.gz COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
+# The metadata's releases, newest first, from the changelog's entries: the version, the day,
+# and each "  * " item (with the lines that carry it on) as one note.
+function(palmcrest_changelog_releases changelog out_var)
+  file(STRINGS ${changelog} lines)
+  set(xml "")
+  set(notes "")
+  set(item "")
+  # A line that is neither an item nor its continuation ends the item before it.
+  macro(end_item)
+    if(NOT item STREQUAL "")
+      string(REPLACE "&" "&amp;" item "${item}")
+      string(REPLACE "<" "&lt;" item "${item}")
+      string(REPLACE ">" "&gt;" item "${item}")
+      string(APPEND notes "          <li>${item}</li>\n")
+      set(item "")
+    endif()
+  endmacro()
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^    +(.*)$" AND NOT item STREQUAL "")
+      string(APPEND item " ${CMAKE_MATCH_1}")
+      continue()
+    endif()
+    end_item()
+    if(line MATCHES "^palmcrest \\(([^)]+)\\)")
+      set(version ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^  \\* (.*)$")
+      set(item "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^ -- .*>  (.+)$")
+      execute_process(COMMAND date -u +%F -d "${CMAKE_MATCH_1}"
+        OUTPUT_VARIABLE day OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+      string(APPEND xml "    <release version=\"${version}\" date=\"${day}\">\n"
+        "      <description>\n        <ul>\n${notes}        </ul>\n      </description>\n    </release>\n")
+      set(notes "")
+    endif()
+  endforeach()
+  set(${out_var} "${xml}" PARENT_SCOPE)
+endfunction()
+
 palmcrest_gzip_document(${packaging_dir}/palmcrest.6.in palmcrest.6)
 palmcrest_gzip_document(${packaging_dir}/changelog.in changelog)
+palmcrest_changelog_releases(${generated_dir}/changelog PALMCREST_METAINFO_RELEASES)
 configure_file(${packaging_dir}/${PALMCREST_APP_ID}.metainfo.xml.in ${generated_dir}/${PALMCREST_APP_ID}.metainfo.xml @ONLY)
 
 install(FILES ${generated_dir}/palmcrest.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
@@ -51,7 +90,11 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Palmcrest draws a small tropical island in
 sea that rises and falls with the tide, palms, crates, a tilted raft with
 a waving flag and seagulls circling overhead, with shadows, positional
 sound and a General MIDI music track. Fly over it with the arrow keys and
-the mouse; the menu hides and shows each part of the scene.")
+the mouse; the menu hides and shows each part of the scene.
+.
+The viewer needs a sound device: without one it shows a message at
+start-up and ends. To run it silently anyway, give OpenAL Soft its null
+output: ALSOFT_DRIVERS=null palmcrest")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -64,18 +107,39 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # them the viewer still runs (silent music, no loading text).
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fluid-soundfont-gm | timgm6mb-soundfont, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Debian keeps games in /usr/games: the package starts the program from there too. The
-# program itself stays in /usr/bin, where every PATH finds it (root's and sudo's lack
-# /usr/games). A two-line script rather than a link, which CPack would count twice in
-# Installed-Size. Only in the package: an install into ~/.local gets no games folder.
-file(CONFIGURE OUTPUT ${generated_dir}/games/palmcrest CONTENT [[
-#!/bin/sh
-exec @CPACK_PACKAGING_INSTALL_PREFIX@/@CMAKE_INSTALL_BINDIR@/palmcrest "$@"
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Debian keeps games in /usr/games: the package moves the program there from the bin/ that
+# `cmake --install` gives, after staging and before the package is made of the staged files.
+# The desktop entry starts it by name, through PATH, which has /usr/games on Debian's desktops.
+file(CONFIGURE OUTPUT ${generated_dir}/games_layout.cmake CONTENT [[
+set(staged "${CPACK_TEMPORARY_DIRECTORY}@CPACK_PACKAGING_INSTALL_PREFIX@")
+file(MAKE_DIRECTORY "${staged}/games")
+# Made with the umask's permissions: the package's folders are rwxr-xr-x whatever the umask.
+file(CHMOD "${staged}/games"
+  PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+file(RENAME "${staged}/@CMAKE_INSTALL_BINDIR@/palmcrest" "${staged}/games/palmcrest")
+file(GLOB left "${staged}/@CMAKE_INSTALL_BINDIR@/*")
+if(left)
+  message(FATAL_ERROR "the package would keep ${left} in @CMAKE_INSTALL_BINDIR@/")
+endif()
+file(REMOVE_RECURSE "${staged}/@CMAKE_INSTALL_BINDIR@")
 ]] @ONLY)
-# file(INSTALL) puts DESTDIR (the package's staging folder) in front of the folder itself.
-file(CONFIGURE OUTPUT ${generated_dir}/games_start.cmake CONTENT [[
-file(INSTALL "@generated_dir@/games/palmcrest" DESTINATION "@CPACK_PACKAGING_INSTALL_PREFIX@/games"
-  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_PRE_BUILD_SCRIPTS ${generated_dir}/games_layout.cmake)
+# Every file and the archives carry the time of the last commit (SOURCE_DATE_EPOCH, unless
+# the environment gives one), so that two builds of one commit give the same bytes. Read when
+# cpack starts, not when the build is configured: a commit since then counts. Without git
+# (a source archive), the release day.
+file(CONFIGURE OUTPUT ${generated_dir}/source_date.cmake CONTENT [[
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git -C "@PROJECT_SOURCE_DIR@" log -1 --format=%ct
+    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE failed)
+  if(failed OR NOT epoch MATCHES "^[0-9]+$")
+    execute_process(COMMAND date -u +%s -d "@PALMCREST_RELEASE_DATE@"
+      OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+endif()
 ]] @ONLY)
-set(CPACK_INSTALL_SCRIPTS ${generated_dir}/games_start.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${generated_dir}/source_date.cmake)
 include(CPack)

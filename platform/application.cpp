@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ Application* g_app = nullptr;
 int g_modalDepth = 0;  // dialogs running modally plus menus open
 bool g_toolkitUp = false;  // the toolkit started and called OnInit
 bool g_started = false;    // InitInstance said yes and the event loop ran
+bool g_unhandled = false;  // an exception reached the toolkit: the program ends as failed
 int g_endSignal = 0;       // the first of SIGTERM, SIGHUP, SIGINT received (0: none)
 std::vector<wxDialog*> g_dialogs;  // the dialogs running modally, innermost last
 
@@ -117,6 +119,20 @@ public:
         return 0;
     }
 
+    // The last resort for an exception that nothing else caught: the program says what it was
+    // and ends with a failure status, never as if it had succeeded.
+    void OnUnhandledException() override {
+        g_unhandled = true;
+        std::string what = "an unexpected error";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        std::fprintf(stderr, "%s: ended by an unexpected error: %s\n", m_app.AppName().c_str(), what.c_str());
+    }
+
 private:
     void OnIdleEvent(wxIdleEvent& event) {
         FinishSessionEnd();
@@ -125,7 +141,10 @@ private:
     }
 
     void OnActivateAppEvent(wxActivateEvent& event) {
-        if (m_app.m_pMainWnd != nullptr) m_app.m_pMainWnd->OnActivateApp(event.GetActive() ? 1 : 0, 0);
+        // A second copy's box takes the keyboard only to say that this copy runs, and gives it
+        // back: this copy stays as it is (in full screen, say) meanwhile.
+        const bool toAnotherCopy = !event.GetActive() && FocusAtAnotherCopy();
+        if (m_app.m_pMainWnd != nullptr && !toAnotherCopy) m_app.m_pMainWnd->OnActivateApp(event.GetActive() ? 1 : 0, 0);
         event.Skip();
     }
 
@@ -144,6 +163,10 @@ std::string ShortName(const char* path) {
     std::string name = path != nullptr ? path : "";
     const std::size_t slash = name.rfind('/');
     if (slash != std::string::npos) name.erase(0, slash + 1);
+    // It goes into messages on a terminal: no control bytes (escape sequences) in it.
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
     return name.empty() ? std::string("palmcrest") : name;
 }
 
@@ -193,6 +216,7 @@ int Application::Run(int argc, char** argv) {
     int toolkitArgc = argc;
     g_started = false;
     g_toolkitUp = false;
+    g_unhandled = false;
     const int status = wxEntry(toolkitArgc, argv);
     // wxEntry has deleted the toolkit's application object.
     if (!g_toolkitUp) {
@@ -200,6 +224,7 @@ int Application::Run(int argc, char** argv) {
                      std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
         return 1;
     }
+    if (g_unhandled) return 1;
     if (!g_started) return g_endSignal != 0 ? 128 + g_endSignal : m_exitCode;
     return status == 0 ? 0 : 1;
 }

@@ -1,5 +1,8 @@
 #pragma once
-// Display modes of the screen the program runs on, through XRandR.
+// Display modes of the outputs the program runs on, through XRandR, and the watch that puts a
+// switched output back when the program ends without doing so itself.
+
+#include <span>
 
 #include "platform/types.h"
 
@@ -15,18 +18,44 @@ constexpr DWORD DM_DISPLAYFREQUENCY = 0x00400000;
 struct DisplayMode {
     DWORD fields = 0;          // which of the values below a change asks for
     DWORD bitsPerPixel = 0;    // colour depth of the screen
-    DWORD width = 0;           // pixels
-    DWORD height = 0;          // pixels
+    DWORD width = 0;           // device pixels
+    DWORD height = 0;          // device pixels
     DWORD frequency = 0;       // refresh rate, Hz (rounded)
 };
 
+// Every call below acts on one output: the one under the window's centre, or for a null window
+// (or one on no output) the primary output, or the first lit one.
+
 // The mode in force now. False when the display offers no mode information.
-[[nodiscard]] bool GetCurrentDisplayMode(DisplayMode* mode);
-// Switches to a mode with the width and height asked for, keeping depth and refresh rate as
-// close to the present ones as the display allows. The mode in force before the first change is
-// remembered as the desktop mode. False when the display has no such mode or refuses it.
-[[nodiscard]] bool ChangeDisplayMode(const DisplayMode& mode);
-// Returns to the desktop mode; true when no change is in force.
+[[nodiscard]] bool GetCurrentDisplayMode(DisplayMode* mode, HWND window = nullptr);
+// Switches the output to a mode with the width and height asked for, keeping depth and refresh
+// rate as close to the present ones as the display allows; the other outputs keep their modes
+// and places. The output's configuration before the first change is remembered as its desktop
+// mode, and the display-mode watch is started before that change. False when the output has no
+// such mode or the display refuses it; nothing has changed then.
+[[nodiscard]] bool ChangeDisplayMode(const DisplayMode& mode, HWND window = nullptr);
+// Returns the switched output to its desktop mode; true when no change is in force. An output
+// the user has set to another mode meanwhile is left as the user set it.
 [[nodiscard]] bool RestoreDesktopDisplayMode();
+// Where the output of the window lies, in the toolkit's (logical) screen pixels: where a window
+// that covers it goes. False when it cannot be read.
+[[nodiscard]] bool GetDisplayModeArea(HWND window, RECT* area);
+
+// An output's place on the screen, in device pixels.
+struct OutputArea {
+    RECT rect;
+    bool primary = false;
+};
+// The index of the output that holds the point: the one with it inside, else the primary one,
+// else the first; -1 when there is none.
+[[nodiscard]] int OutputAt(std::span<const OutputArea> outputs, POINT point);
+
+// The display-mode watch is this program started again with this one argument (the program's
+// main hands it over before anything else): it holds what the switched output showed, and puts
+// it back within moments of the program's end, however the program ended, unless the program
+// put it back itself or the user changed it meanwhile.
+inline constexpr const char* kDisplayModeWatchArgument = "--display-mode-watch";
+// The watch's own run; its exit status.
+int RunDisplayModeWatch();
 
 }  // namespace platform

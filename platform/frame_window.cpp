@@ -41,6 +41,18 @@ int ScaleOf(const wxWindow* window) {
     return scale > 0 ? scale : 1;
 }
 
+// A window manager runs that shows windows full screen on request (_NET_WM_STATE_FULLSCREEN).
+bool WindowManagerFullScreen() {
+    GdkScreen* screen = gdk_screen_get_default();
+    return screen != nullptr && GDK_IS_X11_SCREEN(screen) &&
+           gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN"));
+}
+
+GdkWindowState StateOf(wxWindow* window) {
+    GdkWindow* gdk = gtk_widget_get_window(window->GetHandle());
+    return gdk != nullptr ? gdk_window_get_state(gdk) : GdkWindowState{};
+}
+
 }  // namespace
 
 // The toolkit frame. It forwards events to the FrameWindow while one owns it; once the owner is
@@ -53,6 +65,8 @@ public:
     void BindClientEvents(wxWindow* client);
     // The client area in device pixels.
     wxSize DeviceClientSize() const { return GetClientSize() * ScaleOf(this); }
+    // The window's state as the window manager last reported it (the toolkit's own flag may lag).
+    UINT SizeType() { return (StateOf(this) & GDK_WINDOW_STATE_MAXIMIZED) != 0 ? SIZE_MAXIMIZED : SIZE_RESTORED; }
 
     FrameWindow::Impl* impl;
     int openMenus = 0;
@@ -127,6 +141,20 @@ void Frame::BindEvents() {
     Bind(wxEVT_CHAR_HOOK, &Frame::OnCharHook, this);
     Bind(wxEVT_ACTIVATE, &Frame::OnActivate, this);
     BindClientEvents(this);
+    // A change of state (maximized, full screen) is reported as a size, with its new type, even
+    // where the size stays.
+    g_signal_connect_data(GetHandle(), "window-state-event",
+                          G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, Frame* frame) -> gboolean {
+                              frame->SendSizeEvent();
+                              // The window manager ended its full screen (its own key, say).
+                              if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0 &&
+                                  (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) == 0 &&
+                                  frame->impl != nullptr) {
+                                  frame->impl->owner->OnFullScreenStateEnded();
+                              }
+                              return FALSE;
+                          }),
+                          this, nullptr, G_CONNECT_AFTER);
     // A new desktop scale keeps the logical size but changes the device pixels.
     g_signal_connect_swapped(GetHandle(), "notify::scale-factor",
                              G_CALLBACK(+[](Frame* frame) { frame->SendSizeEvent(); }), this);
@@ -165,7 +193,7 @@ void Frame::OnSizeEvent(wxSizeEvent& event) {
     impl->RememberNormalRect();
     if (IsIconized()) return;  // reported as a zero size by OnIconizeEvent
     const wxSize device = DeviceClientSize();
-    impl->owner->OnSize(IsMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED, device.x, device.y);
+    impl->owner->OnSize(SizeType(), device.x, device.y);
 }
 
 void Frame::OnMoveEvent(wxMoveEvent& event) {
@@ -181,7 +209,7 @@ void Frame::OnIconizeEvent(wxIconizeEvent& event) {
         impl->owner->OnSize(SIZE_MINIMIZED, 0, 0);
     } else {
         const wxSize device = DeviceClientSize();
-        impl->owner->OnSize(IsMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED, device.x, device.y);
+        impl->owner->OnSize(SizeType(), device.x, device.y);
     }
 }
 
@@ -453,8 +481,28 @@ void FrameWindow::SetStyle(DWORD style) {
     if (frame == nullptr) return;
     const bool popup = (style & WS_POPUP) != 0;
     frame->SetWindowStyleFlag(ToolkitStyle(style, m_impl->exStyle));
+    // A window manager's full screen hides the frame itself, and gives it back afterwards as it
+    // was; one that is taken away meanwhile may not come back.
+    if (WindowManagerFullScreen()) return;
     // The toolkit keeps the decorations it was created with; change them directly.
     gtk_window_set_decorated(GtkWindowOf(frame), popup ? FALSE : TRUE);
+}
+
+BOOL FrameWindow::SetFullScreenState(BOOL on) {
+    Frame* frame = m_impl->frame;
+    if (frame == nullptr || !WindowManagerFullScreen()) return 0;
+    if (on != 0) {
+        gtk_window_fullscreen(GtkWindowOf(frame));
+    } else {
+        gtk_window_unfullscreen(GtkWindowOf(frame));
+    }
+    if (Display* display = XDisplay(); display != nullptr) XFlush(display);
+    return 1;
+}
+
+BOOL FrameWindow::IsFullScreenState() const {
+    Frame* frame = m_impl->frame;
+    return frame != nullptr && (StateOf(frame) & GDK_WINDOW_STATE_FULLSCREEN) != 0 ? 1 : 0;
 }
 
 BOOL FrameWindow::SetWindowPos(ZOrder order, int x, int y, int cx, int cy, UINT flags) {
@@ -474,15 +522,19 @@ BOOL FrameWindow::SetWindowPos(ZOrder order, int x, int y, int cx, int cy, UINT 
     // Position and size of our X window itself (the window manager's frame, if any, is outside).
     // GTK applies a move only at its next layout; the X request makes it happen now, which also
     // matters without a window manager, where nothing else would place the window.
+    // The toolkit's pixels are logical, the X server's are device pixels.
     const Window xid = XidOf(frame);
+    const int scale = ScaleOf(frame);
     if ((flags & SWP_NOMOVE) == 0) {
         frame->Move(x, y);  // the toolkit re-applies its own idea of the position otherwise
         gtk_window_move(window, x, y);
-        if (xid != 0) XMoveWindow(XDisplay(), xid, x, y);
+        if (xid != 0) XMoveWindow(XDisplay(), xid, x * scale, y * scale);
     }
     if ((flags & SWP_NOSIZE) == 0) {
-        gtk_window_resize(window, cx > 0 ? cx : 1, cy > 0 ? cy : 1);
-        if (xid != 0) XResizeWindow(XDisplay(), xid, cx > 0 ? cx : 1, cy > 0 ? cy : 1);
+        cx = cx > 0 ? cx : 1;
+        cy = cy > 0 ? cy : 1;
+        gtk_window_resize(window, cx, cy);
+        if (xid != 0) XResizeWindow(XDisplay(), xid, cx * scale, cy * scale);
     }
     if ((flags & SWP_SHOWWINDOW) != 0) frame->Show();
     if (order == ZOrder::Top || order == ZOrder::TopMost) frame->Raise();
@@ -533,6 +585,7 @@ void FrameWindow::OnLButtonDown(UINT, POINT) {}
 void FrameWindow::OnLButtonUp(UINT, POINT) {}
 BOOL FrameWindow::OnQueryEndSession() { return 1; }
 void FrameWindow::OnActivateApp(BOOL, DWORD) {}
+void FrameWindow::OnFullScreenStateEnded() {}
 BOOL FrameWindow::OnCommand(UINT) { return 0; }
 BOOL FrameWindow::PreTranslateMessage(const KeyEvent&) { return 0; }
 

@@ -47,6 +47,10 @@ void ForgetKeys();
 // The program's virtual-key code of a toolkit key code (0 for keys the program does not know).
 int VirtualKeyOf(int toolkitKeyCode);
 
+// The keyboard has gone to a window of another copy of this program (the box with which a second
+// start says that this one runs).
+bool FocusAtAnotherCopy();
+
 // Re-applies the display count's cursor to the main window (after its client window changes).
 void ApplyCursor();
 

@@ -1,31 +1,36 @@
 #include "platform/profile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <ctime>
 #include <vector>
 
 namespace platform {
 namespace {
 
 // A profile larger than this is not ours (or is damaged): it reads as empty.
-constexpr std::uintmax_t kMaxProfileFile = 64 * 1024;  // bytes
+constexpr off_t kMaxProfileFile = 64 * 1024;  // bytes
+
+// A temporary file of a write that never finished (the process was killed in between) is
+// removed by a later write once it is this old; a younger one may be another copy's, writing now.
+constexpr std::time_t kStaleTemporary = 60;  // seconds
+
+// The names are ASCII. The C library's tolower follows the locale, and in a Turkish one
+// 'I' does not fold to 'i'.
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto ca = static_cast<unsigned char>(a[i]);
-        const auto cb = static_cast<unsigned char>(b[i]);
-        if (std::tolower(ca) != std::tolower(cb)) return false;
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
     }
     return true;
 }
@@ -69,14 +74,18 @@ bool KeyLine(std::string_view line, std::string_view* key, std::string_view* val
     return !key->empty();
 }
 
+// Empty when the user has no home: then there is no profile at all. A shared folder such as
+// /tmp is never used in its place, since another user could put a file of theirs there first.
 std::filesystem::path ConfigHome() {
     // XDG base directories must be absolute; anything else is ignored.
     if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') return xdg;
     const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] == '\0') {
-        if (const passwd* pw = getpwuid(getuid()); pw != nullptr) home = pw->pw_dir;
+    if (home == nullptr || home[0] != '/') {
+        const passwd* pw = getpwuid(getuid());
+        home = pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/' ? pw->pw_dir : nullptr;
     }
-    return std::filesystem::path(home != nullptr ? home : "/tmp") / ".config";
+    if (home == nullptr) return {};
+    return std::filesystem::path(home) / ".config";
 }
 
 std::string ExecutableName() {
@@ -86,25 +95,111 @@ std::string ExecutableName() {
     return "palmcrest";
 }
 
-bool ReadSmallFile(const std::filesystem::path& path, std::string* text) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxProfileFile) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    *text = buffer.str();
-    return true;
-}
-
 void Complain(const std::filesystem::path& path, const char* what) {
     std::fprintf(stderr, "%s: cannot store the profile in %s: %s\n", ExecutableName().c_str(), path.c_str(), what);
 }
 
+// A folder that only this user (or the superuser) can change: nobody else can put a file or a
+// link of theirs at the profile's name in it. One that the user's own group may write is taken
+// too: a umask of 002 with a group per user makes every folder so.
+bool PrivateFolder(const std::filesystem::path& folder) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    return (info.st_uid == getuid() || info.st_uid == 0) && (info.st_mode & S_IWOTH) == 0 &&
+           ((info.st_mode & S_IWGRP) == 0 || info.st_gid == getgid());
+}
+
+// Where the profile really is: the file itself, or the file a link at its name points to (a
+// profile kept in a dotfiles repository stays a link, and its target is what is read and
+// replaced). Empty, with the reason in *why, when there is no such file of the user's in a
+// folder of theirs. *exists tells whether the file is there already.
+std::filesystem::path ProfileTarget(const std::filesystem::path& path, bool* exists, const char** why) {
+    *exists = false;
+    std::filesystem::path target = path;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (!PrivateFolder(path.parent_path())) {
+            *why = "the folder can be changed by other users";
+            return {};
+        }
+        char* resolved = realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) {
+            *why = "the profile is a link to nothing";
+            return {};
+        }
+        target = resolved;
+        std::free(resolved);
+    }
+    if (!PrivateFolder(target.parent_path())) {
+        *why = "the folder can be changed by other users";
+        return {};
+    }
+    if (lstat(target.c_str(), &info) == 0) {
+        if (!S_ISREG(info.st_mode)) {
+            *why = "the profile is not a regular file";
+            return {};
+        }
+        *exists = info.st_uid == getuid();
+    } else if (errno != ENOENT) {
+        *why = std::strerror(errno);
+        return {};
+    }
+    return target;
+}
+
+// The whole file when it is a small regular file of this user's; anything else reads as empty.
+bool ReadSmallFile(const std::filesystem::path& path, std::string* text) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid() &&
+              info.st_size <= kMaxProfileFile;
+    text->clear();
+    char buffer[4096];
+    while (ok && text->size() <= static_cast<std::size_t>(kMaxProfileFile)) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        text->append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return ok && text->size() <= static_cast<std::size_t>(kMaxProfileFile);
+}
+
+// The temporary files that killed writes left beside the profile: name.ini.XXXXXX, the user's
+// own, older than a write takes.
+void RemoveStaleTemporaries(const std::filesystem::path& profile) {
+    const std::string prefix = profile.filename().string() + ".";
+    DIR* folder = opendir(profile.parent_path().c_str());
+    if (folder == nullptr) return;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = readdir(folder)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+        struct stat info {};
+        if (fstatat(dirfd(folder), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(info.st_mode) || info.st_uid != getuid() || now - info.st_mtime < kStaleTemporary) continue;
+        unlinkat(dirfd(folder), entry->d_name, 0);
+    }
+    closedir(folder);
+}
+
 }  // namespace
 
-std::filesystem::path ProfilePath() { return ConfigHome() / (ExecutableName() + ".ini"); }
+std::filesystem::path ProfilePath() {
+    const std::filesystem::path home = ConfigHome();
+    if (home.empty()) {
+        static bool told = false;
+        if (!told) {
+            told = true;
+            std::fprintf(stderr, "%s: no home folder is known for this user; the profile is not kept\n",
+                         ExecutableName().c_str());
+        }
+        return {};
+    }
+    return home / (ExecutableName() + ".ini");
+}
 
 std::string FindProfileValue(std::string_view text, std::string_view section, std::string_view key,
                              std::string_view defaultValue) {
@@ -165,8 +260,13 @@ std::string SetProfileValue(std::string_view text, std::string_view section, std
 }
 
 std::string GetProfileString(std::string_view section, std::string_view key, std::string_view defaultValue) {
+    const std::filesystem::path path = ProfilePath();
+    if (path.empty()) return std::string(defaultValue);
+    bool exists = false;
+    const char* why = nullptr;
+    const std::filesystem::path target = ProfileTarget(path, &exists, &why);
     std::string text;
-    if (!ReadSmallFile(ProfilePath(), &text)) return std::string(defaultValue);
+    if (!exists || !ReadSmallFile(target, &text)) return std::string(defaultValue);
     // A file with NUL bytes is not text we wrote.
     if (text.find('\0') != std::string::npos) return std::string(defaultValue);
     return FindProfileValue(text, section, key, defaultValue);
@@ -174,6 +274,7 @@ std::string GetProfileString(std::string_view section, std::string_view key, std
 
 BOOL WriteProfileString(std::string_view section, std::string_view key, std::string_view value) {
     const std::filesystem::path path = ProfilePath();
+    if (path.empty()) return 0;  // said once by ProfilePath
     if (value.size() > kMaxProfileValue) {
         Complain(path, "the value is too long");
         return 0;
@@ -190,17 +291,31 @@ BOOL WriteProfileString(std::string_view section, std::string_view key, std::str
         Complain(path, error.message().c_str());
         return 0;
     }
+    bool exists = false;
+    const char* why = nullptr;
+    const std::filesystem::path target = ProfileTarget(path, &exists, &why);
+    if (target.empty()) {
+        Complain(path, why);
+        return 0;
+    }
+    // Only a file of the user's own is carried over; the new one keeps its permissions.
     std::string text;
-    if (!ReadSmallFile(path, &text) || text.find('\0') != std::string::npos) text.clear();
+    mode_t mode = 0600;
+    if (exists) {
+        struct stat info {};
+        if (stat(target.c_str(), &info) == 0) mode = info.st_mode & 0777;
+        if (!ReadSmallFile(target, &text) || text.find('\0') != std::string::npos) text.clear();
+    }
     const std::string updated = SetProfileValue(text, section, key, value);
+    RemoveStaleTemporaries(target);
 
-    std::string temp = path.string() + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
+    std::string temp = target.string() + ".XXXXXX";
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         Complain(path, std::strerror(errno));
         return 0;
     }
-    fchmod(fd, 0644);
+    fchmod(fd, mode);
     std::size_t done = 0;
     bool ok = true;
     while (done < updated.size()) {
@@ -215,7 +330,7 @@ BOOL WriteProfileString(std::string_view section, std::string_view key, std::str
     const int savedErrno = errno;
     ok = ok && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return 1;
+    if (ok && std::rename(temp.c_str(), target.c_str()) == 0) return 1;
     const int reason = errno != 0 ? errno : savedErrno;
     unlink(temp.c_str());
     Complain(path, std::strerror(reason));

@@ -1,6 +1,10 @@
 #pragma once
 // The program's private profile: an INI file named after the executable in the user's
 // configuration folder ($XDG_CONFIG_HOME, by default ~/.config), e.g. ~/.config/palmcrest.ini.
+// A user with no home folder has no profile: reading gives the defaults, writing is refused.
+// The profile is only used in a folder that no other user can change, and only when it is a
+// regular file of the user's own; a link at its name is followed, and its target is replaced
+// (keeping its permissions; a new profile is readable by its owner alone).
 //
 // Values are single-line text of at most kMaxProfileValue bytes. Reading is forgiving: a missing,
 // unreadable or garbled file, or a line that does not parse, reads as the default; a value is
@@ -18,7 +22,8 @@ namespace platform {
 
 constexpr std::size_t kMaxProfileValue = 255;  // bytes
 
-// The profile file of this executable.
+// The profile file of this executable; empty when the user has no home folder (said once on
+// standard error).
 std::filesystem::path ProfilePath();
 
 std::string GetProfileString(std::string_view section, std::string_view key, std::string_view defaultValue);

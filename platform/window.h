@@ -160,8 +160,17 @@ public:
     void UpdateWindow();
     void SetFocus();
     DWORD GetStyle() const;
-    // Replaces the style (undecorated for WS_POPUP, decorated and resizable otherwise).
+    // Replaces the style (undecorated for WS_POPUP, decorated and resizable otherwise). Where a
+    // window manager offers full screen, the frame is left to it (see SetFullScreenState).
     void SetStyle(DWORD style);
+    // Asks the window manager to show the window full screen on the output it is on
+    // (_NET_WM_STATE_FULLSCREEN), or to end that: the window manager then gives back the window
+    // framed, where and as large as it was. FALSE without a window manager that offers it: the
+    // caller places the window itself.
+    BOOL SetFullScreenState(BOOL on);
+    // The window manager shows the window full screen now.
+    BOOL IsFullScreenState() const;
+    // Position and size of the window (outer pixels of the toolkit, logical on a scaled desktop).
     BOOL SetWindowPos(ZOrder order, int x, int y, int cx, int cy, UINT flags);
     BOOL GetWindowPlacement(WindowPlacement* placement) const;
     BOOL SetWindowPlacement(const WindowPlacement* placement);
@@ -185,6 +194,8 @@ public:
     // The session ends (log-out, shutdown, SIGTERM, SIGHUP or SIGINT). TRUE lets it end.
     virtual BOOL OnQueryEndSession();
     virtual void OnActivateApp(BOOL active, DWORD thread);
+    // The window manager's full screen has ended, whoever ended it.
+    virtual void OnFullScreenStateEnded();
     // A menu command with the program's id; TRUE when handled.
     virtual BOOL OnCommand(UINT id);
     // Sees every key press first (none while a menu is open: the keys are the menu's); TRUE

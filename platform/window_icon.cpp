@@ -11,8 +11,12 @@
 namespace platform {
 namespace {
 
-// The program's icon resources: 48 x 48 and 256 x 256 pixels.
-constexpr int kIconIds[] = {1, 2};
+// The program's icon resources, the pictures the desktop's icon theme gets too: 48 and 256
+// pixels (the first two), then 16, 22, 24, 32, 36, 64, 72, 96, 128, 192 and 512. GTK 3 puts
+// them in one window property of at most 262,144 values and stops at the first icon that no
+// longer fits, leaving out it and every icon after it: the 512-pixel one alone is too large,
+// so it comes last and only it is left out.
+constexpr int kIconIds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 
 }  // namespace
 

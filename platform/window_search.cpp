@@ -1,6 +1,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <string>
@@ -119,7 +120,45 @@ bool WaitViewable(Display* display, Window window) {
     return false;
 }
 
+// The X11 class of the window or, for a window inside a top-level one, of the nearest one above
+// it that has a class.
+std::string ClassOf(Display* display, Window window) {
+    for (int depth = 0; window != 0 && depth < 8; ++depth) {
+        XClassHint hint{};
+        if (XGetClassHint(display, window, &hint) != 0) {
+            std::string name = hint.res_class != nullptr ? hint.res_class : "";
+            if (hint.res_name != nullptr) XFree(hint.res_name);
+            if (hint.res_class != nullptr) XFree(hint.res_class);
+            return name;
+        }
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) break;
+        if (children != nullptr) XFree(children);
+        if (parent == root) break;
+        window = parent;
+    }
+    return {};
+}
+
 }  // namespace
+
+bool FocusAtAnotherCopy() {
+    Display* display = XDisplay();
+    NativeWindow* own = CurrentNativeWindow();
+    if (display == nullptr || own == nullptr || own->frame == nullptr) return false;
+    GdkWindow* gdk = gtk_widget_get_window(own->frame->GetHandle());
+    if (gdk == nullptr) return false;
+    ErrorTrap trap;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None || focus == PointerRoot) return false;
+    const std::string ownClass = ClassOf(display, gdk_x11_window_get_xid(gdk));
+    return !ownClass.empty() && ClassOf(display, focus) == ownClass;
+}
 
 ForeignWindow FindWindowByClass(std::string_view className) {
     Display* display = XDisplay();

@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the viewer in a Release build, checks it (lintian, AppStream,
-# the desktop entry, the manual page, the package's contents), installs it with apt so that
-# its computed dependencies really resolve, runs the installed /usr/bin/palmcrest under Xvfb
-# until its window shows, closes it with Esc, and removes the package again, leaving no file
-# of it behind.
+# Builds the Debian package of the viewer in a Release build and checks it: lintian (pedantic,
+# with information tags: no error, no warning, no hardening tag), hardening-check on the
+# packaged program, AppStream (pedantic), the desktop entry, the manual page, the package's
+# contents; builds it a second time in another folder and compares the two byte for byte;
+# installs it with apt so that its computed dependencies really resolve, runs the installed
+# /usr/games/palmcrest under Xvfb until its window shows, closes it with Esc, and removes the
+# package again, leaving no file of it behind.
 #
 #   bash tools/ci-package.sh [BUILD_DIR]
 #
 # BUILD_DIR (default build-package) is configured as a Release build of the program alone when
 # it holds no build yet; an existing one is reused and must be a Release build. Only the
 # program is built, never the tests. Installs and removes through sudo unless run as root;
-# needs the packages of tools/debian-packages.txt. Fails when the package is installed already.
+# needs the packages of tools/debian-packages.txt and tools/debian-packages-tests.txt. Fails
+# when the package is installed already.
 set -euo pipefail
+# cpack gives the package's three archive members the umask's permissions: Debian's umask, so
+# that two builds compare equal (and the package looks like any other).
+umask 022
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$(realpath -m "${1:-$source_dir/build-package}")
@@ -47,64 +53,81 @@ if dpkg-query -W -f '${Status}' palmcrest 2>/dev/null | grep -q installed; then
 fi
 
 # --- Build: the program alone, in Release; cpack then only installs what is built.
-if [[ ! -f $build_dir/CMakeCache.txt ]]; then
-  cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+configure() {  # configure <build dir>
+  cmake -S "$source_dir" -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DPALMCREST_TESTS=OFF -DPALMCREST_BENCH=OFF >/dev/null
-fi
+}
+# package <build dir>: builds the program and makes the package there; prints the package's path.
+package() {
+  cmake -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "$1" >/dev/null
+  cmake --build "$1" --target palmcrest >&2
+  rm -f "$1"/palmcrest_*.deb
+  (cd "$1" && cpack -G DEB >/dev/null)
+  local made="$1/palmcrest_${version}_${arch}.deb"
+  [[ -f $made ]] || fail "cpack made no $(basename "$made") in $1"
+  echo "$made"
+}
+if [[ ! -f $build_dir/CMakeCache.txt ]]; then configure "$build_dir"; fi
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
 [[ $build_type == Release ]] || fail "$build_dir is a $build_type build; the package is made from a Release build"
-cmake -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "$build_dir" >/dev/null
-cmake --build "$build_dir" --target palmcrest
-stage "built the program"
-
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
-deb=$build_dir/palmcrest_${version}_${arch}.deb
-rm -f "$build_dir"/palmcrest_*.deb
-(cd "$build_dir" && cpack -G DEB >/dev/null)
-[[ -f $deb ]] || fail "cpack made no $(basename "$deb")"
+deb=$(package "$build_dir")
 dpkg-deb --info "$deb"
-stage "made $(basename "$deb")"
+stage "built the program, made $(basename "$deb")"
 
 # --- Checks of the package as it stands.
-lintian --allow-root --fail-on error --display-info "$deb" || fail "lintian reports an error"
+# Pedantic and information tags shown; an error, a warning or any hardening tag fails.
+lintian --allow-root --fail-on none --pedantic --display-info "$deb" | tee "$work/lintian.txt" || fail "lintian did not run"
+if grep -E '^(E|W): |hardening' "$work/lintian.txt"; then fail "lintian reports the tags above"; fi
 stage "lintian"
 
 tree=$work/tree
 dpkg-deb -x "$deb" "$tree"
+# Debian's hardening of the packaged program. Control-flow protection is not asked for: Debian
+# 12's own C start files lack it, so that no program linked on Debian 12 has it.
+hardening-check --nocfprotection "$tree/usr/games/palmcrest" || fail "hardening-check rejects the program"
 entry=$tree/usr/share/applications/org.example.palmcrest.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
-appstreamcli validate --no-net "$tree/usr/share/metainfo/org.example.palmcrest.metainfo.xml" ||
+appstreamcli validate --pedantic --no-net "$tree/usr/share/metainfo/org.example.palmcrest.metainfo.xml" ||
   fail "appstreamcli rejects the metadata"
-appstreamcli validate-tree --no-net "$tree" || fail "appstreamcli rejects the install tree"
+appstreamcli validate-tree --pedantic --no-net "$tree" || fail "appstreamcli rejects the install tree"
 zcat "$tree/usr/share/man/man6/palmcrest.6.gz" >"$work/palmcrest.6"
 warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$work/palmcrest.6" 2>&1 >/dev/null)
 [[ -z $warnings ]] || fail "man warns about the manual page: $warnings"
 
 # Only the program, its desktop entry and icons, the manual, the metadata and the documents.
-expected="./usr/bin/palmcrest
-./usr/games/palmcrest
+expected="./usr/games/palmcrest
 ./usr/share/applications/org.example.palmcrest.desktop
 ./usr/share/doc/palmcrest/changelog.gz
 ./usr/share/doc/palmcrest/copyright
-./usr/share/icons/hicolor/256x256/apps/palmcrest.png
-./usr/share/icons/hicolor/48x48/apps/palmcrest.png
+$(for size in 16 22 24 32 36 48 64 72 96 128 192 256 512; do echo "./usr/share/icons/hicolor/${size}x${size}/apps/palmcrest.png"; done)
+./usr/share/icons/hicolor/scalable/apps/palmcrest.svg
 ./usr/share/man/man6/palmcrest.6.gz
 ./usr/share/metainfo/org.example.palmcrest.metainfo.xml"
-contents=$(cd "$tree" && find . ! -type d | sort)
+contents=$(cd "$tree" && find . ! -type d | LC_ALL=C sort)
+expected=$(LC_ALL=C sort <<<"$expected")
 [[ $contents == "$expected" ]] || fail "the package holds other files than expected:
 $(diff <(echo "$expected") <(echo "$contents") || true)"
 dpkg-deb --field "$deb" Depends | grep -q libwxgtk || fail "Depends was not computed from the program's libraries"
 stage "checked the metadata, the manual and the contents"
+
+# --- Reproducible: the same commit built again in another folder, later, gives the same bytes
+# (the files and archives carry the last commit's time, never the build's).
+again=$work/again
+configure "$again"
+deb_again=$(package "$again")
+cmp "$deb" "$deb_again" || fail "a second build of the same source made another package:
+$(diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$deb_again") || true)"
+rm -rf "$again"
+stage "a second build gives the same package, byte for byte"
 
 # --- Install with apt, so that every computed dependency must resolve.
 installed=1
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb" >"$work/apt-install.log" 2>&1 ||
   { cat "$work/apt-install.log"; fail "apt-get could not install the package"; }
 dpkg -L palmcrest | sort >"$build_dir/palmcrest.dpkg-L.txt"
-for command in /usr/bin/palmcrest /usr/games/palmcrest; do
-  [[ $($command --version) == "palmcrest $version" ]] || fail "the installed $command is not version $version"
-done
+[[ $(/usr/games/palmcrest --version) == "palmcrest $version" ]] || fail "the installed program is not version $version"
 stage "installed (file list in $build_dir/palmcrest.dpkg-L.txt)"
 
 # --- Run the installed program on a private display until its window shows; Esc ends it.
@@ -123,7 +146,7 @@ done
 mkdir -p "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"
 ALSOFT_DRIVERS=null LP_NUM_THREADS=2 XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime \
-  /usr/bin/palmcrest >"$work/viewer.log" 2>&1 &
+  /usr/games/palmcrest >"$work/viewer.log" 2>&1 &
 viewer_pid=$!
 window=
 for _ in $(seq 300); do

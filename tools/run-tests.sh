@@ -36,7 +36,7 @@ print_stage_times() {
 }
 
 if [ "${PALMCREST_SKIP_INSTALL:-0}" != 1 ]; then
-  stage "Debian packages" bash tools/install-debian-packages.sh
+  stage "Debian packages" bash tools/install-debian-packages.sh --tests
 fi
 
 xvfb_pid=""

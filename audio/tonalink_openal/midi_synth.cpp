@@ -2,6 +2,8 @@
 
 #include <fluidsynth.h>
 
+#include "audio/tonalink_openal/soundfont_file.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +14,14 @@ namespace {
 constexpr double kSynthGain = 1.0;  // linear
 constexpr int kVoices = 64;
 constexpr const char* kSoundfontVariable = "PALMCREST_SOUNDFONT";
+
+// FluidSynth's errors on this thread since the last load began: they say why a soundfont did
+// not load (each of its loaders adds its own).
+thread_local std::string t_errors;
+
+void KeepError(int /*level*/, const char* message, void* /*data*/) {
+    if (message != nullptr && t_errors.size() < 4096) (t_errors += message) += '\n';
+}
 }  // namespace
 
 struct MidiSynth::FluidState {
@@ -78,6 +88,10 @@ std::string NoSoundfontMessage(const SoundfontSearch& search) {
            kSoundfontVariable;
 }
 
+std::string NoMemoryForSoundfontMessage(const SoundfontSearch& search) {
+    return "the music is silent: there was not enough memory to load the soundfont " + search.found;
+}
+
 std::string BadSoundfontMessage(const SoundfontSearch& search) {
     std::string text = "the music is silent: " + search.found + " is not a soundfont the synthesizer can load";
     if (search.named) return text + "; name a General MIDI soundfont (.sf2) in " + kSoundfontVariable;
@@ -86,9 +100,10 @@ std::string BadSoundfontMessage(const SoundfontSearch& search) {
 }
 
 std::unique_ptr<MidiSynth> MidiSynth::Create(int sampleRate) {
-    // FluidSynth reports through its own logger; it would write to standard error.
+    // FluidSynth reports through its own logger; it would write to standard error. Its errors
+    // are kept to say why a soundfont did not load.
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
-        fluid_set_log_function(level, nullptr, nullptr);
+        fluid_set_log_function(level, level <= FLUID_ERR ? KeepError : nullptr, nullptr);
     }
     std::unique_ptr<MidiSynth> synth(new MidiSynth());
     synth->m_fluid = std::make_unique<FluidState>();
@@ -116,12 +131,17 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(int sampleRate) {
 
 std::string MidiSynth::LoadSoundfont(const SoundfontSearch& search) {
     if (search.found.empty()) return NoSoundfontMessage(search);
-    // A file that is no soundfont at all is not handed to the loaders, which would each
-    // report it in their own words.
-    if (!fluid_is_soundfont(search.found.c_str())) return BadSoundfontMessage(search);
+    // A file that is no soundfont, or a damaged one, is not handed to the loaders, which would
+    // each report it in their own words.
+    if (!fluid_is_soundfont(search.found.c_str()) || !IsWellFormedSoundfontFile(search.found)) {
+        return BadSoundfontMessage(search);
+    }
+    t_errors.clear();
     m_fluid->soundfont = fluid_synth_sfload(m_fluid->synth, search.found.c_str(), 0);
-    if (m_fluid->soundfont == FLUID_FAILED) return BadSoundfontMessage(search);
-    return {};
+    if (m_fluid->soundfont != FLUID_FAILED) return {};
+    // A soundfont refused for want of memory is not a damaged one.
+    if (t_errors.find("Out of memory") != std::string::npos) return NoMemoryForSoundfontMessage(search);
+    return BadSoundfontMessage(search);
 }
 
 MidiSynth::~MidiSynth() {

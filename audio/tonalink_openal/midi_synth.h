@@ -28,6 +28,7 @@ struct SoundfontSearch {
 // The one line that tells the user why the music is silent and how to mend it.
 [[nodiscard]] std::string NoSoundfontMessage(const SoundfontSearch& search);
 [[nodiscard]] std::string BadSoundfontMessage(const SoundfontSearch& search);
+[[nodiscard]] std::string NoMemoryForSoundfontMessage(const SoundfontSearch& search);
 
 // Where a playing stands that is at tick `current` of a file `total` ticks long after `ticks`
 // more: one that repeats for ever wraps round; one that does not stops at the file's end.

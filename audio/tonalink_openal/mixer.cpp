@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace tonalink_openal {
@@ -54,7 +55,12 @@ std::shared_ptr<Mixer> Mixer::Create() {
     char opener[16] = "";
     pthread_getname_np(pthread_self(), opener, sizeof opener);
     mixer->m_openerName = opener;
-    mixer->m_thread = std::thread([raw = mixer.get()] { raw->Run(); });
+    try {
+        mixer->m_thread = std::thread([raw = mixer.get()] { raw->Run(); });
+    } catch (const std::system_error& e) {
+        // The system's own words ("Resource temporarily unavailable") do not say what failed.
+        throw std::system_error(e.code(), "the sound mixer's thread could not be started");
+    }
     // Named so that its share of the processor can be told apart from OpenAL Soft's own.
     pthread_setname_np(mixer->m_thread.native_handle(), kThreadName);
     return mixer;

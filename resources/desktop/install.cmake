@@ -1,7 +1,15 @@
-# The desktop's view of the program: its menu entry, and its icon in the sizes the icon theme
-# looks for. Included after the executable's own install rule.
+# The desktop's view of the program: its menu entry, and its icon in the hicolor theme, at
+# every size the program embeds (each ICON of resources/ui.manifest, named palmcrest-<size>.png)
+# and as the scalable picture of the same palm. Included after the executable's own install rule.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.example.palmcrest.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-foreach(size 48 256)
-  install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/palmcrest-${size}.png
+set(icons_dir ${PROJECT_SOURCE_DIR}/resources/icons)
+file(STRINGS ${PROJECT_SOURCE_DIR}/resources/ui.manifest icon_lines REGEX "^ICON ")
+foreach(line IN LISTS icon_lines)
+  if(NOT line MATCHES "^ICON +[0-9]+ +icons/palmcrest-([0-9]+)\\.png$")
+    message(FATAL_ERROR "resources/ui.manifest: an icon not named icons/palmcrest-<size>.png: ${line}")
+  endif()
+  set(size ${CMAKE_MATCH_1})
+  install(FILES ${icons_dir}/palmcrest-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME palmcrest.png)
 endforeach()
+install(FILES ${icons_dir}/palmcrest.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

@@ -35,7 +35,12 @@ const Row kRows[] = {
     {"BITMAP", 120, Layout::Dib24, 256, 256},  {"TERRAIN", 112, Layout::Terrain, 456, 456},
     {"BITMAP", 168, Layout::Dib8, 110, 40},    {"BITMAP", 170, Layout::Dib24, 326, 253},
     {"CURSOR", 142, Layout::Cursor, 32, 32},   {"ICON", 1, Layout::Png, 48, 48},
-    {"ICON", 2, Layout::Png, 256, 256},
+    {"ICON", 2, Layout::Png, 256, 256},        {"ICON", 3, Layout::Png, 16, 16},
+    {"ICON", 4, Layout::Png, 22, 22},          {"ICON", 5, Layout::Png, 24, 24},
+    {"ICON", 6, Layout::Png, 32, 32},          {"ICON", 7, Layout::Png, 36, 36},
+    {"ICON", 8, Layout::Png, 64, 64},          {"ICON", 9, Layout::Png, 72, 72},
+    {"ICON", 10, Layout::Png, 96, 96},         {"ICON", 11, Layout::Png, 128, 128},
+    {"ICON", 12, Layout::Png, 192, 192},       {"ICON", 13, Layout::Png, 512, 512},
 };
 
 std::size_t Stride(int width, int bits) { return static_cast<std::size_t>((width * bits + 31) / 32 * 4); }

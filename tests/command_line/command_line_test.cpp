@@ -81,6 +81,7 @@ TEST(ProgramNameTest, IsTheLastPartOfTheProgramsPath) {
     EXPECT_EQ(ProgramName("odd/"), "palmcrest");
     EXPECT_EQ(ProgramName(""), "palmcrest");
     EXPECT_EQ(ProgramName(nullptr), "palmcrest");
+    EXPECT_EQ(ProgramName("/tmp/\x1b]2;owned\x07palm\ncrest\x7f"), "?]2;owned?palm?crest?") << "control bytes";
 }
 
 // A stream whose text can be read back.

@@ -30,7 +30,10 @@ value() { sed -n "s/^$1=//p" "$entry" | head -n 1; }
 ok "the entry starts the installed program from the Game or Graphics menu"
 
 icon=$(value Icon)
-for size in 48 256; do
+# Every icon the program embeds, by its size in the file name.
+sizes=$(sed -n 's|^ICON  *[0-9][0-9]*  *icons/palmcrest-\([0-9]*\)\.png$|\1|p' "$PALMCREST_SOURCE_DIR/resources/ui.manifest" | sort -n)
+[[ $(echo $sizes) == "16 22 24 32 36 48 64 72 96 128 192 256 512" ]] || fail "the embedded icons have the sizes $(echo $sizes)"
+for size in $sizes; do
   file=$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png
   [[ -f $file ]] || fail "no icon $file for Icon=$icon"
   # A PNG's header: the signature, then the IHDR chunk with width and height (big-endian).
@@ -43,21 +46,29 @@ PY
   [[ $signature == True && $width == "$size" && $height == "$size" ]] ||
     fail "$file is not a ${size} x ${size} PNG (got $width x $height)"
 done
-ok "the icon is in the hicolor theme at 48 x 48 and 256 x 256"
+svg=$prefix/share/icons/hicolor/scalable/apps/$icon.svg
+python3 - "$svg" <<'PY' || fail "no scalable icon $svg"
+import sys, xml.etree.ElementTree as ET
+assert ET.parse(sys.argv[1]).getroot().tag == "{http://www.w3.org/2000/svg}svg"
+PY
+ok "the icon is in the hicolor theme at every size from 16 to 512 and as an SVG"
 
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 [[ -f $metainfo ]] || fail "no AppStream metadata share/metainfo/$id.metainfo.xml"
 appstreamcli validate --no-net "$metainfo" >/dev/null || fail "appstreamcli rejects $metainfo"
-read -r component launchable release < <(python3 - "$metainfo" <<'PY'
+read -r component launchable release project_license metadata_license < <(python3 - "$metainfo" <<'PY'
 import sys, xml.etree.ElementTree as ET
 root = ET.parse(sys.argv[1]).getroot()
-print(root.findtext("id"), root.findtext("launchable"), root.find("releases/release").get("version"))
+print(root.findtext("id"), root.findtext("launchable"), root.find("releases/release").get("version"),
+      root.findtext("project_license"), root.findtext("metadata_license"))
 PY
 )
 [[ $component == "$id" && $launchable == "$id.desktop" ]] ||
   fail "the metadata's id '$component' and launchable '$launchable' do not name the entry $id.desktop"
 [[ $release == "$PALMCREST_VERSION" ]] || fail "the metadata's release is $release, the project's $PALMCREST_VERSION"
-ok "the AppStream metadata is valid and names the entry and this version"
+[[ $project_license == MIT && $metadata_license == CC0-1.0 ]] ||
+  fail "the metadata's licences are $project_license and $metadata_license, not MIT and CC0-1.0"
+ok "the AppStream metadata is valid and names the entry, this version and the licences"
 
 page=$prefix/share/man/man6/palmcrest.6.gz
 [[ -f $page ]] || fail "no manual page share/man/man6/palmcrest.6.gz"

@@ -108,6 +108,18 @@ TEST_F(WindowIconTest, WindowOffersEveryIconSize) {
     frame->Destroy();
 }
 
+TEST_F(WindowIconTest, WindowTakesEveryIconOfTheProgram) {
+    platform::SetResourceTableForTesting({});  // the program's own table
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "icons");
+    platform::NativeWindow window;
+    window.frame = frame;
+    EXPECT_TRUE(platform::SetWindowIcons(&window));
+    // All but the 512-pixel icon, too large for the toolkit's window property; put before the
+    // others, it would take them all out with it.
+    EXPECT_EQ(ShownIconSizes(*frame), (std::set<int>{16, 22, 24, 32, 36, 48, 64, 72, 96, 128, 192, 256}));
+    frame->Destroy();
+}
+
 TEST_F(WindowIconTest, AnIconThatDoesNotDecodeIsLeftOut) {
     Icons icons(std::vector<unsigned char>{0x89, 'P', 'N', 'G', 0, 1, 2}, Png(256));
     platform::SetResourceTableForTesting(icons.table);

@@ -1,14 +1,19 @@
 // The profile under bad conditions: values too long or with control characters, files too
-// large, a directory where the file should be, a configuration folder that cannot be written.
+// large, a directory where the file should be, a configuration folder that cannot be written,
+// links and files of other users at its name, no home folder, writes killed half-way.
 // Reading always gives the stored value or the default; writing refuses with the program's
 // own message on stderr and leaves what was there as it was.
 
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,6 +42,22 @@ void WriteAll(const fs::path& path, const std::string& text) {
 }
 
 std::string Read() { return platform::GetProfileString(kSection, kKey, "None"); }
+
+fs::perms Mode(const fs::path& path) { return fs::symlink_status(path).permissions(); }
+
+// Runs check in a child process under a user id that has no password entry and no groups;
+// its exit status comes back (77: the id cannot be taken, as when not run as the superuser).
+template <typename Check>
+int AsStranger(uid_t uid, Check check) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(77);
+        _exit(check());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
 
 // Every test has a configuration folder of its own.
 class ProfileTest : public ::testing::Test {
@@ -146,6 +167,10 @@ TEST_F(ProfileTest, AReadOnlyConfigurationHomeIsRefusedAndReadsTheStoredValue) {
     const std::string before = ReadAll(platform::ProfilePath());
     fs::permissions(m_root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     fs::permissions(platform::ProfilePath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    // The profile is the child's own: a file of another user's is not read.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(platform::ProfilePath().c_str(), 65534, 65534), 0);
+    }
     fs::permissions(m_config, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     const pid_t child = fork();
@@ -162,6 +187,145 @@ TEST_F(ProfileTest, AReadOnlyConfigurationHomeIsRefusedAndReadsTheStoredValue) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write was not refused, 2: the value was not read, 3: no unprivileged user";
     EXPECT_EQ(ReadAll(platform::ProfilePath()), before);
     EXPECT_EQ(Strays(), 0);
+}
+
+// A link at the profile's name (a dotfiles repository) stays a link: its target is updated in
+// place and keeps its permissions; a new profile is the user's alone.
+TEST_F(ProfileTest, ALinkIsWrittenThroughToItsTargetWhichKeepsItsMode) {
+    const fs::path dotfiles = m_root / "dotfiles";
+    fs::create_directories(dotfiles);
+    WriteAll(dotfiles / "palmcrest.ini", "; mine\n[Other]\nkeep=1\n");
+    fs::permissions(dotfiles / "palmcrest.ini", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(dotfiles / "palmcrest.ini", platform::ProfilePath());
+    ASSERT_TRUE(platform::WriteProfileString(kSection, kKey, "Palmcrest"));
+    EXPECT_TRUE(fs::is_symlink(platform::ProfilePath())) << "the link was replaced by a copy";
+    EXPECT_EQ(ReadAll(dotfiles / "palmcrest.ini"), "; mine\n[Other]\nkeep=1\n[mcInit]\nmcClsName=Palmcrest\n");
+    EXPECT_EQ(Mode(dotfiles / "palmcrest.ini"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Read(), "Palmcrest");
+
+    fs::remove(platform::ProfilePath());
+    ASSERT_TRUE(platform::WriteProfileString(kSection, kKey, "Palmcrest"));
+    EXPECT_EQ(Mode(platform::ProfilePath()), fs::perms::owner_read | fs::perms::owner_write);
+
+    // A folder the user's own group may write (a umask of 002) still holds the profile.
+    fs::permissions(m_config, fs::perms::group_write, fs::perm_options::add);
+    EXPECT_TRUE(platform::WriteProfileString(kSection, kKey, "Again"));
+    EXPECT_EQ(Read(), "Again");
+}
+
+// Another user's link or file at the profile's name: nothing of what it leads to is read or
+// copied into a file others can read, and the file it points to is left alone.
+TEST_F(ProfileTest, WhatOthersPutAtTheProfilesNameIsNeitherReadNorCopied) {
+    const fs::path secret = m_root / "secret";
+    WriteAll(secret, "[mcInit]\nmcClsName=Palmcrest\npassword=hunter2\n");
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+
+    // A folder everyone may write, as /tmp is, with a link planted in it.
+    fs::permissions(m_config, fs::perms::all | fs::perms::sticky_bit);
+    fs::create_symlink(secret, platform::ProfilePath());
+    EXPECT_EQ(Read(), "None");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(platform::WriteProfileString(kSection, kKey, "Palmcrest"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(kMessage), std::string::npos);
+    EXPECT_TRUE(fs::is_symlink(platform::ProfilePath()));
+    EXPECT_EQ(ReadAll(secret), "[mcInit]\nmcClsName=Palmcrest\npassword=hunter2\n");
+    EXPECT_EQ(Mode(secret), fs::perms::owner_read | fs::perms::owner_write);
+    fs::remove(platform::ProfilePath());
+    fs::permissions(m_config, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+
+    // A readable file of another user's in the user's own folder: replaced, not carried over.
+    if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file to another user";
+    WriteAll(platform::ProfilePath(), "[mcInit]\nmcClsName=Theirs\npassword=hunter2\n");
+    ASSERT_EQ(chown(platform::ProfilePath().c_str(), 54321, 54321), 0);
+    EXPECT_EQ(Read(), "None");
+    ASSERT_TRUE(platform::WriteProfileString(kSection, kKey, "Palmcrest"));
+    EXPECT_EQ(ReadAll(platform::ProfilePath()), "[mcInit]\nmcClsName=Palmcrest\n");
+    EXPECT_EQ(Mode(platform::ProfilePath()), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A user with no home (no HOME, no XDG_CONFIG_HOME, no password entry) has no profile: never
+// one in a shared folder. Said once; the program goes on with the defaults.
+TEST_F(ProfileTest, WithoutAHomeThereIsNoProfileAndNoSharedFolderIsUsed) {
+    const std::string exe = fs::read_symlink("/proc/self/exe").filename().string();
+    const fs::path shared = fs::path("/tmp/.config") / (exe + ".ini");
+    ASSERT_FALSE(fs::exists(shared)) << "left over from an earlier run: " << shared;
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    const int status = AsStranger(54321, [] {
+        testing::internal::CaptureStderr();
+        const bool refused = platform::WriteProfileString(kSection, kKey, "Palmcrest") == 0;
+        const bool defaulted = Read() == "None" && platform::WriteProfileString(kSection, kKey, "Palmcrest") == 0;
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::size_t first = said.find("no home folder");
+        const bool once = first != std::string::npos && said.find("no home folder", first + 1) == std::string::npos;
+        return refused && defaulted ? (once ? 0 : 2) : 1;
+    });
+    if (status == 77) GTEST_SKIP() << "no other user id can be taken (not the superuser)";
+    EXPECT_EQ(status, 0) << "1: a profile was written or read, 2: not said exactly once";
+    EXPECT_FALSE(fs::exists(shared)) << "the profile went to a shared folder";
+    std::error_code ignored;
+    fs::remove(shared, ignored);
+}
+
+// A write killed before its rename leaves name.ini.XXXXXX behind; a later write removes the
+// user's old ones and leaves a fresh one (another copy may be writing it) and other files alone.
+TEST_F(ProfileTest, StaleTemporaryFilesAreRemovedByTheNextWrite) {
+    const std::string base = platform::ProfilePath().string();
+    for (const char* suffix : {".aB3xYz", ".q0q0q0", ".fresh1"}) WriteAll(base + suffix, "[mcInit]\n");
+    WriteAll(m_config / "notes.ini.aB3xYz", "kept\n");
+    WriteAll(base + ".toolong1", "kept\n");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const std::string& name : {base + ".aB3xYz", base + ".q0q0q0", (m_config / "notes.ini.aB3xYz").string(),
+                                    base + ".toolong1"}) {
+        fs::last_write_time(name, old);
+    }
+    ASSERT_TRUE(platform::WriteProfileString(kSection, kKey, "Palmcrest"));
+    EXPECT_FALSE(fs::exists(base + ".aB3xYz"));
+    EXPECT_FALSE(fs::exists(base + ".q0q0q0"));
+    EXPECT_TRUE(fs::exists(base + ".fresh1"));
+    EXPECT_TRUE(fs::exists(m_config / "notes.ini.aB3xYz"));
+    EXPECT_TRUE(fs::exists(base + ".toolong1"));
+}
+
+// Writes killed at any moment leave the profile wholly old or wholly new, never half of it.
+TEST_F(ProfileTest, AWriteKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
+    const std::string longValue(200, 'L');
+    ASSERT_TRUE(platform::WriteProfileString(kSection, kKey, "short"));
+    const std::string shortText = ReadAll(platform::ProfilePath());
+    ASSERT_TRUE(platform::WriteProfileString(kSection, kKey, longValue));
+    const std::string longText = ReadAll(platform::ProfilePath());
+    unsigned seed = 25;
+    for (int kill = 0; kill < 150; ++kill) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) platform::WriteProfileString(kSection, kKey, i % 2 == 0 ? "short" : longValue.c_str());
+        }
+        usleep(200 + rand_r(&seed) % 3000);
+        ::kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const std::string now = ReadAll(platform::ProfilePath());
+        ASSERT_TRUE(now == shortText || now == longText) << "after kill " << kill << ": " << now;
+    }
+}
+
+// Section and key names match without regard to case in every locale, a Turkish one too, in
+// which the C library folds 'I' to a dotless i.
+TEST_F(ProfileTest, NamesMatchWithoutRegardToCaseInATurkishLocale) {
+    const fs::path locales = m_root / "locales";
+    const std::string make = "localedef -i tr_TR -f ISO-8859-9 " + (locales / "tr_TR.ISO-8859-9").string() +
+                             " >/dev/null 2>&1";
+    fs::create_directories(locales);
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef cannot make a Turkish locale";
+    setenv("LOCPATH", locales.c_str(), 1);
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "tr_TR.ISO-8859-9") == nullptr) GTEST_SKIP() << "the Turkish locale does not load";
+    WriteAll(platform::ProfilePath(), "[MCINIT]\nMCCLSNAME=Palmcrest\n");
+    const std::string read = Read();
+    std::setlocale(LC_ALL, before.c_str());
+    unsetenv("LOCPATH");
+    EXPECT_EQ(read, "Palmcrest");
 }
 
 }  // namespace

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "audio/tonalink/riff_wave.h"
 #include "audio/tonalink/tonalink.h"
 #include "audio/tonalink_openal/install.h"
+#include "audio/tonalink_openal/midi_synth.h"
 #include "audio/tonalink_openal/segment_object.h"
 #include "audio/tonalink_openal/wave_decoder.h"
 #include "tests/hardening/byte_fixtures.h"
@@ -201,6 +204,66 @@ TEST(LibraryWaveReader, EveryCutOfAValidWaveIsReadInsideItsBytes) {
             EXPECT_LE(sample.m_data.size(), size) << size;
         }
     }
+}
+
+// Damaged soundfonts: refused in the program's own words, before any of the synthesizer's
+// loaders sees them (one of them writes toolkit assertion failures to standard error).
+class SoundfontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::path(::testing::TempDir()) / "bad-soundfonts";
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    tonalink_openal::SoundfontSearch Write(const std::string& name, const Bytes& bytes) {
+        const std::string path = (m_dir / name).string();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        tonalink_openal::SoundfontSearch search;
+        search.tried = {path};
+        search.found = path;
+        search.named = true;
+        return search;
+    }
+    std::filesystem::path m_dir;
+};
+
+TEST_F(SoundfontTest, DamagedSoundfontsAreRefusedWithoutTheLoadersNoise) {
+    const Bytes valid = ValidSoundfont();
+    std::vector<Case> cases;
+    for (std::size_t size : {std::size_t{12}, std::size_t{40}, std::size_t{100}, std::size_t{300}, valid.size() - 1}) {
+        cases.push_back({"cut short", Cut(valid, size)});
+    }
+    Bytes longer = valid;
+    longer.push_back(0);
+    cases.push_back({"a byte more than the form holds", longer});
+    Bytes table = valid;
+    const std::size_t phdr = std::string(valid.begin(), valid.end()).find("phdr");
+    PutLe(table, phdr + 4, 37, 4);  // no longer a whole number of records
+    cases.push_back({"a preset table of 37 bytes", table});
+    Bytes renamed = valid;
+    std::memcpy(renamed.data() + phdr, "pbag", 4);
+    cases.push_back({"the tables out of order", renamed});
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto search = Write("bad" + std::to_string(i) + ".sf2", cases[i].bytes);
+        auto synth = tonalink_openal::MidiSynth::Create(44100);
+        ASSERT_NE(synth, nullptr);
+        testing::internal::CaptureStderr();
+        const std::string message = synth->LoadSoundfont(search);
+        const std::string noise = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(message, tonalink_openal::BadSoundfontMessage(search)) << cases[i].name;
+        EXPECT_EQ(noise, "") << cases[i].name;
+    }
+    auto synth = tonalink_openal::MidiSynth::Create(44100);
+    EXPECT_EQ(synth->LoadSoundfont(Write("valid.sf2", valid)), "") << "the valid soundfont was refused";
+}
+
+TEST_F(SoundfontTest, TheInstalledSoundfontPassesTheScreening) {
+    const tonalink_openal::SoundfontSearch search = tonalink_openal::FindSoundfont(nullptr, std::array{
+        "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"});
+    if (search.found.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
+    auto synth = tonalink_openal::MidiSynth::Create(44100);
+    EXPECT_EQ(synth->LoadSoundfont(search), "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -156,6 +157,85 @@ inline platform::EmbeddedResource Entry(const char* type, int id, const Bytes& b
 }
 inline platform::EmbeddedResource Entry(const char* type, int id, const GuardedBytes& bytes) {
     return {type, id, bytes.data(), bytes.data() + bytes.size()};
+}
+
+// A RIFF chunk: its four-letter name, its size, its bytes.
+inline void AppendChunk(Bytes& b, std::string_view id, const Bytes& data) {
+    AppendText(b, id);
+    AppendLe(b, static_cast<std::uint32_t>(data.size()), 4);
+    b.insert(b.end(), data.begin(), data.end());
+}
+inline Bytes List(std::string_view kind, const Bytes& body) {
+    Bytes b;
+    AppendText(b, kind);
+    b.insert(b.end(), body.begin(), body.end());
+    return b;
+}
+inline Bytes Named(std::string_view name, std::size_t length) {
+    Bytes b(length, 0);
+    std::memcpy(b.data(), name.data(), std::min(name.size(), length));
+    return b;
+}
+
+// The smallest soundfont the synthesizer plays: `presets` presets (plus the terminal one), all
+// of one instrument holding one 100-frame sample of silence.
+inline Bytes ValidSoundfont(std::uint32_t presets = 1) {
+    Bytes info;
+    Bytes version;
+    AppendLe(version, 2, 2);
+    AppendLe(version, 1, 2);
+    AppendChunk(info, "ifil", version);
+    AppendChunk(info, "isng", Named("EMU8000", 8));
+    AppendChunk(info, "INAM", Named("tiny", 6));
+    Bytes sdta;
+    AppendChunk(sdta, "smpl", Bytes(2 * (100 + 46), 0));
+    Bytes phdr, pbag, pgen, inst, ibag, igen, shdr;
+    for (std::uint32_t i = 0; i <= presets; ++i) {
+        const Bytes name = Named(i < presets ? "preset" : "EOP", 20);
+        phdr.insert(phdr.end(), name.begin(), name.end());
+        AppendLe(phdr, i < presets ? i % 128 : 0, 2);  // preset number
+        AppendLe(phdr, i < presets ? i / 128 : 0, 2);  // bank
+        AppendLe(phdr, i, 2);                          // first zone
+        for (int field = 0; field < 3; ++field) AppendLe(phdr, 0, 4);
+        AppendLe(pbag, i, 2);  // first generator
+        AppendLe(pbag, 0, 2);
+        AppendLe(pgen, i < presets ? 41 : 0, 2);  // instrument 0
+        AppendLe(pgen, 0, 2);
+    }
+    for (std::uint32_t i = 0; i <= 1; ++i) {
+        const Bytes name = Named(i == 0 ? "instrument" : "EOI", 20);
+        inst.insert(inst.end(), name.begin(), name.end());
+        AppendLe(inst, i, 2);
+        AppendLe(ibag, i, 2);
+        AppendLe(ibag, 0, 2);
+        AppendLe(igen, i == 0 ? 53 : 0, 2);  // sample 0
+        AppendLe(igen, 0, 2);
+        const Bytes sample = Named(i == 0 ? "silence" : "EOS", 20);
+        shdr.insert(shdr.end(), sample.begin(), sample.end());
+        for (std::uint32_t field : {0u, 100u, 10u, 90u, 44100u}) AppendLe(shdr, i == 0 ? field : 0, 4);
+        AppendLe(shdr, i == 0 ? 60 : 0, 1);  // original key
+        AppendLe(shdr, 0, 1);
+        AppendLe(shdr, 0, 2);
+        AppendLe(shdr, i == 0 ? 1 : 0, 2);  // mono
+    }
+    Bytes pdta;
+    AppendChunk(pdta, "phdr", phdr);
+    AppendChunk(pdta, "pbag", pbag);
+    AppendChunk(pdta, "pmod", Bytes(10, 0));
+    AppendChunk(pdta, "pgen", pgen);
+    AppendChunk(pdta, "inst", inst);
+    AppendChunk(pdta, "ibag", ibag);
+    AppendChunk(pdta, "imod", Bytes(10, 0));
+    AppendChunk(pdta, "igen", igen);
+    AppendChunk(pdta, "shdr", shdr);
+    Bytes body;
+    AppendText(body, "sfbk");
+    AppendChunk(body, "LIST", List("INFO", info));
+    AppendChunk(body, "LIST", List("sdta", sdta));
+    AppendChunk(body, "LIST", List("pdta", pdta));
+    Bytes file;
+    AppendChunk(file, "RIFF", body);
+    return file;
 }
 
 }  // namespace hardening

@@ -33,12 +33,12 @@ def second_instance(display, config):
         status = second.wait_exit()
         check(boxes == 1, "second start: %d message boxes" % boxes)
         check("Application is already running..." in second.stderr(), "second start: no message")
-        check(status == 0, "second start: status %d" % status)
+        second.check_status(status, 0, "second start")
         check(not second.sanitizer_reports(), "second start: %s\n%s" % (second.sanitizer_reports(),
                                                                         second.stderr()[-3000:]))
         first.wait_frames(10)
         display.keys(window, "Escape")
-        check(first.wait_exit() == 0, "first copy: not status 0 after Esc")
+        first.check_status(first.wait_exit(), 0, "first copy, Esc")
         check(not first.sanitizer_reports(), "first copy: %s" % first.sanitizer_reports())
         print("second start: one box, status 0, no sanitizer report")
     finally:
@@ -64,13 +64,30 @@ def audio_start_up_failure(display, config):
         program.stop()
 
 
+def thread_refused_at_start_up(display, config):
+    """The system refuses the sound mixer's thread (a user at the limit of processes): the
+    program says so in a box and on standard error, and ends with a status that is not 0."""
+    program = Program(display, "exit-no-thread", config, preload=[os.environ["PALMCREST_THREAD_REFUSAL_SHIM"]])
+    try:
+        boxes = program.dismiss_boxes()
+        status = program.wait_exit()
+        said = program.stderr()
+        check(status != 0, "thread refused: status 0\n" + said[-3000:])
+        check(boxes == 1, "thread refused: %d message boxes, not 1\n%s" % (boxes, said[-3000:]))
+        check("could not start" in said and "thread" in said, "thread refused: not said what failed\n" + said[-3000:])
+        check("Unhandled" not in said and not program.sanitizer_reports(), "thread refused:\n" + said[-3000:])
+        print("thread refused at start-up: one box, status %d" % status)
+    finally:
+        program.stop()
+
+
 def end_by_signal(program, what, status, number=signal.SIGTERM):
     """The signal now: the program must be gone within 2 s, with that status and nothing reported."""
     name = signal.Signals(number).name
     program.process.send_signal(number)
     started = time.monotonic()
     ended = program.wait_exit(2)
-    check(ended == status, "%s with %s open: status %d, not %d" % (name, what, ended, status))
+    program.check_status(ended, status, "%s with %s open" % (name, what))
     check(not program.sanitizer_reports(), "%s with %s open: %s\n%s" % (
         name, what, program.sanitizer_reports(), program.stderr()[-3000:]))
     print("%s with %s open: gone after %.2f s, status %d" % (name, what, time.monotonic() - started, status))
@@ -127,7 +144,7 @@ def signal_during_start_up(display, config):
 def main():
     display = Display()
     try:
-        for case in (normal_exit, second_instance, audio_start_up_failure, signal_while_running,
+        for case in (normal_exit, second_instance, audio_start_up_failure, thread_refused_at_start_up, signal_while_running,
                      signal_during_start_up):
             config = os.path.join(display.tmp, case.__name__)
             os.makedirs(config)

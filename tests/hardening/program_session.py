@@ -130,6 +130,11 @@ class Program:
         with open(self.err_path) as f:
             return f.read()
 
+    def check_status(self, status, expected, what):
+        """A status check that shows, when it fails, what the program said on standard error."""
+        check(status == expected, "%s: status %d, not %d; the program's standard error:\n%s" % (
+            what, status, expected, self.stderr()[-3000:]))
+
     def sanitizer_reports(self):
         text = self.stderr()
         return [sign for sign in SANITIZER_SIGNS if sign in text]
@@ -139,7 +144,7 @@ class Program:
         prefix = what + ": " if what else ""
         self.display.keys(window, "Escape")
         status = self.wait_exit()
-        check(status == 0, "%sstatus %d after Esc" % (prefix, status))
+        self.check_status(status, 0, "%sEsc" % prefix)
         check(not self.sanitizer_reports(), "%s%s\n%s" % (prefix, self.sanitizer_reports(), self.stderr()[-3000:]))
 
     def stop(self):

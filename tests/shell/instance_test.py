@@ -24,7 +24,7 @@ def second_start(session, first, name, while_box_open=None):
         session.x("xprop", "-id", str(w), "WM_NAME", "WM_CLASS", "_NET_WM_PID") for w in opened])
     second.dismiss_box()
     rc = second.wait_exit()
-    check(rc == 0, "the second copy should exit with status 0, got %d" % rc)
+    second.check_status(rc, 0, "the second copy")
     second.stop()
     return second
 
@@ -107,7 +107,7 @@ def second_box_on_top(session, first, window):
     check("SKIP_TASKBAR" not in wm_state(session, box), "the second copy's box is not on the task bar: %s"
           % wm_state(session, box))
     second.dismiss_box()
-    check(second.wait_exit() == 0, "the second copy should exit with status 0")
+    second.check_status(second.wait_exit(), 0, "the second copy")
     second.stop()
     wait_for(lambda: client_stacking(session)[-1:] == [window], 5, "the first copy to be raised")
 
@@ -121,7 +121,6 @@ def running_box_on_top(session, program, window):
     transient = session.x("xprop", "-id", str(box), "WM_TRANSIENT_FOR")
     check(hex(window) in transient, "the box is not transient for the main window: " + transient)
     program.dismiss_box()
-    session.key(window, "alt+Return")  # back to the windowed placement
 
 
 def top_palmcrest(session, window):
@@ -153,7 +152,7 @@ def racing_starts():
         check(told[0] is not running[0], "the same copy both runs and was told")
         told[0].dismiss_box()
         rc = told[0].wait_exit()
-        check(rc == 0, "the refused copy should exit with status 0, got %d" % rc)
+        told[0].check_status(rc, 0, "the refused copy")
         running[0].wait_frames(5)
         print("two copies started together: one runs, the other was told and exited")
     finally:
@@ -162,10 +161,35 @@ def racing_starts():
         session.close()
 
 
+def first_dies_while_starting():
+    """The copy holding the lock ends while a second one waits for its window: the waiting copy
+    sees the lock free and starts itself, with no box. The second copy reads a profile of its
+    own, so it can find no window of the first and the lock alone holds it back."""
+    session = XSession(wm=False)
+    first = Program(session, "dying-first", config=os.path.join(session.tmp, "dying-first"))
+    second = None
+    try:
+        first.main_window()
+        second = Program(session, "dying-second", config=os.path.join(session.tmp, "dying-second"))
+        time.sleep(2)  # the second copy waits for a window that never comes
+        check(not second.windows("Palmcrest"), "the second copy did not wait for the first")
+        first.stop()
+        second.main_window(30)
+        check(ALREADY not in second.stderr(), "the second copy said: " + second.stderr())
+        second.wait_frames(3)
+        print("the first copy ended while the second waited: the second one runs")
+    finally:
+        first.stop()
+        if second is not None:
+            second.stop()
+        session.close()
+
+
 def test():
     with_window_manager()
     without_window_manager()
     racing_starts()
+    first_dies_while_starting()
 
 
 if __name__ == "__main__":

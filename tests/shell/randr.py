@@ -1,5 +1,5 @@
 """XRandR through ctypes: adds an 800 x 600 mode to a virtual display's output (Xvfb offers
-only its one screen size) and reads the mode in force. The mode lives as long as this
+only its one screen size), reads the mode in force and sets one as a user would. The mode lives as long as this
 connection, so the test keeps the object until it ends."""
 
 import ctypes
@@ -67,3 +67,21 @@ class Randr:
         self.r.XRRFreeCrtcInfo(crtc)
         self.r.XRRFreeScreenResources(resources)
         return size
+
+    def set_mode(self, width, height):
+        """Shows the output's mode of that size, as a user's xrandr --mode would (the screen
+        keeps its size)."""
+        self.r.XRRSetCrtcConfig.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong,
+                                            ctypes.c_int, ctypes.c_int, ctypes.c_ulong, ctypes.c_ushort,
+                                            ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+        resources = self.r.XRRGetScreenResources(self.display, self.root)
+        res = resources.contents
+        mode = next(res.modes[i].id for i in range(res.nmode)
+                    if (res.modes[i].width, res.modes[i].height) == (width, height))
+        output = ctypes.c_ulong(res.outputs[0])
+        status = self.r.XRRSetCrtcConfig(self.display, resources, res.crtcs[0], 0, 0, 0, mode, 1,
+                                         ctypes.byref(output), 1)
+        self.r.XRRFreeScreenResources(resources)
+        self.x.XSync(self.display, 0)
+        if status != 0:
+            raise RuntimeError("the display refused the %dx%d mode" % (width, height))

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The main window on a display without a window manager: caption and class, the client area
-under the menu bar, the loading screen, the first scene frame, F1, a refused full-screen switch,
+under the menu bar, the loading screen, the first scene frame, F1, a refused full-screen switch (twice),
 the check boxes of the menus, the frame loop's period, and Esc; then the start view and
 mouse-look on a desktop scaled by 2."""
 
@@ -225,9 +225,9 @@ def test():
         check_still(program, "while the message box is open")
         program.dismiss_box()
         program.wait_frames(10)
-        full = session.geometry(window)
-        check((full["x"], full["y"], full["width"], full["height"]) == (0, 0, 800, 600),
-              "the refused switch should leave the window at 0,0 800 x 600: %s" % full)
+        kept = session.geometry(window)
+        check((kept["x"], kept["y"], kept["width"], kept["height"]) == (outer["x"], outer["y"], 800, 600),
+              "the refused switch should leave the window where it was (%s): %s" % (outer, kept))
 
         # An open menu is a modal loop too: the picture stands still until it closes.
         check_boxes(session, window)
@@ -244,9 +244,12 @@ def test():
         print("frame interval over %d frames: median %.2f ms, mean %.2f ms, min %.2f ms, max %.2f ms" % (
             len(intervals), median(intervals), statistics.mean(intervals), min(intervals), max(intervals)))
 
-        # Alt+Enter again leaves the failed full screen: the windowed placement comes back.
+        # Alt+Enter again tries the switch again.
+        reported = program.stderr().count("Display Mode Not Compatible")
         session.key(window, "alt+Return")
-        wait_for(lambda: session.geometry(window)["x"] == outer["x"], 5, "the windowed placement to return")
+        wait_for(lambda: program.stderr().count("Display Mode Not Compatible") > reported, 5, "the second refusal")
+        program.dismiss_box()
+        check(session.geometry(window)["x"] == outer["x"], "the second refusal moved the window")
 
         session.key(window, "Escape")
         rc = program.wait_exit()

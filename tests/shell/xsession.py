@@ -85,6 +85,11 @@ class Program:
     def wait_stderr(self, text, timeout=15):
         return wait_for(lambda: text in self.stderr(), timeout, repr(text) + " on standard error")
 
+    def check_status(self, status, expected, what):
+        """A status check that shows, when it fails, what the program said on standard error."""
+        check(status == expected, "%s: status %d, not %d; the program's standard error:\n%s" % (
+            what, status, expected, self.stderr()[-3000:]))
+
     def windows(self, name):
         # xdotool matches names without regard to case; the caption of the main window
         # ("Palmcrest") and of a message box ("palmcrest") differ only in case.

@@ -2,7 +2,8 @@
 //   images/title.dib   bitmap 168, 110 x 40, 8 bits with a palette: the title in red pixel letters
 //   images/islet.dib   bitmap 170, 326 x 253, 24 bits: a palm islet in a turquoise sea
 //   images/hand.cursor cursor 142: a hand with the index finger up, hot spot at the top-left pixel
-//   icons/palmcrest-48.png, icons/palmcrest-256.png   ICON 1 and ICON 2
+//   icons/palmcrest-<size>.png  the window's and the desktop's icon, every size of gen::kIconSizes
+//   icons/palmcrest.svg         the same icon, scalable, for the desktop only
 //
 // The cursor is one cursor image, as the About box's pointer decoder reads it (all numbers
 // little-endian):
@@ -19,8 +20,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <span>
+#include <string>
 #include <string_view>
 
+#include "icon.h"
 #include "image.h"
 #include "tools/generator_main.h"
 #include "procedural.h"
@@ -30,7 +34,6 @@ namespace {
 
 using gen::Colour;
 using gen::Point;
-constexpr double kPi = 3.14159265358979323846;
 
 // ---- Title ---------------------------------------------------------------------------------
 
@@ -88,40 +91,12 @@ gen::Bytes MakeTitle() {
 
 // ---- The islet picture -------------------------------------------------------------------
 
-// A palm in silhouette colours: a curved trunk and drooping fronds from its top.
-struct PalmSketch {
-    Point foot, bend, top;
-    double width, scale;
-};
-
-bool InPalm(const PalmSketch& p, Point q, Colour& colour) {
-    const gen::Polyline trunk = gen::Bezier(p.foot, p.bend, p.top, 16);
-    for (int i = 0; i < 8; ++i) {
-        const double a = (i * 45 + 10) * kPi / 180;
-        const Point dir{std::cos(a), -std::sin(a)};
-        const double len = p.scale * (0.9 + 0.2 * ((i * 7) % 3));
-        const Point tip{p.top.x + dir.x * len, p.top.y + dir.y * len + len * 0.45};
-        const Point ctrl{p.top.x + dir.x * len * 0.6, p.top.y + dir.y * len * 0.6 - len * 0.15};
-        const gen::Nearest n = gen::Bezier(p.top, ctrl, tip, 12).NearestTo(q);
-        if (n.distance < p.scale * 0.16 * std::sin(kPi * std::min(1.0, n.along * 1.1)) + 0.4) {
-            colour = gen::Mix(Colour{30, 96, 40}, Colour{70, 140, 50}, n.along);
-            return true;
-        }
-    }
-    const gen::Nearest n = trunk.NearestTo(q);
-    if (n.distance < p.width * (1 - 0.4 * n.along)) {
-        colour = gen::Scale(Colour{112, 84, 52}, std::fmod(n.along * 10, 1.0) < 0.3 ? 0.75 : 1.0);
-        return true;
-    }
-    return false;
-}
-
 gen::Image PaintIslet() {
     constexpr int kWidth = 326, kHeight = 253;
     constexpr double kHorizon = 118;
-    const PalmSketch palms[] = {{{150, 150}, {142, 120}, {150, 92}, 2.6, 26},
-                                {{172, 151}, {182, 125}, {195, 104}, 2.3, 22},
-                                {{132, 152}, {122, 136}, {112, 118}, 2.0, 17}};
+    const gen::PalmShape palms[] = {gen::PalmShape({{150, 150}, {142, 120}, {150, 92}, 2.6, 26}),
+                                    gen::PalmShape({{172, 151}, {182, 125}, {195, 104}, 2.3, 22}),
+                                    gen::PalmShape({{132, 152}, {122, 136}, {112, 118}, 2.0, 17})};
     gen::Image image(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
@@ -152,8 +127,8 @@ gen::Image PaintIslet() {
                         if (p.y < mound + 3.5 && std::abs(ix) < 0.6) c = Colour{86, 140, 60};  // shrubs
                     }
                     Colour palmColour;
-                    for (const PalmSketch& palm : palms)
-                        if (InPalm(palm, p, palmColour)) { c = palmColour; break; }
+                    for (const gen::PalmShape& palm : palms)
+                        if (palm.Paint(p, palmColour)) { c = palmColour; break; }
                     sum = {sum.r + c.r / 4, sum.g + c.g / 4, sum.b + c.b / 4};
                 }
             // A soft white vignette, like an old photograph's fading edge.
@@ -235,44 +210,6 @@ gen::Bytes MakeCursor() {
     return out;
 }
 
-// ---- Icon ----------------------------------------------------------------------------------
-
-// A palm on a sandy islet in a rounded square of sky and sea, drawn at any size.
-gen::Image PaintIcon(int size) {
-    constexpr int kGrid = 4;
-    const PalmSketch palm{{0.47, 0.80}, {0.42, 0.56}, {0.56, 0.32}, 0.045, 0.30};
-    gen::Image image(size, size, {0, 0, 0, 0});
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            double r = 0, g = 0, b = 0;
-            int covered = 0;
-            for (int sy = 0; sy < kGrid; ++sy)
-                for (int sx = 0; sx < kGrid; ++sx) {
-                    const Point p{(x + (sx + 0.5) / kGrid) / size, (y + (sy + 0.5) / kGrid) / size};
-                    // Rounded square, corner radius 0.18.
-                    const double qx = std::max(0.0, std::abs(p.x - 0.5) - 0.32), qy = std::max(0.0, std::abs(p.y - 0.5) - 0.32);
-                    if (std::hypot(qx, qy) > 0.18) continue;
-                    Colour c;
-                    if (p.y < 0.72) c = gen::Mix(Colour{40, 120, 210}, Colour{150, 210, 240}, p.y / 0.72);
-                    else c = gen::Mix(Colour{30, 170, 190}, Colour{16, 90, 150}, (p.y - 0.72) / 0.28);
-                    const double sun = std::hypot(p.x - 0.78, p.y - 0.24);
-                    if (sun < 0.09) c = Colour{255, 222, 90};
-                    const double ix = (p.x - 0.5) / 0.36, iy = (p.y - 0.82) / 0.09;
-                    if (ix * ix + iy * iy < 1 && p.y < 0.84) c = Colour{236, 210, 140};
-                    Point q{p.x * 100, p.y * 100};
-                    PalmSketch scaled{{palm.foot.x * 100, palm.foot.y * 100}, {palm.bend.x * 100, palm.bend.y * 100},
-                                      {palm.top.x * 100, palm.top.y * 100}, palm.width * 100, palm.scale * 100};
-                    Colour pc;
-                    if (InPalm(scaled, q, pc)) c = pc;
-                    r += c.r; g += c.g; b += c.b;
-                    ++covered;
-                }
-            if (covered == 0) continue;
-            image.At(x, y) = gen::ToRgba({r / covered, g / covered, b / covered}, 255.0 * covered / (kGrid * kGrid));
-        }
-    return image;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -281,8 +218,10 @@ int main(int argc, char** argv) {
         gen::WriteFile(out / "images/title.dib", MakeTitle());
         gen::WriteFile(out / "images/islet.dib", gen::EncodeDib24(PaintIslet()));
         gen::WriteFile(out / "images/hand.cursor", MakeCursor());
-        gen::WriteFile(out / "icons/palmcrest-48.png", gen::EncodePng(PaintIcon(48)));
-        gen::WriteFile(out / "icons/palmcrest-256.png", gen::EncodePng(PaintIcon(256)));
+        for (const int size : gen::kIconSizes)
+            gen::WriteFile(out / ("icons/palmcrest-" + std::to_string(size) + ".png"), gen::EncodePng(gen::PaintIcon(size)));
+        const std::string svg = gen::IconSvg();
+        gen::WriteFile(out / "icons/palmcrest.svg", std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
         return 0;
     });
 }
