@@ -1,5 +1,8 @@
 #include "audio/tonalink_openal/device.h"
 
+#include "audio/tonalink_openal/output_settings.h"
+#include "audio/tonalink_openal/server_stream.h"
+
 #include <AL/alext.h>
 #include <AL/efx.h>
 
@@ -23,13 +26,47 @@ std::unique_ptr<Device> Device::Open(int sampleRate) {
     return std::unique_ptr<Device>(new Device(device, context));
 }
 
+std::unique_ptr<Device> Device::OpenOnServer(int sampleRate) {
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (openLoopback == nullptr || render == nullptr) return nullptr;
+    auto server = ServerStream::Connect(sampleRate);
+    if (!server) return nullptr;
+    ALCdevice* device = openLoopback(nullptr);
+    if (device == nullptr) return nullptr;
+    // The server's own rate, unless an earlier device set one: the server then converts.
+    ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                           ALC_FREQUENCY, server->SampleRate(), ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    ALCcontext* context = alcCreateContext(device, attributes);
+    if (context == nullptr) {
+        alcCloseDevice(device);
+        return nullptr;
+    }
+    std::unique_ptr<Device> opened(new Device(device, context));
+    opened->m_sampleRate = server->SampleRate();
+    // Held by the device from here on, which ends the stream before it closes.
+    opened->m_server = std::move(server);
+    if (!opened->m_server->Start([device, render](float* frames, int count) { render(device, frames, count); })) {
+        return nullptr;
+    }
+    return opened;
+}
+
 std::unique_ptr<Device> Device::OpenDefault() {
-    auto device = Open(0);
+    QuietLibraryLog();
+    std::unique_ptr<Device> device;
+    if (!UserConfiguredLibraryOutput()) device = OpenOnServer(0);
+    if (!device) device = Open(0);
     if (!device || !device->MakeCurrent()) return nullptr;
     return device;
 }
 
-std::unique_ptr<Device> Device::Reopen(int sampleRate) { return Open(sampleRate); }
+std::unique_ptr<Device> Device::Reopen(const Device& lost, int sampleRate) {
+    // The server's stream waits for the server: the library's output would try it too, and
+    // say so on every try.
+    return lost.m_server ? OpenOnServer(sampleRate) : Open(sampleRate);
+}
 
 Device::Device(ALCdevice* device, ALCcontext* context) : m_device(device), m_context(context) {
     m_canReportDisconnect = alcIsExtensionPresent(device, "ALC_EXT_disconnect") == ALC_TRUE;
@@ -46,12 +83,15 @@ bool Device::MakeCurrent() {
 }
 
 Device::~Device() {
+    // The server's thread renders from the device until its stream is gone.
+    m_server.reset();
     if (alcGetCurrentContext() == m_context) alcMakeContextCurrent(nullptr);
     alcDestroyContext(m_context);
     alcCloseDevice(m_device);
 }
 
 bool Device::IsLost() const {
+    if (m_server) return m_server->IsLost();
     if (!m_canReportDisconnect) return false;
     ALCint connected = 1;
     alcGetIntegerv(m_device, ALC_CONNECTED, 1, &connected);

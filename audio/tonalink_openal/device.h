@@ -1,6 +1,10 @@
 #pragma once
 // The OpenAL output device and its one context, opened once per DirectMusic object, and again
 // when a device lost while running comes back.
+//
+// On a desktop with a sound server the device renders for the program's own stream on the
+// server (see server_stream.h); where the user's OpenAL Soft configuration says how to reach
+// the output, or there is no server, the library's own output is used.
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -9,14 +13,16 @@
 
 namespace tonalink_openal {
 
+class ServerStream;
+
 class Device {
 public:
     // Opens the system's default output device and makes its context current.
     // Nothing when there is no usable device (no sound card, or no driver configured).
     [[nodiscard]] static std::unique_ptr<Device> OpenDefault();
-    // Opens the default output device again at the given rate, with its context not yet
-    // current: the caller makes it current once it is ready to switch.
-    [[nodiscard]] static std::unique_ptr<Device> Reopen(int sampleRate);
+    // Opens the output of the lost device again at the given rate, with its context not yet
+    // current: the caller makes it current once it is ready to switch. Quiet when it fails.
+    [[nodiscard]] static std::unique_ptr<Device> Reopen(const Device& lost, int sampleRate);
 
     ~Device();
     Device(const Device&) = delete;
@@ -35,9 +41,11 @@ public:
 private:
     Device(ALCdevice* device, ALCcontext* context);
     [[nodiscard]] static std::unique_ptr<Device> Open(int sampleRate);
+    [[nodiscard]] static std::unique_ptr<Device> OpenOnServer(int sampleRate);
 
     ALCdevice* m_device = nullptr;
     ALCcontext* m_context = nullptr;
+    std::unique_ptr<ServerStream> m_server;  // renders the device's mix, when it plays on the server
     bool m_canReportDisconnect = false;
     int m_sampleRate = 44100;
 };

@@ -50,6 +50,11 @@ std::shared_ptr<Mixer> Mixer::Create() {
     mixer->m_sampleRate = device->SampleRate();
     mixer->m_device = std::move(device);
     mixer->ApplyListener();
+    // The name of the thread that opened the first device, for the library's threads that the
+    // mixer thread starts when it opens one again.
+    char opener[16] = "";
+    pthread_getname_np(pthread_self(), opener, sizeof opener);
+    mixer->m_openerName = opener;
     try {
         mixer->m_thread = std::thread([raw = mixer.get()] { raw->Run(); });
     } catch (const std::system_error& e) {
@@ -601,6 +606,9 @@ void Mixer::LoseDevice() {
     // The device stopped every source: they go, and the voices stay as records.
     m_lost = true;
     m_lostAt = Clock::now();
+    // Once, however long it stays away: the program tries it again by itself.
+    std::fprintf(stderr, "%s: the sound output is gone; the sound goes on when it is back.\n",
+                 program_invocation_short_name);
     for (auto& [id, voice] : m_voices) {
         if (voice.source == 0) continue;
         alSourceStop(voice.source);
@@ -626,8 +634,12 @@ void Mixer::EndVoicesDueWhileLost(Clock::time_point now) {
 
 void Mixer::TryReopen(std::unique_lock<std::mutex>& lock) {
     // Opening may take a while (a sound server's handshake): callers are not kept waiting.
+    // A thread takes its name from the thread that starts it: the threads the library starts
+    // while it opens the device are not named as the mixer.
     lock.unlock();
-    auto fresh = Device::Reopen(m_sampleRate);
+    pthread_setname_np(pthread_self(), m_openerName.c_str());
+    auto fresh = Device::Reopen(*m_device, m_sampleRate);
+    pthread_setname_np(pthread_self(), kThreadName);
     lock.lock();
     if (!fresh || m_quit) return;
     std::unique_ptr<Device> lostDevice;
@@ -640,6 +652,7 @@ void Mixer::TryReopen(std::unique_lock<std::mutex>& lock) {
         SoundData::NewDevice(held);
     }
     m_lost = false;
+    std::fprintf(stderr, "%s: the sound output is back.\n", program_invocation_short_name);
     ApplyListener();
     const auto now = Clock::now();
     if (m_synth) {

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -167,6 +168,7 @@ private:
     std::condition_variable m_wake;
     bool m_quit = false;
     std::thread m_thread;
+    std::string m_openerName;  // of the thread that opened the first device
 
     std::map<int, Performance> m_performances;
     std::map<int, Path> m_paths;

@@ -46,6 +46,7 @@ class Program:
         if SOURCE and "LSAN_OPTIONS" not in os.environ:
             run_env["LSAN_OPTIONS"] = "suppressions=%s/tools/lsan.supp:print_suppressions=0" % SOURCE
         run_env.update(env or {})
+        run_env = dict((k, v) for k, v in run_env.items() if v is not None)  # None: not set at all
         self.err = open(self.err_path, "w")
         self.process = subprocess.Popen([BIN], env=run_env, stdout=self.err, stderr=self.err)
 
@@ -75,6 +76,17 @@ class Program:
             except (FileNotFoundError, ProcessLookupError):
                 pass
         return ticks / os.sysconf("SC_CLK_TCK")
+
+    def thread_names(self):
+        names = []
+        task = "/proc/%d/task" % self.process.pid
+        for tid in os.listdir(task):
+            try:
+                with open(os.path.join(task, tid, "comm")) as f:
+                    names.append(f.read().strip())
+            except (FileNotFoundError, ProcessLookupError):
+                pass
+        return names
 
     def thread_share(self, name, seconds):
         """The share of one core that the program's threads of that name take over the next seconds."""

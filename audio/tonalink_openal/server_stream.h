@@ -1,0 +1,54 @@
+#pragma once
+// The mix played straight to the desktop's sound server (PulseAudio, or PipeWire through its
+// PulseAudio service) as one stream of the program's own: shown under the program's name,
+// icon and role, placed on the user's default output, following it when it changes and free
+// to be moved to another one by the user.
+//
+// The server's own thread asks for sound; the render function given to Start fills it there.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+
+namespace tonalink_openal {
+
+class ServerStream {
+public:
+    // Fills count frames of interleaved stereo floats.
+    using Render = std::function<void(float* frames, int count)>;
+
+    // Connects to the user's sound server, quietly: nothing when there is none to reach.
+    // sampleRate 0 takes the server's own rate.
+    [[nodiscard]] static std::unique_ptr<ServerStream> Connect(int sampleRate);
+    ~ServerStream();
+    ServerStream(const ServerStream&) = delete;
+    ServerStream& operator=(const ServerStream&) = delete;
+
+    [[nodiscard]] int SampleRate() const { return m_sampleRate; }
+    // Opens the stream and plays what render gives from then on; false when the server refuses.
+    [[nodiscard]] bool Start(Render render);
+    // The server went away, or took the stream back.
+    [[nodiscard]] bool IsLost() const { return m_lost.load(); }
+
+private:
+    ServerStream() = default;
+    static void OnContextState(pa_context* context, void* self);
+    static void OnStreamState(pa_stream* stream, void* self);
+    static void OnWritable(pa_stream* stream, std::size_t bytes, void* self);
+    // Waits on the loop, its lock held, until done says so or a few seconds have gone.
+    [[nodiscard]] bool WaitFor(const std::function<bool()>& done);
+
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    pa_stream* m_stream = nullptr;
+    Render m_render;
+    int m_sampleRate = 0;
+    std::atomic<bool> m_lost{false};
+};
+
+}  // namespace tonalink_openal
