@@ -54,8 +54,12 @@ void CTexturedQuad::DrawTexturedQuad() {
         tool::SetMinFilter(magnified ? GL_LINEAR : m_ownMinFilter);
         if (magnified && m_pCutout != nullptr) scissored = tool::CutoutBox(view, *m_pCutout, box);
     }
-    // Every pixel would fail the alpha test.
-    if (scissored && (box[2] == 0 || box[3] == 0)) return;
+    // Every pixel would fail the alpha test; what comes next still finds the last corner's
+    // texture coordinates.
+    if (scissored && (box[2] == 0 || box[3] == 0)) {
+        LeaveAsDrawn();
+        return;
+    }
     if (scissored) {
         glScissor(box[0], box[1], box[2], box[3]);
         glEnable(GL_SCISSOR_TEST);
@@ -64,6 +68,11 @@ void CTexturedQuad::DrawTexturedQuad() {
     EmitCorners();
     glEnd();
     if (scissored) glDisable(GL_SCISSOR_TEST);
+}
+
+void CTexturedQuad::LeaveAsDrawn() const {
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    glTexCoord2f(m_corners[3].s, m_corners[3].t);
 }
 
 void CTexturedQuad::EmitCorners() const {

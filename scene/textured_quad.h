@@ -34,6 +34,9 @@ public:
     // Only the four corners' texture coordinates and vertices, inside a GL_QUADS glBegin the
     // caller has opened with this quad's texture bound.
     void EmitCorners() const;
+    // Leaves what DrawTexturedQuad leaves for whatever is drawn next (the bound texture and the
+    // last corner's texture coordinates), without drawing: for a quad out of sight.
+    void LeaveAsDrawn() const;
 
     unsigned int m_texture = 0;
     CTexCorner m_corners[4];
