@@ -16,6 +16,10 @@ fi
 git -C "$folder/src" checkout --quiet --detach "$commit"
 cp "$here/render_frame_bench.cpp" "$folder/src/bench/render_frame/render_frame_bench.cpp"
 cp "$tree/tests/scene_core/glx_test_window.h" "$folder/src/tests/scene_core/glx_test_window.h"
+# Before the platform layer had a folder of its own, its headers lived under app/.
+if [ ! -e "$folder/src/platform/gl_binding.h" ] && [ -e "$folder/src/app/platform/gl_binding.h" ]; then
+  sed -i 's|"platform/gl_binding.h"|"app/platform/gl_binding.h"|' "$folder/src/tests/scene_core/glx_test_window.h"
+fi
 cmake -S "$folder/src" -B "$folder/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 cmake --build "$folder/build" --target render_frame_bench >&2
 echo "$folder/build/bench/render_frame/render_frame_bench"

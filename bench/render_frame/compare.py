@@ -65,7 +65,7 @@ def main():
     try:
         if options.views:
             compare_views(options, display, size)
-        for threads in options.threads.split(","):
+        for threads in options.threads.split(",") if options.rounds > 0 else []:
             env = environment(display, threads)
             results = {"before": [], "after": []}
             for r in range(options.rounds):
