@@ -4,6 +4,29 @@
 
 #include "render/texture_filter.h"
 
+COpaqueWhitePicture::COpaqueWhitePicture() {
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    m_white = colour[0] == 1 && colour[1] == 1 && colour[2] == 1 && colour[3] == 1;
+    if (!m_white) return;
+    GLint function = 0;
+    GLfloat reference = 0;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
+    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+    m_lit = glIsEnabled(GL_LIGHTING);
+    m_alphaTested = glIsEnabled(GL_ALPHA_TEST) && function == GL_GREATER && reference < 1;
+    if (m_lit) glDisable(GL_LIGHTING);
+    if (m_alphaTested) glDisable(GL_ALPHA_TEST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+}
+
+COpaqueWhitePicture::~COpaqueWhitePicture() {
+    if (!m_white) return;
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (m_alphaTested) glEnable(GL_ALPHA_TEST);
+    if (m_lit) glEnable(GL_LIGHTING);
+}
+
 CTexturedQuad::~CTexturedQuad() {
     // Name 0 is never a texture; deleting it is harmless but needs no context.
     if (m_texture != 0) glDeleteTextures(1, &m_texture);
