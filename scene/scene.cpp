@@ -27,6 +27,7 @@ constexpr int kCryFrameSpacing = 200;     // frames between two gulls' cries
 constexpr float kClipPlaneW = 3.9f;        // a little before the near plane, at 4 units
 constexpr int kMostCasterPoints = 16;      // the raft's
 constexpr int kScissorMargin = 3;          // pixels around the projected shadows
+constexpr int kSeaMargin = 2;              // rows kept clear of the sea's projected outline
 
 // Placement of a palm or crate and the three points of the ground its shadow falls on.
 struct Placement {
@@ -209,9 +210,20 @@ BOOL CScene::RenderFrame() {
     }
     drawPendingSky();
     if (skyFinishing) {
+        // Where the sea covers whole rows of the window, the sky lies behind it and fails the
+        // depth test: the last pass spares them.
+        int seaRow = 0;
+        const bool spared = SeaCoversRowsBelow(seaRow);
+        if (spared) {
+            GLint viewport[4];
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            glScissor(viewport[0], seaRow, viewport[2], viewport[1] + viewport[3] - seaRow);
+            glEnable(GL_SCISSOR_TEST);
+        }
         glDepthFunc(GL_LESS);
         m_sky.Draw();
         glDepthFunc(GL_LEQUAL);
+        if (spared) glDisable(GL_SCISSOR_TEST);
     }
     CountFrame();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -322,6 +334,87 @@ bool CScene::ShadowScissor(GLint box[4]) const {
     box[1] = y0;
     box[2] = x1 - x0;
     box[3] = y1 - y0;
+    return true;
+}
+
+bool CScene::SeaCoversRowsBelow(int& row) const {
+    // Only a filled sea, drawn this frame, covers what it spans.
+    if (!m_ocean.m_bVisible || !m_ocean.m_bInitialized) return false;
+    GLint polygonMode[2];
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    if (polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL) return false;
+    float view[16];
+    float projection[16];
+    GLint viewport[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, view);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    float clipFromObject[16];
+    MultiplyMatrices(projection, view, clipFromObject);
+    // The quad's corners in clip space, then the part in front of the near plane and before the
+    // far one (-w <= z <= w).
+    constexpr int kMost = 8;
+    float polygon[kMost][4];
+    int count = 0;
+    for (const CTexCorner& corner : m_ocean.m_corners) {
+        const float p[3] = {corner.v.x + m_ocean.m_position.x, corner.v.y + m_ocean.m_position.y,
+                            corner.v.z + m_ocean.m_position.z};
+        for (int r = 0; r < 4; ++r)
+            polygon[count][r] = clipFromObject[r] * p[0] + clipFromObject[4 + r] * p[1] + clipFromObject[8 + r] * p[2] +
+                                clipFromObject[12 + r];
+        ++count;
+    }
+    for (const float side : {1.0f, -1.0f}) {
+        // Keeps side * z + w >= 0.
+        float kept[kMost][4];
+        int keptCount = 0;
+        for (int k = 0; k < count; ++k) {
+            const float* a = polygon[k];
+            const float* b = polygon[(k + 1) % count];
+            const float da = side * a[2] + a[3];
+            const float db = side * b[2] + b[3];
+            if (da >= 0 && keptCount < kMost) std::copy(a, a + 4, kept[keptCount++]);
+            if ((da >= 0) != (db >= 0) && keptCount < kMost) {
+                const float t = da / (da - db);
+                for (int r = 0; r < 4; ++r) kept[keptCount][r] = a[r] + t * (b[r] - a[r]);
+                ++keptCount;
+            }
+        }
+        count = keptCount;
+        for (int k = 0; k < count; ++k) std::copy(kept[k], kept[k] + 4, polygon[k]);
+    }
+    if (count < 3) return false;
+    // In window coordinates the sea is convex: where it meets both the window's left and right
+    // columns at a row, it covers that whole row. The rows it covers so at both sides, from the
+    // bottom of the window, are spared.
+    float x[kMost], y[kMost];
+    for (int k = 0; k < count; ++k) {
+        if (!(polygon[k][3] > 0)) return false;
+        x[k] = viewport[0] + (polygon[k][0] / polygon[k][3] + 1) / 2 * viewport[2];
+        y[k] = viewport[1] + (polygon[k][1] / polygon[k][3] + 1) / 2 * viewport[3];
+        if (!std::isfinite(x[k]) || !std::isfinite(y[k])) return false;
+    }
+    const auto spanAt = [&](float column, float& low, float& high) {
+        low = 1e30f;
+        high = -1e30f;
+        for (int k = 0; k < count; ++k) {
+            const int m = (k + 1) % count;
+            if ((x[k] - column) * (x[m] - column) > 0) continue;
+            const float dx = x[m] - x[k];
+            const float at = dx == 0 ? y[k] : y[k] + (column - x[k]) / dx * (y[m] - y[k]);
+            low = std::min({low, at, dx == 0 ? y[m] : at});
+            high = std::max({high, at, dx == 0 ? y[m] : at});
+        }
+        return low <= high;
+    };
+    float lowLeft, highLeft, lowRight, highRight;
+    if (!spanAt(static_cast<float>(viewport[0]), lowLeft, highLeft) ||
+        !spanAt(static_cast<float>(viewport[0] + viewport[2]), lowRight, highRight))
+        return false;
+    if (std::max(lowLeft, lowRight) > viewport[1]) return false;
+    const int top = static_cast<int>(std::floor(std::min(highLeft, highRight))) - kSeaMargin;
+    if (top <= viewport[1]) return false;
+    row = std::min(top, viewport[1] + viewport[3]);
     return true;
 }
 
