@@ -49,6 +49,29 @@ const Placement kCrates[3] = {
 };
 const CVector kRaftPlane[3] = {{5, 26.3f, 90}, {10, 24.8f, 100}, {15, 24.8f, 90}};
 
+// The camera's matrices and the viewport as they stand between two elements of a frame.
+struct FrameView {
+    float view[16];
+    float projection[16];
+    GLint viewport[4];
+
+    FrameView() {
+        glGetFloatv(GL_MODELVIEW_MATRIX, view);
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+    }
+    // A clip-space point in window coordinates.
+    float WindowX(const float clip[4]) const { return viewport[0] + (clip[0] / clip[3] + 1) / 2 * viewport[2]; }
+    float WindowY(const float clip[4]) const { return viewport[1] + (clip[1] / clip[3] + 1) / 2 * viewport[3]; }
+};
+
+// Whether polygons are filled (not outlines or points) on both sides.
+bool PolygonsFilled() {
+    GLint polygonMode[2];
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    return polygonMode[0] == GL_FILL && polygonMode[1] == GL_FILL;
+}
+
 void Place(CSceneObject& element, const Placement& at) {
     element.SetPosition(at.x, at.y, at.z);
     element.SetSize(at.sx, at.sy, at.sz);
@@ -162,9 +185,7 @@ BOOL CScene::RenderFrame() {
         skyPending = false;
         // As outlines the faces draw their shared edges twice, and there the later face wins only
         // in its own turn: then the sky is drawn whole, here.
-        GLint polygonMode[2];
-        glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-        if (polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL) {
+        if (!PolygonsFilled()) {
             m_sky.Draw();
             return;
         }
@@ -246,17 +267,13 @@ bool CScene::CastsNoShadow(const CSceneObject* element) const {
 bool CScene::ShadowScissor(GLint box[4]) const {
     // The shadow casters' points, flattened by their shadow matrices and projected with the view
     // of this frame (the model-view matrix between two elements is the camera's).
-    float view[16];
-    float projection[16];
-    GLint viewport[4];
-    glGetFloatv(GL_MODELVIEW_MATRIX, view);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    const FrameView frame;
+    const GLint* viewport = frame.viewport;
     float left = 0, right = 0, bottom = 0, top = 0;
     bool any = false;
     const auto addPixel = [&](const float clip[4]) {
-        const float x = viewport[0] + (clip[0] / clip[3] + 1) / 2 * viewport[2];
-        const float y = viewport[1] + (clip[1] / clip[3] + 1) / 2 * viewport[3];
+        const float x = frame.WindowX(clip);
+        const float y = frame.WindowY(clip);
         if (!std::isfinite(x) || !std::isfinite(y)) return;
         if (!any) {
             left = right = x;
@@ -274,9 +291,9 @@ bool CScene::ShadowScissor(GLint box[4]) const {
     // behind: a box that holds the part of the shadow the near plane leaves.
     const auto add = [&](const CSceneObject& caster, const CVector* points, int count) {
         float eyeFromWorld[16];
-        MultiplyMatrices(view, caster.m_shadowMatrix, eyeFromWorld);
+        MultiplyMatrices(frame.view, caster.m_shadowMatrix, eyeFromWorld);
         float clipFromWorld[16];
-        MultiplyMatrices(projection, eyeFromWorld, clipFromWorld);
+        MultiplyMatrices(frame.projection, eyeFromWorld, clipFromWorld);
         float clip[kMostCasterPoints][4];
         for (int k = 0; k < count; ++k) {
             const CVector& p = points[k];
@@ -339,18 +356,11 @@ bool CScene::ShadowScissor(GLint box[4]) const {
 
 bool CScene::SeaCoversRowsBelow(int& row) const {
     // Only a filled sea, drawn this frame, covers what it spans.
-    if (!m_ocean.m_bVisible || !m_ocean.m_bInitialized) return false;
-    GLint polygonMode[2];
-    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-    if (polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL) return false;
-    float view[16];
-    float projection[16];
-    GLint viewport[4];
-    glGetFloatv(GL_MODELVIEW_MATRIX, view);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (!m_ocean.m_bVisible || !m_ocean.m_bInitialized || !PolygonsFilled()) return false;
+    const FrameView frame;
+    const GLint* viewport = frame.viewport;
     float clipFromObject[16];
-    MultiplyMatrices(projection, view, clipFromObject);
+    MultiplyMatrices(frame.projection, frame.view, clipFromObject);
     // The quad's corners in clip space, then the part in front of the near plane and before the
     // far one (-w <= z <= w).
     constexpr int kMost = 8;
@@ -390,8 +400,8 @@ bool CScene::SeaCoversRowsBelow(int& row) const {
     float x[kMost], y[kMost];
     for (int k = 0; k < count; ++k) {
         if (!(polygon[k][3] > 0)) return false;
-        x[k] = viewport[0] + (polygon[k][0] / polygon[k][3] + 1) / 2 * viewport[2];
-        y[k] = viewport[1] + (polygon[k][1] / polygon[k][3] + 1) / 2 * viewport[3];
+        x[k] = frame.WindowX(polygon[k]);
+        y[k] = frame.WindowY(polygon[k]);
         if (!std::isfinite(x[k]) || !std::isfinite(y[k])) return false;
     }
     const auto spanAt = [&](float column, float& low, float& high) {
