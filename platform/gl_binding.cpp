@@ -1,7 +1,10 @@
 #include "platform/gl_binding.h"
 
 #include <GL/glx.h>
+#include <X11/extensions/Xrandr.h>
 #include <sched.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <string>
@@ -11,9 +14,34 @@
 namespace platform {
 namespace {
 
-// The island's paced frame needs only two: more threads cost more processor per frame for no
-// earlier picture.
+// Two threads draw the island within its 28 ms slot in a window of up to about a megapixel
+// (1280 x 720 and below); more threads cost more processor per frame for no earlier picture.
+// A window as large as 1920 x 1080 needs four. The thread count is fixed when the context is
+// made, before the window can be maximized, so it follows the largest monitor.
 constexpr int kRasterizerThreads = 2;
+constexpr int kLargeRasterizerThreads = 4;
+constexpr long kTwoThreadPixels = 1000000;
+
+// Pixels of the largest monitor of the display in DISPLAY (of its screen without RandR), or 0.
+long LargestMonitorPixels() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 0;
+    long most = 0;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (XRRQueryExtension(display, &event, &error) && XRRQueryVersion(display, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 5))) {
+        int count = 0;
+        XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
+        for (int i = 0; i < count; ++i) most = std::max(most, static_cast<long>(monitors[i].width) * monitors[i].height);
+        if (monitors != nullptr) XRRFreeMonitors(monitors);
+    }
+    if (most == 0) {
+        const int screen = DefaultScreen(display);
+        most = static_cast<long>(DisplayWidth(display, screen)) * DisplayHeight(display, screen);
+    }
+    XCloseDisplay(display);
+    return most;
+}
 
 bool Acceptable(const PixelFormatRequest& request) {
     const DWORD needed = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
@@ -87,12 +115,18 @@ GlBinding* g_binding = &g_realBinding;
 GlBinding& Gl() { return *g_binding; }
 void SetGlBindingForTesting(GlBinding* binding) { g_binding = binding != nullptr ? binding : &g_realBinding; }
 
+int SoftwareRasterizerThreads(long monitorPixels, int cores) {
+    const int bound = monitorPixels > kTwoThreadPixels ? kLargeRasterizerThreads : kRasterizerThreads;
+    return cores > bound ? bound : 0;
+}
+
 void BoundSoftwareRasterizerThreads() {
     if (std::getenv("LP_NUM_THREADS") != nullptr) return;
     cpu_set_t cores;
     CPU_ZERO(&cores);
     if (sched_getaffinity(0, sizeof cores, &cores) != 0 || CPU_COUNT(&cores) <= kRasterizerThreads) return;
-    setenv("LP_NUM_THREADS", std::to_string(kRasterizerThreads).c_str(), 0);
+    const int threads = SoftwareRasterizerThreads(LargestMonitorPixels(), CPU_COUNT(&cores));
+    if (threads > 0) setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
 
 }  // namespace platform

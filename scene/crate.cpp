@@ -49,7 +49,10 @@ void CCrate::Draw()
     CVector corners[8];
     tool::BoxCorners(CVector(-m_size.x, -m_size.y, -m_size.z), m_size, corners);
     if (tool::OutsideView(corners, 8)) {
+        // The elements after it find what a drawn crate leaves.
         glPopMatrix();
+        m_faces[4].LeaveAsDrawn();
+        glDisable(GL_TEXTURE_2D);
         return;
     }
     // The five faces share the planks: texturing is switched on and the picture bound once for

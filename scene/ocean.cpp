@@ -53,7 +53,10 @@ void COcean::Draw()
     }
     glPushMatrix();
     Translate(m_position.x, m_position.y, m_position.z);
-    DrawQuad();
+    {
+        const COpaqueWhitePicture white;  // the sea is a bitmap
+        DrawQuad();
+    }
     glPopMatrix();
 }
 

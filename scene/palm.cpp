@@ -55,7 +55,11 @@ void CPalm::Draw()
     CVector corners[8];
     tool::BoxCorners(CVector(0, 0, -m_size.x), CVector(m_size.x, m_size.y, m_size.x), corners);
     if (tool::OutsideView(corners, 8)) {
+        // The elements after it find what a drawn palm leaves.
         glPopMatrix();
+        LeaveAsDrawn();
+        glDisable(GL_TEXTURE_2D);
+        m_angle = 90;
         return;
     }
     DrawQuad();
@@ -85,6 +89,9 @@ void CPalm::DrawShadow()
     CVector casters[4];
     ShadowCasterPoints(casters);
     if (tool::OutsideView(casters, 4, m_shadowMatrix)) {
+        LeaveShadowAsDrawn();
+        LeaveAsDrawn();
+        glDisable(GL_TEXTURE_2D);
         return;
     }
     BeginShadow();

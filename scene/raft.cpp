@@ -28,6 +28,9 @@ constexpr float kMastRadius = 0.25f;
 constexpr float kMastHeight = 19.0f;
 constexpr int kMastSides = 5;            // slices and stacks of the cylinder
 constexpr float kMargin = 0.5f;          // the boxes around the shapes are this much wider
+// The normal the mast's cylinder sends last (its seam, facing +y in the cylinder's own frame),
+// which the unlit-normal gulls drawn after the raft take for their own.
+constexpr float kMastLastNormal[3] = {0, 1, 0};
 
 }  // namespace
 
@@ -84,6 +87,13 @@ void CRaft::DrawMast()
     }
 }
 
+void CRaft::LeaveMastNormal() const
+{
+    if (m_pQuadric != nullptr) {
+        glNormal3fv(kMastLastNormal);
+    }
+}
+
 void CRaft::Draw()
 {
     if (!m_bInitialized) {
@@ -103,6 +113,10 @@ void CRaft::Draw()
                      CVector(px + 12 + kMargin, py + kMastHeight + kMargin, pz + 10 + kMargin), corners);
     if (tool::OutsideView(corners, 8)) {
         m_flag.Animate();
+        // The deck's planks and last texture coordinates stay for the mast's shadow (which has
+        // none of its own and passes the alpha test on them), the mast's normal for the gulls.
+        m_deck.LeaveAsDrawn();
+        LeaveMastNormal();
         glColor4f(1, 1, 1, 1);
         glEnable(GL_TEXTURE_2D);
         glPopMatrix();
@@ -180,6 +194,11 @@ void CRaft::DrawShadow()
     CVector casters[16];
     ShadowCasterPoints(casters);
     if (tool::OutsideView(casters, 16, m_shadowMatrix)) {
+        // What the drawn shadow leaves: the pass's state, the mast's normal, the flag's picture.
+        LeaveShadowAsDrawn();
+        LeaveMastNormal();
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, m_flag.m_texture);
         return;
     }
     BeginShadow();

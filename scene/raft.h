@@ -24,6 +24,8 @@ public:
     void ShadowCasterPoints(CVector points[16]) const;
     // The mast's cylinder, along +z from the current origin; nothing without a quadric.
     void DrawMast();
+    // The current normal as a drawn mast leaves it, for a mast out of sight.
+    void LeaveMastNormal() const;
 
     CTexturedQuad m_deck;
     CCrate m_beams[2];

@@ -27,6 +27,7 @@ constexpr int kCryFrameSpacing = 200;     // frames between two gulls' cries
 constexpr float kClipPlaneW = 3.9f;        // a little before the near plane, at 4 units
 constexpr int kMostCasterPoints = 16;      // the raft's
 constexpr int kScissorMargin = 3;          // pixels around the projected shadows
+constexpr int kSeaMargin = 2;              // rows kept clear of the sea's projected outline
 
 // Placement of a palm or crate and the three points of the ground its shadow falls on.
 struct Placement {
@@ -47,6 +48,29 @@ const Placement kCrates[3] = {
     {90, 28, 10, 2, 2, 2, {{90, 21.4f, 50}, {35, 36.3f, 10}, {30, 27.2f, 90}}},
 };
 const CVector kRaftPlane[3] = {{5, 26.3f, 90}, {10, 24.8f, 100}, {15, 24.8f, 90}};
+
+// The camera's matrices and the viewport as they stand between two elements of a frame.
+struct FrameView {
+    float view[16];
+    float projection[16];
+    GLint viewport[4];
+
+    FrameView() {
+        glGetFloatv(GL_MODELVIEW_MATRIX, view);
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+    }
+    // A clip-space point in window coordinates.
+    float WindowX(const float clip[4]) const { return viewport[0] + (clip[0] / clip[3] + 1) / 2 * viewport[2]; }
+    float WindowY(const float clip[4]) const { return viewport[1] + (clip[1] / clip[3] + 1) / 2 * viewport[3]; }
+};
+
+// Whether polygons are filled (not outlines or points) on both sides.
+bool PolygonsFilled() {
+    GLint polygonMode[2];
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    return polygonMode[0] == GL_FILL && polygonMode[1] == GL_FILL;
+}
 
 void Place(CSceneObject& element, const Placement& at) {
     element.SetPosition(at.x, at.y, at.z);
@@ -161,9 +185,7 @@ BOOL CScene::RenderFrame() {
         skyPending = false;
         // As outlines the faces draw their shared edges twice, and there the later face wins only
         // in its own turn: then the sky is drawn whole, here.
-        GLint polygonMode[2];
-        glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-        if (polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL) {
+        if (!PolygonsFilled()) {
             m_sky.Draw();
             return;
         }
@@ -209,9 +231,20 @@ BOOL CScene::RenderFrame() {
     }
     drawPendingSky();
     if (skyFinishing) {
+        // Where the sea covers whole rows of the window, the sky lies behind it and fails the
+        // depth test: the last pass spares them.
+        int seaRow = 0;
+        const bool spared = SeaCoversRowsBelow(seaRow);
+        if (spared) {
+            GLint viewport[4];
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            glScissor(viewport[0], seaRow, viewport[2], viewport[1] + viewport[3] - seaRow);
+            glEnable(GL_SCISSOR_TEST);
+        }
         glDepthFunc(GL_LESS);
         m_sky.Draw();
         glDepthFunc(GL_LEQUAL);
+        if (spared) glDisable(GL_SCISSOR_TEST);
     }
     CountFrame();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -234,17 +267,13 @@ bool CScene::CastsNoShadow(const CSceneObject* element) const {
 bool CScene::ShadowScissor(GLint box[4]) const {
     // The shadow casters' points, flattened by their shadow matrices and projected with the view
     // of this frame (the model-view matrix between two elements is the camera's).
-    float view[16];
-    float projection[16];
-    GLint viewport[4];
-    glGetFloatv(GL_MODELVIEW_MATRIX, view);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    const FrameView frame;
+    const GLint* viewport = frame.viewport;
     float left = 0, right = 0, bottom = 0, top = 0;
     bool any = false;
     const auto addPixel = [&](const float clip[4]) {
-        const float x = viewport[0] + (clip[0] / clip[3] + 1) / 2 * viewport[2];
-        const float y = viewport[1] + (clip[1] / clip[3] + 1) / 2 * viewport[3];
+        const float x = frame.WindowX(clip);
+        const float y = frame.WindowY(clip);
         if (!std::isfinite(x) || !std::isfinite(y)) return;
         if (!any) {
             left = right = x;
@@ -262,9 +291,9 @@ bool CScene::ShadowScissor(GLint box[4]) const {
     // behind: a box that holds the part of the shadow the near plane leaves.
     const auto add = [&](const CSceneObject& caster, const CVector* points, int count) {
         float eyeFromWorld[16];
-        MultiplyMatrices(view, caster.m_shadowMatrix, eyeFromWorld);
+        MultiplyMatrices(frame.view, caster.m_shadowMatrix, eyeFromWorld);
         float clipFromWorld[16];
-        MultiplyMatrices(projection, eyeFromWorld, clipFromWorld);
+        MultiplyMatrices(frame.projection, eyeFromWorld, clipFromWorld);
         float clip[kMostCasterPoints][4];
         for (int k = 0; k < count; ++k) {
             const CVector& p = points[k];
@@ -322,6 +351,80 @@ bool CScene::ShadowScissor(GLint box[4]) const {
     box[1] = y0;
     box[2] = x1 - x0;
     box[3] = y1 - y0;
+    return true;
+}
+
+bool CScene::SeaCoversRowsBelow(int& row) const {
+    // Only a filled sea, drawn this frame, covers what it spans.
+    if (!m_ocean.m_bVisible || !m_ocean.m_bInitialized || !PolygonsFilled()) return false;
+    const FrameView frame;
+    const GLint* viewport = frame.viewport;
+    float clipFromObject[16];
+    MultiplyMatrices(frame.projection, frame.view, clipFromObject);
+    // The quad's corners in clip space, then the part in front of the near plane and before the
+    // far one (-w <= z <= w).
+    constexpr int kMost = 8;
+    float polygon[kMost][4];
+    int count = 0;
+    for (const CTexCorner& corner : m_ocean.m_corners) {
+        const float p[3] = {corner.v.x + m_ocean.m_position.x, corner.v.y + m_ocean.m_position.y,
+                            corner.v.z + m_ocean.m_position.z};
+        for (int r = 0; r < 4; ++r)
+            polygon[count][r] = clipFromObject[r] * p[0] + clipFromObject[4 + r] * p[1] + clipFromObject[8 + r] * p[2] +
+                                clipFromObject[12 + r];
+        ++count;
+    }
+    for (const float side : {1.0f, -1.0f}) {
+        // Keeps side * z + w >= 0.
+        float kept[kMost][4];
+        int keptCount = 0;
+        for (int k = 0; k < count; ++k) {
+            const float* a = polygon[k];
+            const float* b = polygon[(k + 1) % count];
+            const float da = side * a[2] + a[3];
+            const float db = side * b[2] + b[3];
+            if (da >= 0 && keptCount < kMost) std::copy(a, a + 4, kept[keptCount++]);
+            if ((da >= 0) != (db >= 0) && keptCount < kMost) {
+                const float t = da / (da - db);
+                for (int r = 0; r < 4; ++r) kept[keptCount][r] = a[r] + t * (b[r] - a[r]);
+                ++keptCount;
+            }
+        }
+        count = keptCount;
+        for (int k = 0; k < count; ++k) std::copy(kept[k], kept[k] + 4, polygon[k]);
+    }
+    if (count < 3) return false;
+    // In window coordinates the sea is convex: where it meets both the window's left and right
+    // columns at a row, it covers that whole row. The rows it covers so at both sides, from the
+    // bottom of the window, are spared.
+    float x[kMost], y[kMost];
+    for (int k = 0; k < count; ++k) {
+        if (!(polygon[k][3] > 0)) return false;
+        x[k] = frame.WindowX(polygon[k]);
+        y[k] = frame.WindowY(polygon[k]);
+        if (!std::isfinite(x[k]) || !std::isfinite(y[k])) return false;
+    }
+    const auto spanAt = [&](float column, float& low, float& high) {
+        low = 1e30f;
+        high = -1e30f;
+        for (int k = 0; k < count; ++k) {
+            const int m = (k + 1) % count;
+            if ((x[k] - column) * (x[m] - column) > 0) continue;
+            const float dx = x[m] - x[k];
+            const float at = dx == 0 ? y[k] : y[k] + (column - x[k]) / dx * (y[m] - y[k]);
+            low = std::min({low, at, dx == 0 ? y[m] : at});
+            high = std::max({high, at, dx == 0 ? y[m] : at});
+        }
+        return low <= high;
+    };
+    float lowLeft, highLeft, lowRight, highRight;
+    if (!spanAt(static_cast<float>(viewport[0]), lowLeft, highLeft) ||
+        !spanAt(static_cast<float>(viewport[0] + viewport[2]), lowRight, highRight))
+        return false;
+    if (std::max(lowLeft, lowRight) > viewport[1]) return false;
+    const int top = static_cast<int>(std::floor(std::min(highLeft, highRight))) - kSeaMargin;
+    if (top <= viewport[1]) return false;
+    row = std::min(top, viewport[1] + viewport[3]);
     return true;
 }
 

@@ -56,6 +56,9 @@ private:
     // A window rectangle (x, y, width, height) that holds every visible shadow of this frame;
     // false when no shadow can reach the window.
     bool ShadowScissor(int box[4]) const;
+    // The lowest window row above which the sea, as just drawn, may leave a pixel uncovered:
+    // every row below lies wholly on the sea. False when no such row is known.
+    bool SeaCoversRowsBelow(int& row) const;
     // Plays the element's loop if it is shown with sound on, stops it otherwise.
     void RestartLoop(const CSceneObject& element, int slot, bool onEffects);
 };

@@ -46,4 +46,9 @@ void CSceneObject::EndShadow() {
     glPopMatrix();
 }
 
+void CSceneObject::LeaveShadowAsDrawn() {
+    BeginShadow();
+    EndShadow();
+}
+
 void CSceneObject::SetSound(CSoundscape* sound) { m_pSound = sound; }

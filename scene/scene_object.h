@@ -28,6 +28,9 @@ public:
     void SetShadowPlane(const CSceneObject& light, const CVector points[3]);
     void BeginShadow();
     void EndShadow();
+    // What a shadow pass leaves (its blending function, the scene's alpha test, white), for a
+    // shadow out of sight.
+    void LeaveShadowAsDrawn();
     void SetSound(CSoundscape* sound);
 
     float m_shadowMatrix[16];

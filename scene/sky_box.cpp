@@ -54,20 +54,11 @@ void CSkyBox::Initialize() {
 
 void CSkyBox::Draw() {
     if (!m_bInitialized) return;
-    // The faces' bitmaps carry no alpha, so under an opaque colour every sky fragment passes the
-    // scene's alpha test. Without the test the rasterizer compares depths first and skips the
-    // fragments that what is drawn already covers, for the same picture.
-    GLfloat colour[4];
-    GLfloat reference = 0;
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
-    GLint function = 0;
-    glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
-    const bool passing = glIsEnabled(GL_ALPHA_TEST) && function == GL_GREATER && colour[3] > reference;
-    if (passing) glDisable(GL_ALPHA_TEST);
+    // The faces are bitmaps, without alpha. Without the alpha test the rasterizer also compares
+    // depths first and skips the fragments that what is drawn already covers.
+    const COpaqueWhitePicture white;
     // Each face binds its own bitmap; texturing stays on from the first to the last.
     glEnable(GL_TEXTURE_2D);
     for (CTexturedQuad& face : m_faces) face.DrawTexturedQuad();
     glDisable(GL_TEXTURE_2D);
-    if (passing) glEnable(GL_ALPHA_TEST);
 }

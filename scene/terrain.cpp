@@ -72,15 +72,15 @@ void CTerrain::Draw() {
     if (m_heightField == nullptr) return;
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, m_texture);
-    // Lit, the white ground colour comes out white whatever the light (its ambient alone is
-    // full), so the strip's many vertices are sent unlit: the same colour for less work.
-    const GLboolean lit = glIsEnabled(GL_LIGHTING);
-    if (lit) glDisable(GL_LIGHTING);
-    if (m_stripList != 0) {
-        glCallList(m_stripList);
-    } else {
-        IssueStrip();
+    {
+        // Lit, the white ground colour comes out white whatever the light (its ambient alone
+        // is full), so the strip's many vertices are sent unlit: the same colour for less work.
+        const COpaqueWhitePicture white;  // the ground is a bitmap
+        if (m_stripList != 0) {
+            glCallList(m_stripList);
+        } else {
+            IssueStrip();
+        }
     }
-    if (lit) glEnable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
 }

@@ -4,6 +4,29 @@
 
 #include "render/texture_filter.h"
 
+COpaqueWhitePicture::COpaqueWhitePicture() {
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    m_white = colour[0] == 1 && colour[1] == 1 && colour[2] == 1 && colour[3] == 1;
+    if (!m_white) return;
+    GLint function = 0;
+    GLfloat reference = 0;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
+    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+    m_lit = glIsEnabled(GL_LIGHTING);
+    m_alphaTested = glIsEnabled(GL_ALPHA_TEST) && function == GL_GREATER && reference < 1;
+    if (m_lit) glDisable(GL_LIGHTING);
+    if (m_alphaTested) glDisable(GL_ALPHA_TEST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+}
+
+COpaqueWhitePicture::~COpaqueWhitePicture() {
+    if (!m_white) return;
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (m_alphaTested) glEnable(GL_ALPHA_TEST);
+    if (m_lit) glEnable(GL_LIGHTING);
+}
+
 CTexturedQuad::~CTexturedQuad() {
     // Name 0 is never a texture; deleting it is harmless but needs no context.
     if (m_texture != 0) glDeleteTextures(1, &m_texture);
@@ -54,8 +77,12 @@ void CTexturedQuad::DrawTexturedQuad() {
         tool::SetMinFilter(magnified ? GL_LINEAR : m_ownMinFilter);
         if (magnified && m_pCutout != nullptr) scissored = tool::CutoutBox(view, *m_pCutout, box);
     }
-    // Every pixel would fail the alpha test.
-    if (scissored && (box[2] == 0 || box[3] == 0)) return;
+    // Every pixel would fail the alpha test; what comes next still finds the last corner's
+    // texture coordinates.
+    if (scissored && (box[2] == 0 || box[3] == 0)) {
+        LeaveAsDrawn();
+        return;
+    }
     if (scissored) {
         glScissor(box[0], box[1], box[2], box[3]);
         glEnable(GL_SCISSOR_TEST);
@@ -64,6 +91,11 @@ void CTexturedQuad::DrawTexturedQuad() {
     EmitCorners();
     glEnd();
     if (scissored) glDisable(GL_SCISSOR_TEST);
+}
+
+void CTexturedQuad::LeaveAsDrawn() const {
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    glTexCoord2f(m_corners[3].s, m_corners[3].t);
 }
 
 void CTexturedQuad::EmitCorners() const {

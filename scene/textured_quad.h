@@ -7,6 +7,23 @@
 #include "render/texture_filter.h"
 #include "scene/scene_object.h"
 
+// While it lives, pictures without alpha (bitmaps) are drawn as the scene's full ambient light
+// shows them in an opaque white colour: unlit, the picture replacing the colour, and without the
+// alpha test, which every such fragment passes. The same pixels, for less work per vertex and
+// per pixel. Under any other colour nothing changes.
+class COpaqueWhitePicture {
+public:
+    COpaqueWhitePicture();
+    ~COpaqueWhitePicture();
+    COpaqueWhitePicture(const COpaqueWhitePicture&) = delete;
+    COpaqueWhitePicture& operator=(const COpaqueWhitePicture&) = delete;
+
+private:
+    bool m_white = false;
+    bool m_lit = false;
+    bool m_alphaTested = false;
+};
+
 class CTexturedQuad : public CSceneObject {
 public:
     CTexturedQuad() = default;
@@ -34,6 +51,9 @@ public:
     // Only the four corners' texture coordinates and vertices, inside a GL_QUADS glBegin the
     // caller has opened with this quad's texture bound.
     void EmitCorners() const;
+    // Leaves what DrawTexturedQuad leaves for whatever is drawn next (the bound texture and the
+    // last corner's texture coordinates), without drawing: for a quad out of sight.
+    void LeaveAsDrawn() const;
 
     unsigned int m_texture = 0;
     CTexCorner m_corners[4];

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the frame benchmark of an earlier commit beside this tree's: a worktree of that commit
-# in <folder>/src, this tree's benchmark source copied over its own (so both builds measure and
-# draw exactly the same way), built in <folder>/build. Prints the benchmark's path.
+# in <folder>/src, this tree's benchmark source and test window copied over its own (so both
+# builds measure and draw exactly the same way), built in <folder>/build. Prints the benchmark's
+# path.
 #
 #   bench/render_frame/build_before.sh <commit> <folder>
 set -euo pipefail
@@ -14,6 +15,11 @@ if [ ! -d "$folder/src" ]; then
 fi
 git -C "$folder/src" checkout --quiet --detach "$commit"
 cp "$here/render_frame_bench.cpp" "$folder/src/bench/render_frame/render_frame_bench.cpp"
+cp "$tree/tests/scene_core/glx_test_window.h" "$folder/src/tests/scene_core/glx_test_window.h"
+# Before the platform layer had a folder of its own, its headers lived under app/.
+if [ ! -e "$folder/src/platform/gl_binding.h" ] && [ -e "$folder/src/app/platform/gl_binding.h" ]; then
+  sed -i 's|"platform/gl_binding.h"|"app/platform/gl_binding.h"|' "$folder/src/tests/scene_core/glx_test_window.h"
+fi
 cmake -S "$folder/src" -B "$folder/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 cmake --build "$folder/build" --target render_frame_bench >&2
 echo "$folder/build/bench/render_frame/render_frame_bench"

@@ -4,7 +4,7 @@ alternating which goes first, at each rasterizer thread count asked for, and a t
 medians over the rounds. With --views, both also save the fixed set of views and each pair is
 compared pixel by pixel (ImageMagick's compare -metric AE: the number of differing pixels).
 
-Usage: compare.py BEFORE AFTER [--rounds N] [--frames N] [--threads default,1] [--views]
+Usage: compare.py BEFORE AFTER [--rounds N] [--frames N] [--threads default,1] [--views] [--size WxH]
 Runs on an Xvfb display of its own. Pin it with taskset; the rasterizer starts its threads from
 the cores it may use unless LP_NUM_THREADS says otherwise."""
 
@@ -23,7 +23,7 @@ FIGURES = [("full_median", "full frame, median (ms)"), ("full_p99", "full frame,
 
 def start_xvfb():
     read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "2560x1600x24", "-nolisten", "tcp",
                                "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
     number = b""
@@ -58,19 +58,21 @@ def main():
     parser.add_argument("--frames", type=int, default=300)
     parser.add_argument("--threads", default="default,1")
     parser.add_argument("--views", action="store_true")
+    parser.add_argument("--size", help="the window's size, WIDTHxHEIGHT (800x600 unless given)")
     options = parser.parse_args()
+    size = ["--size", options.size] if options.size else []
     server, display = start_xvfb()
     try:
         if options.views:
-            compare_views(options, display)
-        for threads in options.threads.split(","):
+            compare_views(options, display, size)
+        for threads in options.threads.split(",") if options.rounds > 0 else []:
             env = environment(display, threads)
             results = {"before": [], "after": []}
             for r in range(options.rounds):
                 order = ("before", "after") if r % 2 == 0 else ("after", "before")
                 for which in order:
                     binary = options.before if which == "before" else options.after
-                    results[which].append(run(binary, env, ["--record", str(options.frames)]))
+                    results[which].append(run(binary, env, size + ["--record", str(options.frames)]))
             print("\nLP_NUM_THREADS=%s, %d rounds of %d frames each, medians over the rounds" % (
                 threads if threads != "default" else "(unset)", options.rounds, options.frames))
             print("| figure | before | after | change |")
@@ -85,12 +87,12 @@ def main():
         server.wait()
 
 
-def compare_views(options, display):
+def compare_views(options, display, size):
     env = environment(display, "default")
     with tempfile.TemporaryDirectory() as folder:
         for which, binary in (("before", options.before), ("after", options.after)):
             os.makedirs(os.path.join(folder, which))
-            subprocess.run([binary, "--views", os.path.join(folder, which)], env=env, check=True)
+            subprocess.run([binary] + size + ["--views", os.path.join(folder, which)], env=env, check=True)
         names = sorted(os.listdir(os.path.join(folder, "before")))
         print("| view | differing pixels (AE) |")
         print("|---|---|")

@@ -1,7 +1,9 @@
 // The cost of one scene frame next to a bare clear-and-swap frame, both unpaced in the same
-// 800 x 600 window, and the time from start to the first scene frame on screen.
-// Run on a display (Xvfb with Mesa's software renderer is the reference). Milliseconds.
+// window (800 x 600 unless --size says otherwise), and the time from start to the first scene
+// frame on screen. Run on a display (Xvfb with Mesa's software renderer is the reference).
+// Milliseconds.
 //
+//   render_frame_bench --size WxH ...    first, before any of the below: the window's size
 //   render_frame_bench [frames]          the figures, readable
 //   render_frame_bench --record [frames] the same figures as one "key=value" line per figure,
 //                                        for compare.py, which runs two builds side by side
@@ -90,7 +92,7 @@ struct View {
     float target[3];
     int hidden = -1;      // Render group hidden (0 sky .. 6 gulls), -2 all of them, -1 none
     bool wireframe = false;
-    int width = 0;        // a smaller viewport, where the textures are minified sooner; 0: the window's
+    int width = 0;        // a smaller window, where the textures are minified sooner; 0: the whole one
     int height = 0;
 };
 
@@ -151,11 +153,20 @@ void ToggleHidden(CScene& scene, int hidden) {
         for (int g = 0; g < 7; ++g) scene.ToggleElement(g);
 }
 
-int SaveViews(CScene& scene, const std::string& folder) {
+// Draws at the size as a window of that size does: viewport, projection and the scene's view.
+void DrawAtSize(CScene& scene, int width, int height) {
+    scene.m_pGL->Resize(width, height);
+    scene.Resize(width, height);
+}
+
+int SaveViews(CScene& scene, const std::string& folder, int windowWidth, int windowHeight) {
     for (const View& view : Views()) {
         ToggleHidden(scene, view.hidden);
         if (view.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        if (view.width > 0) scene.Resize(view.width, view.height);
+        // A smaller window's picture is drawn in the lower left corner of this one.
+        const int width = view.width > 0 ? std::min(view.width, windowWidth) : windowWidth;
+        const int height = view.width > 0 ? std::min(view.height, windowHeight) : windowHeight;
+        if (view.width > 0) DrawAtSize(scene, width, height);
         scene.SetCamera(view.eye[0], view.eye[1], view.eye[2], view.target[0], view.target[1], view.target[2], 0, 1,
                         0);
         // A few frames, so that the camera's lift over the ground has taken effect; the last one
@@ -165,9 +176,10 @@ int SaveViews(CScene& scene, const std::string& folder) {
         scene.m_pGL = nullptr;
         scene.RenderFrame();
         scene.m_pGL = presenting;
-        GlxTestWindow::SavePpm(folder + "/" + view.name + ".ppm", GlxTestWindow::ReadBack());
+        GlxTestWindow::SavePpm(folder + "/" + view.name + ".ppm", GlxTestWindow::ReadBack(width, height), width,
+                               height);
         if (view.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        if (view.width > 0) scene.Resize(GlxTestWindow::kWidth, GlxTestWindow::kHeight);
+        if (view.width > 0) DrawAtSize(scene, windowWidth, windowHeight);
         ToggleHidden(scene, view.hidden);
     }
     return 0;
@@ -235,6 +247,17 @@ int main(int argc, char** argv) {
     bool elements = false;
     std::string viewsFolder;
     int argi = 1;
+    int width = GlxTestWindow::kWidth;
+    int height = GlxTestWindow::kHeight;
+    if (argi + 1 < argc && std::strcmp(argv[argi], "--size") == 0) {
+        if (std::sscanf(argv[argi + 1], "%dx%d", &width, &height) != 2 || width < 16 || height < 16 || width > 8192 ||
+            height > 8192) {
+            std::fprintf(stderr, "render_frame_bench: --size wants WIDTHxHEIGHT, each 16 to 8192, not '%s'\n",
+                         argv[argi + 1]);
+            return 2;
+        }
+        argi += 2;
+    }
     if (argi < argc && std::strcmp(argv[argi], "--record") == 0) {
         record = true;
         ++argi;
@@ -248,7 +271,7 @@ int main(int argc, char** argv) {
     const int frames = argi < argc ? std::max(10, std::atoi(argv[argi])) : 300;
     const auto processStart = Clock::now();
 
-    GlxTestWindow window;
+    GlxTestWindow window(width, height);
     const auto contextReady = Clock::now();
     // The loading screen's matrix, under which the light is placed.
     glLoadIdentity();
@@ -256,10 +279,10 @@ int main(int argc, char** argv) {
     // The scene presents through the program's own context object, into this window.
     GlxPresenting presenting(window);
     CScene scene;
-    if (!scene.Init(&presenting.gl, nullptr, nullptr, GlxTestWindow::kWidth, GlxTestWindow::kHeight)) return 1;
+    if (!scene.Init(&presenting.gl, nullptr, nullptr, width, height)) return 1;
     PlaceGullsFixed(scene);
     const auto initDone = Clock::now();
-    if (!viewsFolder.empty()) return SaveViews(scene, viewsFolder);
+    if (!viewsFolder.empty()) return SaveViews(scene, viewsFolder, width, height);
     scene.RenderFrame();
     glFinish();
     const auto firstFrame = Clock::now();
@@ -300,7 +323,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    std::printf("frames per kind: %zu (800 x 600, unpaced)\n", sceneSamples.size());
+    std::printf("frames per kind: %zu (%d x %d, unpaced)\n", sceneSamples.size(), width, height);
     std::printf("bare clear-and-swap frame: median %.3f ms, p99 %.3f ms\n", bareSummary.median, bareSummary.p99);
     std::printf("scene frame (RenderFrame, with its swap): median %.3f ms, p99 %.3f ms\n", sceneSummary.median,
                 sceneSummary.p99);

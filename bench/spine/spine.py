@@ -9,7 +9,9 @@ Usage: spine.py [seconds per phase]   (PALMCREST_BIN, PALMCREST_FRAME_PROBE as f
            two builds of the program side by side in one run: rounds of one run of each, the
            order alternating, each measured with the whole island; the medians over the rounds.
            The rasterizer starts a thread per core it may use: pin the run with taskset, and set
-           LP_NUM_THREADS for a bound of one's own."""
+           LP_NUM_THREADS for a bound of one's own.
+       --size WxH (anywhere): the main window is made that size once it is up (on a display
+           large enough for it), as a user's resize or maximize would."""
 
 import json
 import os
@@ -61,29 +63,38 @@ def measure(program, seconds):
             "cpu_percent": share[0], "cpu_main_thread_percent": share[1], "cpu_software_gl_percent": share[2]}
 
 
-def island_share(binary, seconds):
+SCREEN = "2608x1640x24"  # room for a 2560 x 1440 window with its frame
+
+
+def resize(session, window, size):
+    if size:
+        width, height = size.split("x")
+        session.x("xdotool", "windowsize", str(window), width, height, check_rc=True)
+
+
+def island_share(binary, seconds, size=None):
     import xsession
     xsession.BIN = binary
-    session = XSession(wm=False)
+    session = XSession(wm=False, screen=SCREEN)
     program = Program(session, "bench-spine")
     try:
-        program.main_window(30)
+        resize(session, program.main_window(30), size)
         wait_for(lambda: len(program.swaps()) >= 2, 30, "the first scene frame")
-        time.sleep(1)  # let start-up settle
+        time.sleep(1.5 if size else 1)  # let start-up (and the new size) settle
         return measure(program, seconds)
     finally:
         program.stop()
         session.close()
 
 
-def compare(before, after, rounds, seconds):
+def compare(before, after, rounds, seconds, size=None):
     import statistics
     results = {"before": [], "after": []}
     for r in range(rounds):
         for which in (("before", "after") if r % 2 == 0 else ("after", "before")):
-            results[which].append(island_share(before if which == "before" else after, seconds))
-    print("LP_NUM_THREADS=%s, %d rounds of %g s, whole island, paced; medians over the rounds" % (
-        os.environ.get("LP_NUM_THREADS", "(unset)"), rounds, seconds))
+            results[which].append(island_share(before if which == "before" else after, seconds, size))
+    print("LP_NUM_THREADS=%s, %d rounds of %g s, whole island, paced, window %s; medians over the rounds" % (
+        os.environ.get("LP_NUM_THREADS", "(unset)"), rounds, seconds, size or "800x600"))
     print("| figure | before | after | change |")
     print("|---|---|---|---|")
     for key, title in (("cpu_percent", "processor, % of one core"), ("cpu_main_thread_percent", "main thread, %"),
@@ -95,16 +106,25 @@ def compare(before, after, rounds, seconds):
 
 
 def main():
-    if len(sys.argv) > 3 and sys.argv[1] == "--compare":
-        compare(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else 4,
-                float(sys.argv[5]) if len(sys.argv) > 5 else 10)
+    args = sys.argv[1:]
+    size = None
+    if "--size" in args:
+        at = args.index("--size")
+        size = args[at + 1]
+        if not all(part.isdigit() for part in size.split("x")) or size.count("x") != 1:
+            raise SystemExit("spine.py: --size wants WIDTHxHEIGHT, not %r" % size)
+        del args[at:at + 2]
+    if len(args) > 2 and args[0] == "--compare":
+        compare(args[1], args[2], int(args[3]) if len(args) > 3 else 4, float(args[4]) if len(args) > 4 else 10,
+                size)
         return
-    seconds = float(sys.argv[1]) if len(sys.argv) > 1 else 10
-    session = XSession(wm=False)
+    seconds = float(args[0]) if args else 10
+    session = XSession(wm=False, screen=SCREEN)
     spawn = time.monotonic_ns()
     program = Program(session, "bench-spine")
     try:
         window = program.main_window(30)
+        resize(session, window, size)
         wait_for(lambda: len(program.swaps()) >= 2, 30, "the first scene frame")
         swaps = program.swaps()
         result = {

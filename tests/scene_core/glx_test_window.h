@@ -1,5 +1,5 @@
 #pragma once
-// An 800 x 600 double-buffered window with a compatibility OpenGL context on the X display in
+// A double-buffered window (800 x 600 unless asked otherwise) with a compatibility OpenGL context on the X display in
 // DISPLAY, set up as the program's own context leaves it: viewport, 45-degree projection with
 // near 4 and far 4000, identity model-view, white clear. For tests and benchmarks only.
 
@@ -22,7 +22,7 @@ public:
     static constexpr int kWidth = 800;
     static constexpr int kHeight = 600;
 
-    GlxTestWindow() {
+    explicit GlxTestWindow(int width = kWidth, int height = kHeight) : m_width(width), m_height(height) {
         m_display = XOpenDisplay(nullptr);
         if (m_display == nullptr) throw std::runtime_error("no X display");
         int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
@@ -33,7 +33,7 @@ public:
         XSetWindowAttributes windowAttributes{};
         windowAttributes.colormap = XCreateColormap(m_display, root, visual->visual, AllocNone);
         windowAttributes.event_mask = StructureNotifyMask;
-        m_window = XCreateWindow(m_display, root, 0, 0, kWidth, kHeight, 0, visual->depth, InputOutput,
+        m_window = XCreateWindow(m_display, root, 0, 0, width, height, 0, visual->depth, InputOutput,
                                  visual->visual, CWColormap | CWEventMask, &windowAttributes);
         XMapWindow(m_display, m_window);
         for (XEvent event;;) {
@@ -44,10 +44,10 @@ public:
         XFree(visual);
         if (m_context == nullptr || !glXMakeCurrent(m_display, m_window, m_context))
             throw std::runtime_error("no OpenGL context");
-        glViewport(0, 0, kWidth, kHeight);
+        glViewport(0, 0, width, height);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        gluPerspective(45.0, static_cast<double>(kWidth) / kHeight, 4.0, 4000.0);
+        gluPerspective(45.0, static_cast<double>(width) / height, 4.0, 4000.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
@@ -65,26 +65,31 @@ public:
     GlxTestWindow& operator=(const GlxTestWindow&) = delete;
 
     void Swap() { glXSwapBuffers(m_display, m_window); }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
 
-    // The back buffer's pixels, RGB, bottom row first.
-    static std::vector<unsigned char> ReadBack() {
-        std::vector<unsigned char> pixels(static_cast<std::size_t>(kWidth) * kHeight * 3);
+    // The back buffer's pixels from the lower left corner, RGB, bottom row first.
+    static std::vector<unsigned char> ReadBack(int width = kWidth, int height = kHeight) {
+        std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * height * 3);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
     }
 
     // Writes pixels from ReadBack as a binary PPM, top row first.
-    static void SavePpm(const std::string& path, const std::vector<unsigned char>& pixels) {
+    static void SavePpm(const std::string& path, const std::vector<unsigned char>& pixels, int width = kWidth,
+                        int height = kHeight) {
         std::ofstream out(path, std::ios::binary);
-        out << "P6\n" << kWidth << " " << kHeight << "\n255\n";
-        for (int row = kHeight - 1; row >= 0; --row)
-            out.write(reinterpret_cast<const char*>(pixels.data()) + static_cast<std::size_t>(row) * kWidth * 3,
-                      kWidth * 3);
+        out << "P6\n" << width << " " << height << "\n255\n";
+        for (int row = height - 1; row >= 0; --row)
+            out.write(reinterpret_cast<const char*>(pixels.data()) + static_cast<std::size_t>(row) * width * 3,
+                      width * 3);
     }
 
 private:
+    int m_width;
+    int m_height;
     Display* m_display = nullptr;
     Window m_window = 0;
     GLXContext m_context = nullptr;

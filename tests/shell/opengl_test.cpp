@@ -124,4 +124,23 @@ TEST_F(OpenGLContext, ReleaseWithoutContextDoesNothing) {
     EXPECT_EQ(binding.releases, 0);
 }
 
+// Two rasterizer threads keep the slot up to about a megapixel; a larger monitor lets the window
+// grow past it, and then four. Where there are no more cores than that, the rasterizer's own
+// count (one per core) is left.
+TEST(SoftwareRasterizerThreads, FollowTheLargestMonitorWithinTheCores) {
+    struct Case {
+        long pixels;
+        int cores;
+        int threads;
+    };
+    const Case cases[] = {
+        {800L * 600, 15, 2},   {1280L * 720, 15, 2},  {1000000, 15, 2}, {1280L * 1024, 15, 4},
+        {1920L * 1080, 15, 4}, {3840L * 2160, 15, 4}, {0, 15, 2},       {1920L * 1080, 4, 0},
+        {1920L * 1080, 5, 4},  {1280L * 720, 3, 2},   {1280L * 720, 2, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::SoftwareRasterizerThreads(c.pixels, c.cores), c.threads)
+            << c.pixels << " pixels, " << c.cores << " cores";
+}
+
 }  // namespace
