@@ -14,6 +14,7 @@
 #include "platform/glyphs.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/window_icon.h"
 #include "audio/tonalink/exception.h"
 
 namespace {
@@ -154,6 +155,7 @@ void CMainWin::CreateMainWindow(const std::string& title, int width, int height,
     platform::RECT rect{0, 0, width, height};
     platform::AdjustWindowRect(&rect, style, 0);
     Create(kClassName, title, style, platform::RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top});
+    platform::SetWindowIcons(GetSafeHwnd());
     m_menu.LoadMenu(MainMenu());
     SetMenu(&m_menu);
     CenterWindow();

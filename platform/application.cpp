@@ -101,6 +101,8 @@ public:
         // The base class would parse a command line; this program takes none.
         g_toolkitUp = true;
         SetAppName(wxString::FromUTF8(m_app.AppName().c_str()));
+        // Every window and box shows the program's icon, those made by the toolkit included.
+        SetDefaultWindowIcons();
         m_modalCounter.Register();
         Bind(wxEVT_IDLE, &ToolkitApp::OnIdleEvent, this);
         Bind(wxEVT_ACTIVATE_APP, &ToolkitApp::OnActivateAppEvent, this);

@@ -5,6 +5,8 @@
 
 #include "platform/dialog_window.h"
 
+#include <gtk/gtk.h>
+
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/generic/stattextg.h>
@@ -18,6 +20,7 @@
 #include "platform/dialog_cursor.h"
 #include "platform/dialog_font_native.h"
 #include "platform/dialog_template.h"
+#include "platform/native_window.h"
 #include "platform/resources.h"
 
 namespace platform {
@@ -64,6 +67,16 @@ std::optional<wxCursor> LoadCursorResource(int id) {
 
 }  // namespace
 
+void OfferMoveAndCloseOnly(wxWindow* box) {
+    GtkWidget* widget = box != nullptr ? box->GetHandle() : nullptr;
+    if (widget == nullptr) return;
+    if (!gtk_widget_get_realized(widget)) gtk_widget_realize(widget);
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (window == nullptr) return;
+    gdk_window_set_decorations(window, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+    gdk_window_set_functions(window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+}
+
 struct ModalDialog::Window : public wxDialog {
     struct Control {
         const DialogControl* item;
@@ -105,6 +118,9 @@ struct ModalDialog::Window : public wxDialog {
             }
             m_controls.push_back(control);
         }
+        SetToolkitWindowIcons(this);
+        // A dialog of fixed size that ends with its owner's command: it moves and closes.
+        OfferMoveAndCloseOnly(this);
         Bind(wxEVT_CHAR_HOOK, &Window::OnCharHook, this);
         Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndModal(IDCANCEL); });
         Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {

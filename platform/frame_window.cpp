@@ -307,7 +307,10 @@ bool CreateCanvas(NativeWindow* window, const wxGLAttributes& attributes) {
     }
     // The frame loop redraws all the time; the toolkit must not paint a background over it.
     canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    canvas->Bind(wxEVT_PAINT, [canvas](wxPaintEvent&) { wxPaintDC validate(canvas); });
+    canvas->Bind(wxEVT_PAINT, [window, canvas](wxPaintEvent&) {
+        wxPaintDC validate(canvas);
+        RepaintWhileWaiting(*window);
+    });
     window->canvas = canvas;
     frame->BindClientEvents(canvas);
     canvas->Show();

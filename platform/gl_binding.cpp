@@ -96,6 +96,7 @@ public:
 
     BOOL DeleteContext(HGLRC context) override {
         if (context == nullptr) return 0;
+        ForgetKeptPicture();
         delete context->context;
         delete context;
         return 1;
@@ -103,6 +104,13 @@ public:
 
     BOOL SwapBuffers(HDC dc) override {
         if (dc == nullptr || dc->window == nullptr || dc->window->canvas == nullptr) return 0;
+        // Frames are drawn only while the frame loop runs; a presentation asked for while it
+        // waits (a dialog being moved) shows the last frame again, whatever the back buffer holds.
+        if (FrameLoopWaits()) {
+            DrawKeptPicture(*dc->window);
+        } else {
+            KeepPresentedPicture(*dc->window);
+        }
         return dc->window->canvas->SwapBuffers() ? 1 : 0;
     }
 };
