@@ -50,7 +50,10 @@ BOOL CMainApp::IsFirstInstance() {
 }
 
 BOOL CMainApp::InitInstance() {
-    if (!IsFirstInstance()) return 0;
+    if (!IsFirstInstance()) {
+        RefuseStart();  // status 0, however its box ends
+        return 0;
+    }
     auto* window = new (std::nothrow) CMainWin;
     if (window == nullptr) {
         SetExitCode(1);

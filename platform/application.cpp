@@ -227,7 +227,7 @@ int Application::Run(int argc, char** argv) {
         return 1;
     }
     if (g_unhandled) return 1;
-    if (!g_started) return g_endSignal != 0 ? 128 + g_endSignal : m_exitCode;
+    if (!g_started) return g_endSignal != 0 && !m_refused ? 128 + g_endSignal : m_exitCode;
     return status == 0 ? 0 : 1;
 }
 
