@@ -34,7 +34,8 @@ constexpr int kLineRestoreDisplayMode = 323;
 
 constexpr const char* kAudioHint =
     "Can't initialize DirectMusic objects.\n"
-    "Ensure you have an audio card device and DirectX 8.1 or above installed in your system.";
+    "Ensure you have a sound device and a running sound server (PipeWire or PulseAudio); "
+    "to run the viewer silent, start it with ALSOFT_DRIVERS=null.";
 
 // The loading text: 3 units left of the view axis, 8 units away, in this blue.
 constexpr float kLoadingX = -3.0f;
