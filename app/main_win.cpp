@@ -11,6 +11,7 @@
 #include "app/command_table.h"
 #include "platform/cursor.h"
 #include "platform/display_mode.h"
+#include "platform/gl_binding.h"
 #include "platform/glyphs.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -222,6 +223,12 @@ void CMainWin::ShowLoadingScreen() {
     if (!platform::UseFontOutlines(platform::OutlineFontRequest{}, 0, kFontGlyphCount, kFontListBase)) {
         platform::MessageBox("wglUseFontOutlines failed!");
     }
+    // The picture is the nominal one scaled to the canvas's width: the text stands where it stands
+    // in an 800 x 600 window, also when the screen (a scaled desktop) leaves the window narrower.
+    UpdateWindow();  // the menu bar, painted now, shows during the loading
+    int width = 0;
+    int height = 0;
+    if (platform::GetSurfaceSize(GetSafeHwnd(), &width, &height)) glViewport(0, 0, width, width * kHeight / kWidth);
     glLoadIdentity();
     glTranslatef(kLoadingX, kLoadingY, kLoadingZ);
     glColor3ub(12, 0, 234);
