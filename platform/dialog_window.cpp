@@ -22,6 +22,7 @@
 #include "platform/dialog_template.h"
 #include "platform/native_window.h"
 #include "platform/resources.h"
+#include "platform/shell.h"
 
 namespace platform {
 namespace {
@@ -173,20 +174,82 @@ private:
                 m_events.OnControlClicked(id);
                 event.Skip();
             });
+            // A control that reacts to a click (a link) is reached with Tab too; while it has the
+            // keyboard it is drawn inverted.
+            gtk_widget_set_can_focus(window->GetHandle(), TRUE);
+            window->Bind(wxEVT_SET_FOCUS, [window](wxFocusEvent& event) {
+                const wxColour text = window->GetForegroundColour();
+                window->SetForegroundColour(window->GetBackgroundColour());
+                window->SetBackgroundColour(text);
+                window->Refresh();
+                event.Skip();
+            });
+            window->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+                ApplyColours();
+                event.Skip();
+            });
+            m_notify.push_back(id);
+        }
+    }
+
+    // The control with SS_NOTIFY that has the keyboard, if any.
+    Control* FocusedNotify() {
+        const wxWindow* focus = wxWindow::FindFocus();
+        for (const int id : m_notify) {
+            if (Control* c = Find(id); c != nullptr && c->window == focus) return c;
+        }
+        return nullptr;
+    }
+
+    // Tab goes round the controls that take the keyboard and the box itself (where Enter is OK).
+    void FocusNext(bool back) {
+        if (m_notify.empty()) return;
+        Control* focused = FocusedNotify();
+        std::size_t at = m_notify.size();  // the box
+        for (std::size_t i = 0; focused != nullptr && i < m_notify.size(); ++i) {
+            if (m_notify[i] == focused->item->id) at = i;
+        }
+        const std::size_t stops = m_notify.size() + 1;
+        const std::size_t next = (at + (back ? stops - 1 : 1)) % stops;
+        if (next == m_notify.size()) {
+            gtk_window_set_focus(GTK_WINDOW(GetHandle()), nullptr);
+            if (focused != nullptr) ApplyColours();
+        } else if (Control* c = Find(m_notify[next]); c != nullptr) {
+            gtk_widget_grab_focus(c->window->GetHandle());
         }
     }
 
     void OnCharHook(wxKeyEvent& event) {
+        Control* link = FocusedNotify();
         switch (event.GetKeyCode()) {
             case WXK_ESCAPE: EndModal(IDCANCEL); return;
+            case WXK_TAB: FocusNext(event.ShiftDown()); return;
+            case WXK_SPACE:
+                if (link != nullptr) m_events.OnControlClicked(link->item->id);
+                return;
             case WXK_RETURN:
-            case WXK_NUMPAD_ENTER: EndModal(IDOK); return;
+            case WXK_NUMPAD_ENTER:
+                if (link != nullptr) {
+                    m_events.OnControlClicked(link->item->id);
+                } else {
+                    EndModal(IDOK);
+                }
+                return;
+            case 'C':
+                // Ctrl+C copies what the control says (a link: its address).
+                if (link != nullptr && event.GetModifiers() == wxMOD_CONTROL) {
+                    CopyToClipboard(link->text);
+                    return;
+                }
+                event.Skip();
+                return;
             default: event.Skip(); return;
         }
     }
 
     DialogEvents& m_events;
     std::vector<Control> m_controls;
+    std::vector<int> m_notify;  // the controls with SS_NOTIFY, in template order
     std::map<int, std::optional<wxCursor>> m_cursors;
 };
 
