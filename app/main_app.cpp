@@ -74,4 +74,8 @@ BOOL CMainApp::OnIdle(LONG /*count*/) {
     return 1;
 }
 
+void CMainApp::OnRenderStill() {
+    if (auto* window = static_cast<CMainWin*>(m_pMainWnd); window != nullptr) window->m_scene.RenderFrame();
+}
+
 void CMainApp::PaceFrame() { ::PaceFrame(g_frameClock); }

@@ -33,12 +33,22 @@ bool g_unhandled = false;  // an exception reached the toolkit: the program ends
 int g_endSignal = 0;       // the first of SIGTERM, SIGHUP, SIGINT received (0: none)
 std::vector<wxDialog*> g_dialogs;  // the dialogs running modally, innermost last
 
+// The frame the canvas shows while the loop waits: drawn as the first modal loop starts, once
+// the program runs (during start-up there is no scene to draw).
+void RenderStill() {
+    if (g_modalDepth > 0 || !g_started || g_app == nullptr || g_app->m_pMainWnd == nullptr) return;
+    KeepNextPicture(true);
+    g_app->OnRenderStill();
+    KeepNextPicture(false);
+}
+
 // Counts the dialogs that run their own event loop: the toolkit keeps sending idle events
 // inside them, and no frame may be rendered then. Once the session ends, no new one is shown.
 class ModalDialogCounter final : public wxModalDialogHook {
 protected:
     int Enter(wxDialog* dialog) override {
         if (g_endSignal != 0) return wxID_CANCEL;
+        RenderStill();
         ++g_modalDepth;
         g_dialogs.push_back(dialog);
         return wxID_NONE;
@@ -184,7 +194,10 @@ Application* GetApplication() { return g_app; }
 
 bool Application::InModalLoop() const { return g_modalDepth > 0; }
 
-void EnterMenuLoop() { ++g_modalDepth; }
+void EnterMenuLoop() {
+    RenderStill();
+    ++g_modalDepth;
+}
 
 void LeaveMenuLoop() {
     if (g_modalDepth > 0) --g_modalDepth;

@@ -23,6 +23,10 @@ public:
     virtual BOOL InitInstance() = 0;
     // Called whenever no event is pending (and no modal loop runs); TRUE asks to be called again.
     virtual BOOL OnIdle(LONG count) = 0;
+    // Called once the program runs, as a modal loop (a dialog, a box, a menu) starts: draws and
+    // presents one frame, unpaced. The canvas shows that picture again whenever it must be
+    // repainted while the loop waits.
+    virtual void OnRenderStill() {}
 
     // Forces X11 under GTK, starts the toolkit, calls InitInstance and runs the event loop until
     // the main window is gone. Returns the process's exit status. Without an X display it writes

@@ -106,12 +106,12 @@ public:
 
     BOOL SwapBuffers(HDC dc) override {
         if (dc == nullptr || dc->window == nullptr || dc->window->canvas == nullptr) return 0;
-        // Frames are drawn only while the frame loop runs; a presentation asked for while it
-        // waits (a dialog being moved) shows the last frame again, whatever the back buffer holds.
-        if (FrameLoopWaits()) {
-            DrawKeptPicture(*dc->window);
-        } else {
+        // A presentation asked for while the frame loop waits (a dialog being moved) shows the
+        // kept frame again, whatever the back buffer holds.
+        if (KeepingPicture()) {
             KeepPresentedPicture(*dc->window);
+        } else if (FrameLoopWaits()) {
+            DrawKeptPicture(*dc->window);
         }
         return dc->window->canvas->SwapBuffers() ? 1 : 0;
     }

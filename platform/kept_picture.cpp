@@ -1,8 +1,9 @@
-// The picture the frame loop last presented, kept in a texture of the window's own context.
-// Without a compositor nothing keeps a window's pixels: whatever a menu, a dialog or a box
-// uncovers on the canvas is lost, and while one is open no frame is drawn to replace it. So each
-// frame is copied before it is presented, and the copy is drawn again whenever the canvas must be
-// repainted while the frame loop waits.
+// The picture the canvas shows while the frame loop waits, kept in a texture of the window's own
+// context. Without a compositor nothing keeps a window's pixels: whatever a menu, a dialog or a
+// box uncovers on the canvas is lost, and while one is open no frame is drawn to replace it. So
+// as the first modal loop starts one more frame is drawn and copied before it is presented, and
+// the copy is drawn again whenever the canvas must be repainted while the loop waits. (Copying
+// every frame instead cost the software rasterizer a fifth more processor time.)
 
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -29,6 +30,7 @@ struct KeptPicture {
 };
 
 KeptPicture g_kept;
+bool g_keepNext = false;
 int g_npot = -1;  // the context takes textures of any size (-1: not asked yet)
 
 int TextureSize(int size) {
@@ -66,6 +68,10 @@ bool FrameLoopWaits() {
     const Application* app = GetApplication();
     return app != nullptr && app->InModalLoop();
 }
+
+void KeepNextPicture(bool keep) { g_keepNext = keep; }
+
+bool KeepingPicture() { return g_keepNext; }
 
 void KeepPresentedPicture(const NativeWindow& window) {
     int width = 0;

@@ -58,11 +58,14 @@ bool SetToolkitWindowIcons(wxTopLevelWindow* window);
 // window only exists while they run); false when none decodes.
 bool SetDefaultWindowIcons();
 
-// The picture the frame loop last presented on the canvas, kept so that the canvas can show it
-// again while the loop waits (a menu, a dialog or a box open), when nothing else would repaint
-// what they uncover.
+// The picture drawn as the frame loop starts to wait (a menu, a dialog or a box opens), kept so
+// that the canvas can show it again while the loop waits, when nothing else would repaint what
+// they uncover.
 // True while the frame loop waits (a modal loop runs).
 bool FrameLoopWaits();
+// While set, each frame presented is kept (the one drawn as a modal loop starts).
+void KeepNextPicture(bool keep);
+bool KeepingPicture();
 // Copies the frame about to be presented; the frame's drawing state is left as it was.
 void KeepPresentedPicture(const NativeWindow& window);
 // Draws the kept picture over the whole canvas at its present size (the clear colour before any
