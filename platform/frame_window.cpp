@@ -472,6 +472,10 @@ void FrameWindow::UpdateWindow() {
     wxMenuBar* bar = frame->GetMenuBar();
     GdkWindow* gdk = gtk_widget_get_window(frame->GetHandle());
     if (bar != nullptr && bar->GetHandle() != nullptr && gdk != nullptr && gtk_widget_get_visible(bar->GetHandle())) {
+        // Laid out first: the window manager may have given the window another size meanwhile.
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_container_check_resize(GTK_CONTAINER(frame->GetHandle()));
+        G_GNUC_END_IGNORE_DEPRECATIONS
         GtkAllocation area{};
         gtk_widget_get_allocation(bar->GetHandle(), &area);
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS

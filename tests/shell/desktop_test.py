@@ -275,8 +275,7 @@ def running(session):
         box = program.message_box()
         check_box_frame(session, box, "a message box")
         check_icons(session, box, "a message box", icons)
-        program.dismiss_box()
-        session.key(window, "alt+Return")  # back to the windowed placement
+        program.dismiss_box()  # the refused switch leaves the window as it was
         program.wait_frames(5)
 
         ghost_menus(session, program, window)
