@@ -50,7 +50,10 @@ BOOL CMainApp::IsFirstInstance() {
 }
 
 BOOL CMainApp::InitInstance() {
-    if (!IsFirstInstance()) return 0;
+    if (!IsFirstInstance()) {
+        RefuseStart();  // status 0, however its box ends
+        return 0;
+    }
     auto* window = new (std::nothrow) CMainWin;
     if (window == nullptr) {
         SetExitCode(1);
@@ -69,6 +72,10 @@ BOOL CMainApp::OnIdle(LONG /*count*/) {
         PaceFrame();
     }
     return 1;
+}
+
+void CMainApp::OnRenderStill() {
+    if (auto* window = static_cast<CMainWin*>(m_pMainWnd); window != nullptr) window->m_scene.RenderFrame();
 }
 
 void CMainApp::PaceFrame() { ::PaceFrame(g_frameClock); }

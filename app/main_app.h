@@ -11,6 +11,7 @@ public:
 
     BOOL InitInstance() override;
     BOOL OnIdle(LONG count) override;
+    void OnRenderStill() override;
 
     // FALSE when another copy runs (it has been told and brought forward).
     BOOL IsFirstInstance();

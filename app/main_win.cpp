@@ -11,9 +11,11 @@
 #include "app/command_table.h"
 #include "platform/cursor.h"
 #include "platform/display_mode.h"
+#include "platform/gl_binding.h"
 #include "platform/glyphs.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/window_icon.h"
 #include "audio/tonalink/exception.h"
 
 namespace {
@@ -33,7 +35,8 @@ constexpr int kLineRestoreDisplayMode = 323;
 
 constexpr const char* kAudioHint =
     "Can't initialize DirectMusic objects.\n"
-    "Ensure you have an audio card device and DirectX 8.1 or above installed in your system.";
+    "Ensure you have a sound device and a running sound server (PipeWire or PulseAudio); "
+    "to run the viewer silent, start it with ALSOFT_DRIVERS=null.";
 
 // The loading text: 3 units left of the view axis, 8 units away, in this blue.
 constexpr float kLoadingX = -3.0f;
@@ -154,6 +157,7 @@ void CMainWin::CreateMainWindow(const std::string& title, int width, int height,
     platform::RECT rect{0, 0, width, height};
     platform::AdjustWindowRect(&rect, style, 0);
     Create(kClassName, title, style, platform::RECT{0, 0, rect.right - rect.left, rect.bottom - rect.top});
+    platform::SetWindowIcons(GetSafeHwnd());
     m_menu.LoadMenu(MainMenu());
     SetMenu(&m_menu);
     CenterWindow();
@@ -219,6 +223,12 @@ void CMainWin::ShowLoadingScreen() {
     if (!platform::UseFontOutlines(platform::OutlineFontRequest{}, 0, kFontGlyphCount, kFontListBase)) {
         platform::MessageBox("wglUseFontOutlines failed!");
     }
+    // The picture is the nominal one scaled to the canvas's width: the text stands where it stands
+    // in an 800 x 600 window, also when the screen (a scaled desktop) leaves the window narrower.
+    UpdateWindow();  // the menu bar, painted now, shows during the loading
+    int width = 0;
+    int height = 0;
+    if (platform::GetSurfaceSize(GetSafeHwnd(), &width, &height)) glViewport(0, 0, width, width * kHeight / kWidth);
     glLoadIdentity();
     glTranslatef(kLoadingX, kLoadingY, kLoadingZ);
     glColor3ub(12, 0, 234);

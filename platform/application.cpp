@@ -33,12 +33,22 @@ bool g_unhandled = false;  // an exception reached the toolkit: the program ends
 int g_endSignal = 0;       // the first of SIGTERM, SIGHUP, SIGINT received (0: none)
 std::vector<wxDialog*> g_dialogs;  // the dialogs running modally, innermost last
 
+// The frame the canvas shows while the loop waits: drawn as the first modal loop starts, once
+// the program runs (during start-up there is no scene to draw).
+void RenderStill() {
+    if (g_modalDepth > 0 || !g_started || g_app == nullptr || g_app->m_pMainWnd == nullptr) return;
+    KeepNextPicture(true);
+    g_app->OnRenderStill();
+    KeepNextPicture(false);
+}
+
 // Counts the dialogs that run their own event loop: the toolkit keeps sending idle events
 // inside them, and no frame may be rendered then. Once the session ends, no new one is shown.
 class ModalDialogCounter final : public wxModalDialogHook {
 protected:
     int Enter(wxDialog* dialog) override {
         if (g_endSignal != 0) return wxID_CANCEL;
+        RenderStill();
         ++g_modalDepth;
         g_dialogs.push_back(dialog);
         return wxID_NONE;
@@ -101,6 +111,8 @@ public:
         // The base class would parse a command line; this program takes none.
         g_toolkitUp = true;
         SetAppName(wxString::FromUTF8(m_app.AppName().c_str()));
+        // Every window and box shows the program's icon, those made by the toolkit included.
+        SetDefaultWindowIcons();
         m_modalCounter.Register();
         Bind(wxEVT_IDLE, &ToolkitApp::OnIdleEvent, this);
         Bind(wxEVT_ACTIVATE_APP, &ToolkitApp::OnActivateAppEvent, this);
@@ -182,7 +194,10 @@ Application* GetApplication() { return g_app; }
 
 bool Application::InModalLoop() const { return g_modalDepth > 0; }
 
-void EnterMenuLoop() { ++g_modalDepth; }
+void EnterMenuLoop() {
+    RenderStill();
+    ++g_modalDepth;
+}
 
 void LeaveMenuLoop() {
     if (g_modalDepth > 0) --g_modalDepth;
@@ -225,7 +240,7 @@ int Application::Run(int argc, char** argv) {
         return 1;
     }
     if (g_unhandled) return 1;
-    if (!g_started) return g_endSignal != 0 ? 128 + g_endSignal : m_exitCode;
+    if (!g_started) return g_endSignal != 0 && !m_refused ? 128 + g_endSignal : m_exitCode;
     return status == 0 ? 0 : 1;
 }
 

@@ -5,6 +5,8 @@
 
 #include "platform/dialog_window.h"
 
+#include <gtk/gtk.h>
+
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/generic/stattextg.h>
@@ -18,7 +20,9 @@
 #include "platform/dialog_cursor.h"
 #include "platform/dialog_font_native.h"
 #include "platform/dialog_template.h"
+#include "platform/native_window.h"
 #include "platform/resources.h"
+#include "platform/shell.h"
 
 namespace platform {
 namespace {
@@ -64,6 +68,16 @@ std::optional<wxCursor> LoadCursorResource(int id) {
 
 }  // namespace
 
+void OfferMoveAndCloseOnly(wxWindow* box) {
+    GtkWidget* widget = box != nullptr ? box->GetHandle() : nullptr;
+    if (widget == nullptr) return;
+    if (!gtk_widget_get_realized(widget)) gtk_widget_realize(widget);
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (window == nullptr) return;
+    gdk_window_set_decorations(window, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+    gdk_window_set_functions(window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
+}
+
 struct ModalDialog::Window : public wxDialog {
     struct Control {
         const DialogControl* item;
@@ -105,6 +119,9 @@ struct ModalDialog::Window : public wxDialog {
             }
             m_controls.push_back(control);
         }
+        SetToolkitWindowIcons(this);
+        // A dialog of fixed size that ends with its owner's command: it moves and closes.
+        OfferMoveAndCloseOnly(this);
         Bind(wxEVT_CHAR_HOOK, &Window::OnCharHook, this);
         Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndModal(IDCANCEL); });
         Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
@@ -157,20 +174,82 @@ private:
                 m_events.OnControlClicked(id);
                 event.Skip();
             });
+            // A control that reacts to a click (a link) is reached with Tab too; while it has the
+            // keyboard it is drawn inverted.
+            gtk_widget_set_can_focus(window->GetHandle(), TRUE);
+            window->Bind(wxEVT_SET_FOCUS, [window](wxFocusEvent& event) {
+                const wxColour text = window->GetForegroundColour();
+                window->SetForegroundColour(window->GetBackgroundColour());
+                window->SetBackgroundColour(text);
+                window->Refresh();
+                event.Skip();
+            });
+            window->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+                ApplyColours();
+                event.Skip();
+            });
+            m_notify.push_back(id);
+        }
+    }
+
+    // The control with SS_NOTIFY that has the keyboard, if any.
+    Control* FocusedNotify() {
+        const wxWindow* focus = wxWindow::FindFocus();
+        for (const int id : m_notify) {
+            if (Control* c = Find(id); c != nullptr && c->window == focus) return c;
+        }
+        return nullptr;
+    }
+
+    // Tab goes round the controls that take the keyboard and the box itself (where Enter is OK).
+    void FocusNext(bool back) {
+        if (m_notify.empty()) return;
+        Control* focused = FocusedNotify();
+        std::size_t at = m_notify.size();  // the box
+        for (std::size_t i = 0; focused != nullptr && i < m_notify.size(); ++i) {
+            if (m_notify[i] == focused->item->id) at = i;
+        }
+        const std::size_t stops = m_notify.size() + 1;
+        const std::size_t next = (at + (back ? stops - 1 : 1)) % stops;
+        if (next == m_notify.size()) {
+            gtk_window_set_focus(GTK_WINDOW(GetHandle()), nullptr);
+            if (focused != nullptr) ApplyColours();
+        } else if (Control* c = Find(m_notify[next]); c != nullptr) {
+            gtk_widget_grab_focus(c->window->GetHandle());
         }
     }
 
     void OnCharHook(wxKeyEvent& event) {
+        Control* link = FocusedNotify();
         switch (event.GetKeyCode()) {
             case WXK_ESCAPE: EndModal(IDCANCEL); return;
+            case WXK_TAB: FocusNext(event.ShiftDown()); return;
+            case WXK_SPACE:
+                if (link != nullptr) m_events.OnControlClicked(link->item->id);
+                return;
             case WXK_RETURN:
-            case WXK_NUMPAD_ENTER: EndModal(IDOK); return;
+            case WXK_NUMPAD_ENTER:
+                if (link != nullptr) {
+                    m_events.OnControlClicked(link->item->id);
+                } else {
+                    EndModal(IDOK);
+                }
+                return;
+            case 'C':
+                // Ctrl+C copies what the control says (a link: its address).
+                if (link != nullptr && event.GetModifiers() == wxMOD_CONTROL) {
+                    CopyToClipboard(link->text);
+                    return;
+                }
+                event.Skip();
+                return;
             default: event.Skip(); return;
         }
     }
 
     DialogEvents& m_events;
     std::vector<Control> m_controls;
+    std::vector<int> m_notify;  // the controls with SS_NOTIFY, in template order
     std::map<int, std::optional<wxCursor>> m_cursors;
 };
 

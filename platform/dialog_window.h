@@ -81,8 +81,9 @@ public:
 };
 
 // A dialog made from a template, run modally over the application's main window. Escape and
-// Enter end it (with IDCANCEL and IDOK), and so does its close button (IDCANCEL); the static
-// controls do not take the keyboard.
+// Enter end it (with IDCANCEL and IDOK), and so does its close button (IDCANCEL). Of the static
+// controls only those with SS_NOTIFY take the keyboard, with Tab: Enter or Space then counts as
+// a click on it, Ctrl+C copies its text.
 class ModalDialog {
 public:
     ModalDialog(int templateId, DialogEvents& events);

@@ -307,7 +307,10 @@ bool CreateCanvas(NativeWindow* window, const wxGLAttributes& attributes) {
     }
     // The frame loop redraws all the time; the toolkit must not paint a background over it.
     canvas->SetBackgroundStyle(wxBG_STYLE_PAINT);
-    canvas->Bind(wxEVT_PAINT, [canvas](wxPaintEvent&) { wxPaintDC validate(canvas); });
+    canvas->Bind(wxEVT_PAINT, [window, canvas](wxPaintEvent&) {
+        wxPaintDC validate(canvas);
+        RepaintWhileWaiting(*window);
+    });
     window->canvas = canvas;
     frame->BindClientEvents(canvas);
     canvas->Show();
@@ -463,6 +466,27 @@ void FrameWindow::UpdateWindow() {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display, xid, &attributes) != 0 && attributes.map_state == IsViewable) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // The toolkit paints the menu bar only when its event loop runs, and start-up keeps that
+    // waiting through the loading: paint the bar now, straight onto the window.
+    wxMenuBar* bar = frame->GetMenuBar();
+    GdkWindow* gdk = gtk_widget_get_window(frame->GetHandle());
+    if (bar != nullptr && bar->GetHandle() != nullptr && gdk != nullptr && gtk_widget_get_visible(bar->GetHandle())) {
+        // Laid out first: the window manager may have given the window another size meanwhile.
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_container_check_resize(GTK_CONTAINER(frame->GetHandle()));
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        GtkAllocation area{};
+        gtk_widget_get_allocation(bar->GetHandle(), &area);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        cairo_t* cr = gdk_cairo_create(gdk);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        // The window draws the bar's background, the bar its items.
+        cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+        cairo_clip(cr);
+        gtk_widget_draw(frame->GetHandle(), cr);
+        cairo_destroy(cr);
+        XFlush(display);
     }
 }
 

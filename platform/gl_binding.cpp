@@ -2,6 +2,8 @@
 
 #include <GL/glx.h>
 #include <X11/extensions/Xrandr.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -96,6 +98,7 @@ public:
 
     BOOL DeleteContext(HGLRC context) override {
         if (context == nullptr) return 0;
+        ForgetKeptPicture();
         delete context->context;
         delete context;
         return 1;
@@ -103,6 +106,13 @@ public:
 
     BOOL SwapBuffers(HDC dc) override {
         if (dc == nullptr || dc->window == nullptr || dc->window->canvas == nullptr) return 0;
+        // A presentation asked for while the frame loop waits (a dialog being moved) shows the
+        // kept frame again, whatever the back buffer holds.
+        if (KeepingPicture()) {
+            KeepPresentedPicture(*dc->window);
+        } else if (FrameLoopWaits()) {
+            DrawKeptPicture(*dc->window);
+        }
         return dc->window->canvas->SwapBuffers() ? 1 : 0;
     }
 };
@@ -118,6 +128,48 @@ void SetGlBindingForTesting(GlBinding* binding) { g_binding = binding != nullptr
 int SoftwareRasterizerThreads(long monitorPixels, int cores) {
     const int bound = monitorPixels > kTwoThreadPixels ? kLargeRasterizerThreads : kRasterizerThreads;
     return cores > bound ? bound : 0;
+}
+
+namespace {
+
+bool XGeometry(GtkWidget* widget, int* x, int* y, int* width, int* height) {
+    GdkWindow* gdk = widget != nullptr ? gtk_widget_get_window(widget) : nullptr;
+    if (gdk == nullptr) return false;
+    ::Window root = 0;
+    unsigned int w = 0;
+    unsigned int h = 0;
+    unsigned int border = 0;
+    unsigned int depth = 0;
+    if (XGetGeometry(XDisplay(), gdk_x11_window_get_xid(gdk), &root, x, y, &w, &h, &border, &depth) == 0) return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+}  // namespace
+
+bool GetSurfaceSize(HWND window, int* width, int* height) {
+    if (window == nullptr || window->canvas == nullptr || window->frame == nullptr || width == nullptr ||
+        height == nullptr) {
+        return false;
+    }
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    int frameX = 0;
+    int frameY = 0;
+    int frameW = 0;
+    int frameH = 0;
+    if (!XGeometry(window->canvas->GetHandle(), &x, &y, &w, &h) ||
+        !XGeometry(window->frame->GetHandle(), &frameX, &frameY, &frameW, &frameH)) {
+        return false;
+    }
+    // The toolkit sizes the surface inside its window only when its loop runs: until then a
+    // window the window manager made smaller shows only part of it.
+    *width = std::min(w, frameW - x);
+    *height = std::min(h, frameH - y);
+    return *width > 0 && *height > 0;
 }
 
 void BoundSoftwareRasterizerThreads() {

@@ -48,6 +48,11 @@ GlBinding& Gl();
 // nullptr restores the real binding. The binding is not owned.
 void SetGlBindingForTesting(GlBinding* binding);
 
+// The size of the part of the window's drawing surface that shows, in device pixels, as the X
+// server has it now (the toolkit learns of a size the window manager gave the window only when
+// its event loop runs); false before the surface exists.
+bool GetSurfaceSize(HWND window, int* width, int* height);
+
 // Bounds the threads of Mesa's software rasterizer, which otherwise starts one per core it may
 // use, unless the user has set LP_NUM_THREADS. Call before anything of OpenGL starts, while the
 // process has one thread: the rasterizer reads the bound when the first context is made, and

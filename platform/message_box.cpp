@@ -14,19 +14,23 @@
 namespace platform {
 namespace {
 
-// The toolkit's message box keeps itself off the task bar, which suits a box that belongs to a
-// window there; one without an owner must show on it, or the user may never find it. The box's
-// native window only exists once it runs, so the hint is changed from inside its loop.
-struct TaskBarEntry {
+// The box's native window only exists once it runs, so its frame is set from inside its loop:
+// move and close only. The toolkit's message box also keeps itself off the task bar, which suits
+// a box that belongs to a window there; one without an owner must show on it, or the user may
+// never find it.
+struct BoxFrame {
     wxMessageDialog* box = nullptr;
+    bool onTaskBar = false;
     guint source = 0;
 };
 
-gboolean ShowOnTaskBar(gpointer data) {
-    auto* entry = static_cast<TaskBarEntry*>(data);
-    entry->source = 0;
-    GtkWidget* widget = entry->box->GetHandle();
-    if (widget != nullptr && GTK_IS_WINDOW(widget)) gtk_window_set_skip_taskbar_hint(GTK_WINDOW(widget), FALSE);
+gboolean SetBoxFrame(gpointer data) {
+    auto* frame = static_cast<BoxFrame*>(data);
+    frame->source = 0;
+    GtkWidget* widget = frame->box->GetHandle();
+    if (widget == nullptr || !GTK_IS_WINDOW(widget)) return G_SOURCE_REMOVE;
+    OfferMoveAndCloseOnly(frame->box);
+    if (frame->onTaskBar) gtk_window_set_skip_taskbar_hint(GTK_WINDOW(widget), FALSE);
     return G_SOURCE_REMOVE;
 }
 
@@ -47,10 +51,10 @@ int MessageBox(std::string_view text, UINT /*type*/) {
     const long style = wxOK | wxCENTRE | (owner == nullptr ? wxSTAY_ON_TOP : 0);
     wxMessageDialog box(owner != nullptr ? owner->frame : nullptr, wxString::FromUTF8(text.data(), text.size()),
                         caption, style);
-    TaskBarEntry entry{&box};
-    if (owner == nullptr) entry.source = g_idle_add_full(G_PRIORITY_HIGH, ShowOnTaskBar, &entry, nullptr);
+    BoxFrame frame{&box, owner == nullptr};
+    frame.source = g_idle_add_full(G_PRIORITY_HIGH, SetBoxFrame, &frame, nullptr);
     box.ShowModal();
-    if (entry.source != 0) g_source_remove(entry.source);  // the box was not shown
+    if (frame.source != 0) g_source_remove(frame.source);  // the box was not shown
     // The box's owner takes the keyboard back, as users expect; without a window manager nobody
     // else would give it back, and the program would count as deactivated.
     if (owner != nullptr && owner == CurrentNativeWindow()) {

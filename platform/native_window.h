@@ -51,6 +51,35 @@ int VirtualKeyOf(int toolkitKeyCode);
 // start says that this one runs).
 bool FocusAtAnotherCopy();
 
+// The program's icons ("ICON" resources, every size that decodes) on one of the layer's top-level
+// windows (the main frame, a dialog); false when none decodes.
+bool SetToolkitWindowIcons(wxTopLevelWindow* window);
+// The same icons for every window that sets none of its own (the toolkit's message boxes, whose
+// window only exists while they run); false when none decodes.
+bool SetDefaultWindowIcons();
+
+// The picture drawn as the frame loop starts to wait (a menu, a dialog or a box opens), kept so
+// that the canvas can show it again while the loop waits, when nothing else would repaint what
+// they uncover.
+// True while the frame loop waits (a modal loop runs).
+bool FrameLoopWaits();
+// While set, each frame presented is kept (the one drawn as a modal loop starts).
+void KeepNextPicture(bool keep);
+bool KeepingPicture();
+// Copies the frame about to be presented; the frame's drawing state is left as it was.
+void KeepPresentedPicture(const NativeWindow& window);
+// Draws the kept picture over the whole canvas at its present size (the clear colour before any
+// was kept), leaving the drawing state as it was.
+void DrawKeptPicture(const NativeWindow& window);
+// The canvas must be painted: while the frame loop waits, the kept picture is presented again.
+void RepaintWhileWaiting(const NativeWindow& window);
+// The rendering context goes, and the kept picture with it.
+void ForgetKeptPicture();
+
+// A box's frame offers to move and close it, no more (no minimise, maximise or resize). The
+// toolkit's window must exist; it is realized if need be.
+void OfferMoveAndCloseOnly(wxWindow* box);
+
 // Re-applies the display count's cursor to the main window (after its client window changes).
 void ApplyCursor();
 

@@ -1,9 +1,12 @@
 #include "platform/window_icon.h"
 
+#include <gtk/gtk.h>
+
 #include <wx/iconbndl.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/toplevel.h>
 
 #include "platform/native_window.h"
 #include "platform/resources.h"
@@ -18,10 +21,8 @@ namespace {
 // so it comes last and only it is left out.
 constexpr int kIconIds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
 
-}  // namespace
-
-bool SetWindowIcons(HWND window) {
-    if (window == nullptr || window->frame == nullptr) return false;
+// Every icon resource that decodes (read each time: the icons are few and small).
+wxIconBundle ProgramIcons() {
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
     wxIconBundle icons;
     for (const int id : kIconIds) {
@@ -36,8 +37,30 @@ bool SetWindowIcons(HWND window) {
         icon.CopyFromBitmap(wxBitmap(image));
         icons.AddIcon(icon);
     }
+    return icons;
+}
+
+}  // namespace
+
+bool SetToolkitWindowIcons(wxTopLevelWindow* window) {
+    if (window == nullptr) return false;
+    const wxIconBundle icons = ProgramIcons();
     if (icons.IsEmpty()) return false;
-    window->frame->SetIcons(icons);
+    window->SetIcons(icons);
+    return true;
+}
+
+bool SetWindowIcons(HWND window) { return window != nullptr && SetToolkitWindowIcons(window->frame); }
+
+bool SetDefaultWindowIcons() {
+    const wxIconBundle icons = ProgramIcons();
+    GList* pixbufs = nullptr;
+    for (size_t i = 0; i < icons.GetIconCount(); ++i) {
+        if (GdkPixbuf* pixbuf = icons.GetIconByIndex(i).GetPixbuf()) pixbufs = g_list_append(pixbufs, pixbuf);
+    }
+    if (pixbufs == nullptr) return false;
+    gtk_window_set_default_icon_list(pixbufs);  // takes its own references
+    g_list_free(pixbufs);
     return true;
 }
 

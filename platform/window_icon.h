@@ -7,7 +7,7 @@
 namespace platform {
 
 // Gives the window each of the program's "ICON" resources that decodes. Returns false when none does (the
-// window then keeps the desktop's default icon).
+// window then keeps the desktop's default icon). The boxes and dialogs get the same icons.
 bool SetWindowIcons(HWND window);
 
 }  // namespace platform

@@ -8,6 +8,9 @@
  *                                    the back buffer of the first presented frame, written as a
  *                                    binary PPM just before it is presented; a second file gets
  *                                    the second frame, and so on (an empty name skips a frame)
+ *   PALMCREST_FRAME_PAUSE=<n>:<ms>   holds the program for ms milliseconds once its n-th frame
+ *                                    (from 1) is presented, so that a test can look at the
+ *                                    screen as it stands then (the first: during the loading)
  */
 #define _GNU_SOURCE
 #include <GL/gl.h>
@@ -98,4 +101,12 @@ void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     ++g_frames;
     if (real != NULL) real(display, drawable);
     LogLine("swap");
+    const char* pause = getenv("PALMCREST_FRAME_PAUSE");
+    int frame = 0;
+    int ms = 0;
+    if (pause != NULL && sscanf(pause, "%d:%d", &frame, &ms) == 2 && frame == g_frames && ms > 0) {
+        XFlush(display);
+        struct timespec hold = {ms / 1000, (long)(ms % 1000) * 1000000L};
+        nanosleep(&hold, NULL);
+    }
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The About box in a real window under Xvfb with a window manager: opened through the menu's
 mnemonics, its title, its size for the dialog font, its colours and pictures, the hand over
-the whole link, a click on the link handing the address to the desktop's opener, and the
-three ways (and only those) to close it, over several openings in one run.
+the whole link, a click on the link handing the address to the desktop's opener, the link from
+the keyboard (Tab, then Enter or Space; Ctrl+C copies it), an opener that fails (a line on
+standard error, the address on the clipboard), and the three ways (and only those) to close it,
+over several openings in one run.
 
 usage: about_box_window_test.py --program P --base-units B --cursor FILE --bitmaps FILE168 FILE170
        [--host]
@@ -196,6 +198,50 @@ class Session:
                     process.kill()
 
 
+def clipboard(session):
+    return session.run(["xclip", "-o", "-selection", "clipboard"]).strip()
+
+
+def keyboard_and_failure(session, box, opened_lines, output, failing, link):
+    """Tab gives the link the keyboard (drawn inverted: blue behind it), Enter and Space open it,
+    Ctrl+C copies it; a failing opener is reported on standard error with the reason, and the
+    address is put on the clipboard. Tab then gives the keyboard back to the box."""
+    session.run(["xdotool", "windowactivate", "--sync", box])
+    session.run(["xdotool", "key", "Tab"])
+    time.sleep(0.3)
+    session.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (link[2], link[3], link[0], link[1]),
+                 "/tmp/link-%d.png" % os.getpid()])
+    area = Image.open("/tmp/link-%d.png" % os.getpid()).convert("RGB")
+    os.remove("/tmp/link-%d.png" % os.getpid())
+    check(area.getpixel((2, 2))[2] > 200 and area.getpixel((2, 2))[0] < 80, "Tab gives the link the keyboard")
+    for key in ("Return", "space"):
+        count = len(opened_lines())
+        session.run(["xdotool", "key", key])
+        session.wait_for(lambda: len(opened_lines()) > count, "the opener after %s on the link" % key, timeout=10)
+        check(opened_lines()[-1] == ADDRESS, "%s on the link opens %s" % (key, ADDRESS))
+    session.run(["xdotool", "key", "ctrl+c"])
+    session.wait_for(lambda: clipboard(session) == ADDRESS, "the address on the clipboard after Ctrl+C", timeout=5)
+    check(True, "Ctrl+C on the link copies its address")
+
+    session.run(["sh", "-c", "printf x | xclip -selection clipboard >/dev/null 2>&1"])
+    open(failing, "w").close()
+    session.run(["xdotool", "key", "Return"])
+    said = session.wait_for(lambda: [line for line in output().splitlines() if "cannot open " + ADDRESS in line],
+                            "a line on standard error about the failed opener", timeout=10)
+    check("status 3" in said[-1] and "clipboard" in said[-1], "the line says why and where the address is: %r"
+          % said[-1])
+    session.wait_for(lambda: clipboard(session) == ADDRESS, "the address on the clipboard after the failure", timeout=5)
+    check(True, "a failed opener leaves the address on the clipboard")
+    os.remove(failing)
+    check(about_window_of(session) is not None, "the box stays open after the failure")
+    session.run(["xdotool", "key", "Tab"])  # the keyboard back to the box
+
+
+def about_window_of(session):
+    ids = session.run(["xdotool", "search", "--onlyvisible", "--name", "^About$"]).split()
+    return ids[0] if ids else None
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -231,8 +277,9 @@ def run_checks(session, args, work):
     bin_dir = os.path.join(work, "bin")
     os.makedirs(bin_dir)
     opener = os.path.join(bin_dir, "xdg-open")
+    failing = os.path.join(work, "opener-fails")  # while it exists, the opener finds no browser
     with open(opener, "w") as f:
-        f.write('#!/bin/sh\nprintf "%%s\\n" "$#" "$@" >> "%s"\n' % opened)
+        f.write('#!/bin/sh\n[ -e "%s" ] && exit 3\nprintf "%%s\\n" "$#" "$@" >> "%s"\n' % (failing, opened))
     os.chmod(opener, 0o755)
     session.env["PATH"] = bin_dir + os.pathsep + session.env["PATH"]
 
@@ -342,6 +389,8 @@ def run_checks(session, args, work):
         lines = f.read().splitlines()
     check(lines == ["1", ADDRESS], "a click on the link's corner opens %s as one argument (got %r)" % (ADDRESS, lines))
     check(about_window() is not None, "the box stays open after the click")
+    keyboard_and_failure(session, box, lambda: open(opened).read().splitlines(), host_output, failing,
+                         (x0 + left, y0 + top, right - left, bottom - top))
 
     session.run(["xdotool", "mousemove", str(x0 + units.x(100)), str(y0 + units.y(80)), "click", "1"])
     session.run(["xdotool", "windowactivate", "--sync", box])

@@ -52,7 +52,7 @@ cp "$work/stderr" "$artifacts/no_audio_device.stderr"
 
 failed=0
 for text in "DSERR_NODRIVER" "Member function: CDirectMusic::Initialize() " "Line: 142" "$second_box" \
-            "Ensure you have an audio card device and DirectX 8.1 or above installed in your system."; do
+            "Ensure you have a sound device and a running sound server (PipeWire or PulseAudio); to run the viewer silent, start it with ALSOFT_DRIVERS=null."; do
   if ! grep -qF "$text" "$work/stderr"; then
     echo "FAIL: standard error lacks: $text"
     failed=1

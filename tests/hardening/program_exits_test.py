@@ -114,8 +114,9 @@ def signal_while_running(display, config):
 
 
 def signal_during_start_up(display, config):
-    """A box shown while the program starts (the second copy's, the audio's): the program ends
-    with 128 + the signal's number."""
+    """A box shown while the program starts: the audio's ends the program with 128 + the
+    signal's number (start-up was cut short); the second copy's with 0, as any refused second
+    copy, whichever of the session's signals ends it."""
     conf = os.path.join(display.tmp, "no-driver.conf")
     with open(conf, "w") as f:
         f.write("[general]\ndrivers=no-such-driver\n")
@@ -130,12 +131,13 @@ def signal_during_start_up(display, config):
     try:
         first.main_window()
         first.wait_frames(5)
-        second = Program(display, "exit-signal-second", config)
-        try:
-            wait_for(lambda: second.windows(os.path.basename(BIN)), 30, "the second copy's box")
-            end_by_signal(second, "the second copy's box", 128 + signal.SIGTERM)
-        finally:
-            second.stop()
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            second = Program(display, "exit-signal-second-" + signal.Signals(number).name, config)
+            try:
+                wait_for(lambda: second.windows(os.path.basename(BIN)), 30, "the second copy's box")
+                end_by_signal(second, "the second copy's box", 0, number)
+            finally:
+                second.stop()
         check(first.process.poll() is None, "the first copy ended with the second")
     finally:
         first.stop()

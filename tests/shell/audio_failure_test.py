@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """An audio device that cannot be opened at start-up: the library's message, then the fixed
-hint, each in a box of its own and in that order; then the program ends with status 1.
+hint, each in a box of its own and in that order; then the program ends with status 1. The sound
+libraries' probing lines stay off standard error unless their log was asked for.
 No soundfont for the music: the program starts with no box, says once on standard error where
 it looked, and only the music is silent."""
 
@@ -9,7 +10,8 @@ import os
 from xsession import BIN, Program, XSession, check, run, wait_for
 
 HINT = ("Can't initialize DirectMusic objects.\n"
-        "Ensure you have an audio card device and DirectX 8.1 or above installed in your system.")
+        "Ensure you have a sound device and a running sound server (PipeWire or PulseAudio); "
+        "to run the viewer silent, start it with ALSOFT_DRIVERS=null.")
 
 
 def no_device(session):
@@ -28,6 +30,25 @@ def no_device(session):
         check(program.stderr().count(HINT) == 1, "the hint was shown more than once")
     finally:
         program.stop()
+
+
+def probing_lines(session):
+    """ALSA finds no card 99: without a log level its lines and OpenAL Soft's are not shown; with
+    ALSOFT_LOGLEVEL set (the user asked for the log) they are."""
+    for name, extra, shown in (("quiet", {}, False), ("asked", {"ALSOFT_LOGLEVEL": "1"}, True)):
+        program = Program(session, "audio-probing-" + name,
+                          env=dict({"ALSOFT_DRIVERS": "alsa", "ALSA_CARD": "99"}, **extra))
+        try:
+            program.dismiss_box()
+            program.wait_stderr(HINT)
+            program.dismiss_box()
+            check(program.wait_exit() == 1, "a failed start-up should end with status 1")
+            lines = [line for line in program.stderr().splitlines()
+                     if line.startswith("ALSA lib") or line.startswith("AL lib")]
+            print("%s: %d probing lines" % (name, len(lines)))
+            check(bool(lines) == shown, "%s: probing lines %s: %r" % (name, "expected" if shown else "shown", lines))
+        finally:
+            program.stop()
 
 
 def no_soundfont(session):
@@ -58,6 +79,7 @@ def test():
     session = XSession(wm=False)
     try:
         no_device(session)
+        probing_lines(session)
         no_soundfont(session)
     finally:
         session.close()

@@ -1,4 +1,5 @@
-// Opening an address hands it to xdg-open as one argument, through no shell.
+// Opening an address hands it to xdg-open as one argument, through no shell, and says why when
+// it cannot.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -43,9 +44,12 @@ TEST(ShellOpen, AddressIsOneArgumentAndNeverShellText) {
     fs::remove_all(dir);
 }
 
-TEST(ShellOpen, MissingHandlerIsIgnored) {
+TEST(ShellOpen, MissingHandlerIsSaidOnStandardError) {
     const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     setenv("PATH", "/nonexistent", 1);
-    platform::ShellOpen("http://example.invalid/");  // must simply return
+    testing::internal::CaptureStderr();
+    platform::ShellOpen("http://example.invalid/");  // returns, and says why nothing opens
+    const std::string said = testing::internal::GetCapturedStderr();
     setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_NE(said.find("cannot open http://example.invalid/: xdg-open is not installed"), std::string::npos) << said;
 }

@@ -2,15 +2,16 @@
 """The main window on a display without a window manager: caption and class, the client area
 under the menu bar, the loading screen, the first scene frame, F1, a refused full-screen switch (twice),
 the check boxes of the menus, the frame loop's period, and Esc; then the start view and
-mouse-look on a desktop scaled by 2."""
+mouse-look on a desktop scaled by 2; and on a scaled desktop whose screen leaves the window
+narrower, under a window manager, the loading screen as a user sees it."""
 
 import os
 import statistics
 import subprocess
 import time
 
-from xsession import (Program, XSession, capture, check, differing_pixels, frame_intervals_ms, median, read_ppm,
-                      run, wait_for)
+from xsession import (TIMEOUT_SCALE, Program, XSession, capture, check, differing_pixels, frame_intervals_ms, median,
+                      read_ppm, run, wait_for)
 
 LOADING_BLUE = (12, 0, 234)
 
@@ -130,6 +131,65 @@ def scaled_desktop(scale_one_loading, scale_one_frame):
         session.close()
 
 
+def text_box(pixel, width, height, top_cut=0):
+    """The loading text's bounding box as shares of the canvas (left, right, top, bottom) and
+    its pixel count; top_cut: rows of the picture above the canvas."""
+    xs, ys, count = [], [], 0
+    for y in range(top_cut, height):
+        for x in range(0, width):
+            if all(abs(a - b) <= 2 for a, b in zip(pixel(x, y), LOADING_BLUE)):
+                xs.append(x)
+                ys.append(y - top_cut)
+                count += 1
+    check(count > 0, "no loading text at all")
+    shown_height = height - top_cut
+    return (min(xs) / width, (max(xs) + 1) / width, min(ys) / shown_height, (max(ys) + 1) / shown_height), count
+
+
+def scaled_small_screen(scale_one_loading, scale_one_canvas_height):
+    """GDK_SCALE=2 on a 1280 x 1024 screen: openbox keeps the window on the screen, narrower than
+    1600 device pixels. The loading text stands where it stands at scale 1, relative to the
+    canvas, and whole; the menu bar is painted while the data loads (the frame probe holds the
+    program once the loading picture is presented)."""
+    session = XSession(wm=True, screen="1280x1024x24")
+    program = Program(session, "window-scale-2-small-screen", snapshot=True,
+                      env={"GDK_SCALE": "2", "PALMCREST_FRAME_PAUSE": "1:%d" % int(3000 * TIMEOUT_SCALE)})
+    try:
+        window = program.main_window()
+        wait_for(lambda: len(program.swaps()) >= 1, 15, "the loading picture")
+        canvas = canvas_of(session, window)
+        width, height, shown = capture(session, window, os.path.join(program.dir, "while-loading.ppm"))
+        check(len(program.swaps()) == 1, "the loading took less than the probe's hold")
+        bar = [shown(x, y) for y in range(2, canvas["y"] - 2) for x in range(0, width, 2)]
+        light = sum(1 for p in bar if min(p) > 180)
+        dark = sum(1 for p in bar if max(p) < 100)
+        print("menu bar while loading: %d light, %d dark of %d samples" % (light, dark, len(bar)))
+        check(light > len(bar) // 2 and dark > 20, "the menu bar is not painted while the data loads")
+
+        program.wait_frames(3)
+        loading_width, loading_height, loading = read_ppm(program.snapshot)
+        canvas = canvas_of(session, window)
+        print("scale 2 on a small screen: canvas %dx%d, loading picture %dx%d" % (
+            canvas["width"], canvas["height"], loading_width, loading_height))
+        check(loading_width == canvas["width"], "the loading picture is %d pixels wide on a canvas of %d"
+              % (loading_width, canvas["width"]))
+        expected, expected_count = text_box(scale_one_loading[2], scale_one_loading[0], scale_one_loading[1],
+                                            scale_one_loading[1] - scale_one_canvas_height)
+        got, count = text_box(loading, loading_width, loading_height, loading_height - canvas["height"])
+        print("loading text at scale 1: %s, here: %s (shares of the canvas)" % (
+            ["%.3f" % v for v in expected], ["%.3f" % v for v in got]))
+        check(all(abs(a - b) < 0.02 for a, b in zip(expected[:2], got[:2])),
+              "the loading text stands at %s of the canvas's width, not %s" % (got[:2], expected[:2]))
+        check(all(abs(a - b) < 0.06 for a, b in zip(expected[2:], got[2:])),
+              "the loading text stands at %s of the canvas's height, not %s" % (got[2:], expected[2:]))
+        scale = loading_width / scale_one_loading[0]
+        check(count > 0.75 * expected_count * scale * scale, "the loading text is cut: %d pixels, not about %d"
+              % (count, expected_count * scale * scale))
+    finally:
+        program.stop()
+        session.close()
+
+
 def check_still(program, when):
     time.sleep(0.3)
     before = len(program.swaps())
@@ -217,6 +277,7 @@ def test():
         check(session.geometry(window)["height"] == 600, "F1 changed the window's height")
         program.wait_frames(3)
         start_view = first_scene_frame(session, program, canvas_of(session, window))
+        scale_one_canvas_height = canvas_of(session, window)["height"]
 
         # Xvfb offers one display mode: the switch is refused and the program goes on.
         session.key(window, "alt+Return")
@@ -258,6 +319,7 @@ def test():
         program.stop()
         session.close()
     scaled_desktop(read_ppm(program.snapshot), start_view)
+    scaled_small_screen(read_ppm(program.snapshot), scale_one_canvas_height)
 
 
 if __name__ == "__main__":
