@@ -69,7 +69,10 @@ class SoundServer:
         self.launch()
         wait_for(lambda: all(sink in (self.pactl("list", "short", "sinks") or "") for sink in SINKS), 10,
                  "the sound server to answer with its sinks")
-        check(self.pactl("set-default-sink", SINKS[0]) is not None, "the default sink was not set")
+        # PipeWire lists its sinks before its session manager holds the default: until then the
+        # default cannot be set, so it is asked again until the server answers with it.
+        wait_for(lambda: self.pactl("set-default-sink", SINKS[0]) is not None and
+                 (self.pactl("get-default-sink") or "").strip() == SINKS[0], 10, "the default sink to be set")
 
     def stop(self):
         for process in reversed(self.processes):
