@@ -6,6 +6,8 @@
 
 #include "audio/tonalink_openal/quiet_probing.h"
 
+#include "audio/tonalink_openal/output_settings.h"
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -20,8 +22,7 @@ extern "C" void IgnoreAlsaError(const char* /*file*/, int /*line*/, const char* 
 
 void QuietStartUpProbing() {
     if (std::getenv("ALSOFT_LOGLEVEL") != nullptr) return;
-    // OpenAL Soft reads its level once, when it is first used.
-    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    QuietLibraryLog();
     // ALSA is loaded by OpenAL Soft only when it is tried; loading it now gives the same library,
     // and keeping it loaded keeps the handler.
     void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
