@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kWaveSlot = 4;             // the waves, on the ambience performance
-constexpr DWORD kSecondarySegment = 128;  // mixes with whatever else plays
 constexpr int kSeaTexture = 114;          // 256 x 256 bitmap, blue centre fading to grey
 constexpr float kRisingSpeed = 0.03f;     // scene units per frame
 constexpr float kFallingSpeed = -0.04f;   // the sea falls faster than it rises
@@ -84,8 +82,8 @@ void COcean::UpdateSound()
         return;
     }
     const float* listener = m_pSound->GetListenerPosition();
-    m_pSound->SetVolume(kWaveSlot, WaveVolume(listener[0], listener[2]));
-    m_pSound->Play(kWaveSlot, kSecondarySegment, false);
+    m_pSound->SetVolume(SoundSlot::Waves, WaveVolume(listener[0], listener[2]));
+    m_pSound->Play(SoundSlot::Waves, kPlaySecondary);
     // Cleared only after a successful play: a failed one leaves the wave due for the next frame.
     m_bWaveDue = 0;
 }

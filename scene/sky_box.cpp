@@ -6,10 +6,7 @@
 #include "render/texture_loader.h"
 
 namespace {
-constexpr int kAmbienceSlot = 3;
-constexpr DWORD kSecondarySegment = 128;
-constexpr long kFullVolume = 0;                             // hundredths of a decibel
-constexpr DWORD kRepeatForever = static_cast<DWORD>(-1);
+constexpr long kFullVolume = 0;  // hundredths of a decibel
 }  // namespace
 
 void CSkyBox::Initialize() {
@@ -47,9 +44,9 @@ void CSkyBox::Initialize() {
 
     // The scene's ambient loop.
     if (m_pSound == nullptr) return;
-    m_pSound->SetRepeats(kAmbienceSlot, kRepeatForever);
-    m_pSound->SetVolume(kAmbienceSlot, kFullVolume);
-    m_pSound->Play(kAmbienceSlot, kSecondarySegment, false);
+    m_pSound->SetRepeats(SoundSlot::Sky, kRepeatForever);
+    m_pSound->SetVolume(SoundSlot::Sky, kFullVolume);
+    m_pSound->Play(SoundSlot::Sky, kPlaySecondary);
 }
 
 void CSkyBox::Draw() {
