@@ -1,5 +1,7 @@
 #include "audio/soundscape.h"
 
+#include "platform/resource_ids.h"
+
 namespace {
 
 constexpr long kMasterVolume = 1000;  // hundredths of a decibel: +10 dB on both performances
@@ -13,12 +15,12 @@ struct SlotSource {
     BOOL isMidiFile;
 };
 constexpr SlotSource kLoadOrder[] = {
-    {SoundSlot::GullCry, "SOUNDS", 123, 0},
-    {SoundSlot::GullLaugh, "SOUNDS", 126, 0},
-    {SoundSlot::Raft, "SOUNDS", 122, 0},
-    {SoundSlot::Sky, "SOUNDS", 135, 0},
-    {SoundSlot::Music, "MIDI", 178, 1},
-    {SoundSlot::Waves, "SOUNDS", 179, 0},
+    {SoundSlot::GullCry, "SOUNDS", kSoundGullCryLong, 0},
+    {SoundSlot::GullLaugh, "SOUNDS", kSoundGullCryLaugh, 0},
+    {SoundSlot::Raft, "SOUNDS", kSoundRaftLoop, 0},
+    {SoundSlot::Sky, "SOUNDS", kSoundSkyAmbience, 0},
+    {SoundSlot::Music, "MIDI", kMusicIsland, 1},
+    {SoundSlot::Waves, "SOUNDS", kSoundBreakingWave, 0},
 };
 
 constexpr int Index(SoundSlot slot) { return static_cast<int>(slot); }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "platform/resource_ids.h"
 #include "audio/soundscape.h"
 #include "render/opengl.h"
 #include "render/texture_loader.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kDeckTexture = 120;         // the crates' planks
 constexpr float kTilt = 6.0f;            // degrees about the world x axis, through the origin
 constexpr float kFlagHeight = 19.0f;     // flag's centre above the deck, scene units
 constexpr float kFlagBack = 7.7f;        // flag's centre towards -z from the deck centre
@@ -49,7 +49,7 @@ void CRaft::Initialize()
 
     m_deck.SetCorners(CTexCorner(0, 0, sz, 0, 1), CTexCorner(sx, 0, sz, 1, 1),
                       CTexCorner(sx, 0, 0, 1, 0), CTexCorner(0, 0, 0, 0, 0));
-    m_deck.SetTexture(tool::LoadTexture(kDeckTexture, nullptr, 1, 0));
+    m_deck.SetTexture(tool::LoadTexture(kPictureCrate, nullptr, 1, 0));  // the crates' planks
     // Two 2 x 2 x 20 boxes along z at the deck's height.
     for (CCrate& beam : m_beams) {
         beam.SetSize(1, 1, 10);

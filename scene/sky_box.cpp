@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include "platform/resource_ids.h"
 #include "audio/soundscape.h"
 #include "render/texture_loader.h"
 
@@ -20,15 +21,15 @@ void CSkyBox::Initialize() {
         CTexCorner corners[4];
     };
     const Face faces[5] = {
-        {105,
+        {kPictureSkyTop,
          {{hi.x, hi.y, lo.z, 0, 1}, {hi.x, hi.y, hi.z, 0, 0}, {lo.x, hi.y, hi.z, 1, 0}, {lo.x, hi.y, lo.z, 1, 1}}},
-        {104,
+        {kPictureSkyMinusZ,
          {{hi.x, lo.y, lo.z, 1, 0}, {hi.x, hi.y, lo.z, 1, 1}, {lo.x, hi.y, lo.z, 0, 1}, {lo.x, lo.y, lo.z, 0, 0}}},
-        {108,
+        {kPictureSkyPlusZ,
          {{lo.x, lo.y, hi.z, 1, 0}, {lo.x, hi.y, hi.z, 1, 1}, {hi.x, hi.y, hi.z, 0, 1}, {hi.x, lo.y, hi.z, 0, 0}}},
-        {109,
+        {kPictureSkyMinusX,
          {{lo.x, hi.y, lo.z, 1, 1}, {lo.x, hi.y, hi.z, 0, 1}, {lo.x, lo.y, hi.z, 0, 0}, {lo.x, lo.y, lo.z, 1, 0}}},
-        {110,
+        {kPictureSkyPlusX,
          {{hi.x, lo.y, lo.z, 0, 0}, {hi.x, lo.y, hi.z, 1, 0}, {hi.x, hi.y, hi.z, 1, 1}, {hi.x, hi.y, lo.z, 0, 1}}},
     };
     for (int i = 0; i < 5; ++i) {

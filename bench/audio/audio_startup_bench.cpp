@@ -9,6 +9,7 @@
 // With the program given (and a display), it also runs for that long on the null backend and
 // its peak resident memory is reported beside the rest.
 
+#include "platform/resource_ids.h"
 #include "platform/resources.h"
 #include "audio/soundscape.h"
 #include "audio/tonalink_openal/install.h"
@@ -148,7 +149,7 @@ int Parts() {
     step("soundfont", begin);
     begin = Clock::now();
     std::shared_ptr<tonalink_openal::SoundData> music;
-    if (const auto midi = platform::FindResource("MIDI", 178)) {
+    if (const auto midi = platform::FindResource("MIDI", kMusicIsland)) {
         if (auto summary = tonalink_openal::ReadMidiFileSummary(*midi)) {
             music = tonalink_openal::SoundData::FromMidiFile(*midi, std::move(*summary));
         }

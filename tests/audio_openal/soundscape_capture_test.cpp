@@ -3,6 +3,7 @@
 // the soundscape began to initialize; the capture starts a little later, so every window is
 // taken a margin inside the span it measures.
 
+#include "platform/resource_ids.h"
 #include "platform/resources.h"
 #include "audio/tonalink/tonalink.h"
 #include "audio/tonalink_openal/wave_decoder.h"
@@ -159,10 +160,10 @@ protected:
 
 TEST_F(AmbientLevels, AmbientSlotsSoundAtTheirOwnLevelsFromTheStartView) {
     const AmbientCase cases[] = {
-        {SoundSlot::Sky, "SOUNDS", 135, 0, 0, 0.0f, 1.2},
-        {SoundSlot::Waves, "SOUNDS", 179, 0, WaveVolume(0.0f, 0.0f), 0.0f, 1.2},   // over the centre: -20 dB
-        {SoundSlot::Waves, "SOUNDS", 179, 0, WaveVolume(80.0f, 0.0f), 80.0f, 1.2}, // 80 units out: full volume
-        {SoundSlot::Music, "MIDI", 178, 1, -1000, 0.0f, 2.5},
+        {SoundSlot::Sky, "SOUNDS", kSoundSkyAmbience, 0, 0, 0.0f, 1.2},
+        {SoundSlot::Waves, "SOUNDS", kSoundBreakingWave, 0, WaveVolume(0.0f, 0.0f), 0.0f, 1.2},   // over the centre: -20 dB
+        {SoundSlot::Waves, "SOUNDS", kSoundBreakingWave, 0, WaveVolume(80.0f, 0.0f), 80.0f, 1.2}, // 80 units out: full volume
+        {SoundSlot::Music, "MIDI", kMusicIsland, 1, -1000, 0.0f, 2.5},
     };
     SoundscapeSession session;
     std::vector<std::pair<double, double>> pairs;

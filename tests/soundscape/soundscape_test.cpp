@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/resource_ids.h"
 #include "audio/soundscape.h"
 #include "audio/tonalink_fake/fake_platform.h"
 
@@ -21,8 +22,9 @@ struct Asset {
     int id;
     std::size_t size;
 };
-constexpr Asset kAssets[] = {{"SOUNDS", 123, 101}, {"SOUNDS", 126, 102}, {"SOUNDS", 122, 103},
-                             {"SOUNDS", 135, 104}, {"MIDI", 178, 105},   {"SOUNDS", 179, 106}};
+constexpr Asset kAssets[] = {{"SOUNDS", kSoundGullCryLong, 101}, {"SOUNDS", kSoundGullCryLaugh, 102},
+                             {"SOUNDS", kSoundRaftLoop, 103},    {"SOUNDS", kSoundSkyAmbience, 104},
+                             {"MIDI", kMusicIsland, 105},        {"SOUNDS", kSoundBreakingWave, 106}};
 
 class SoundscapeTest : public ::testing::Test {
 protected:
