@@ -1,5 +1,6 @@
 #include "app/about_box.h"
 
+#include "platform/resource_ids.h"
 #include "platform/shell.h"
 #include "render/opengl.h"
 
@@ -7,13 +8,12 @@ namespace {
 
 constexpr int kAboutTemplateId = 141;
 constexpr int kLinkControlId = 1000;
-constexpr int kHandCursorId = 142;
 constexpr platform::COLORREF kLinkBlue = platform::RGB(0, 0, 255);
 constexpr platform::COLORREF kLightGrey = platform::RGB(192, 192, 192);
 
 }  // namespace
 
-void CLinkLabel::OnMouseMove() { SetCursor(kHandCursorId); }
+void CLinkLabel::OnMouseMove() { SetCursor(kCursorHand); }
 
 void CLinkLabel::CtlColor(platform::ControlColours& colours) {
     colours.text = kLinkBlue;

@@ -1,5 +1,7 @@
 #include "audio/soundscape.h"
 
+#include "platform/resource_ids.h"
+
 namespace {
 
 constexpr long kMasterVolume = 1000;  // hundredths of a decibel: +10 dB on both performances
@@ -7,22 +9,23 @@ constexpr DWORD kPChannels = 64;
 
 // What fills each slot, in loading order (the music is loaded before the waves).
 struct SlotSource {
-    int slot;
+    SoundSlot slot;
     const char* type;
     int id;
     BOOL isMidiFile;
 };
 constexpr SlotSource kLoadOrder[] = {
-    {0, "SOUNDS", 123, 0},  // gull cry
-    {1, "SOUNDS", 126, 0},  // gull cry
-    {2, "SOUNDS", 122, 0},  // the raft's loop
-    {3, "SOUNDS", 135, 0},  // the sky's ambience
-    {5, "MIDI", 178, 1},    // the music
-    {4, "SOUNDS", 179, 0},  // the waves
+    {SoundSlot::GullCry, "SOUNDS", kSoundGullCryLong, 0},
+    {SoundSlot::GullLaugh, "SOUNDS", kSoundGullCryLaugh, 0},
+    {SoundSlot::Raft, "SOUNDS", kSoundRaftLoop, 0},
+    {SoundSlot::Sky, "SOUNDS", kSoundSkyAmbience, 0},
+    {SoundSlot::Music, "MIDI", kMusicIsland, 1},
+    {SoundSlot::Waves, "SOUNDS", kSoundBreakingWave, 0},
 };
 
-constexpr bool IsSlot(int slot) { return slot >= 0 && slot < CSoundscape::kSlotCount; }
-constexpr int kFirstAmbientSlot = 3;  // slots 0-2 effects, 3-5 ambience
+constexpr int Index(SoundSlot slot) { return static_cast<int>(slot); }
+constexpr bool IsSlot(SoundSlot slot) { return Index(slot) >= 0 && Index(slot) < CSoundscape::kSlotCount; }
+constexpr int kFirstAmbientSlot = Index(SoundSlot::Sky);  // the slots before it play as effects
 constexpr bool OnEffects(int slot) { return slot < kFirstAmbientSlot; }
 
 }  // namespace
@@ -68,53 +71,56 @@ bool CSoundscape::Initialize(HWND window) {
 
 bool CSoundscape::LoadSounds() {
     for (const SlotSource& source : kLoadOrder) {
-        tonalink::C3DSegment& segment = m_slots[source.slot];
+        const int slot = Index(source.slot);
+        tonalink::C3DSegment& segment = m_slots[slot];
         m_loader.LoadSegmentFromResource(tonalink::MakeIntResource(source.id), source.type, segment,
                                          source.isMidiFile);
-        segment.Download(OnEffects(source.slot) ? m_effects : m_ambience);
+        segment.Download(OnEffects(slot) ? m_effects : m_ambience);
     }
     return true;
 }
 
-bool CSoundscape::Play(int slot, DWORD flags, bool onEffects) {
+bool CSoundscape::Play(SoundSlot slot, DWORD flags) {
     if (!IsSlot(slot)) return false;
-    (onEffects ? m_effects : m_ambience).PlaySegment(m_slots[slot], flags, 0);
+    const int index = Index(slot);
+    (OnEffects(index) ? m_effects : m_ambience).PlaySegment(m_slots[index], flags, 0);
     return true;
 }
 
-bool CSoundscape::Stop(int slot, bool onEffects) {
+bool CSoundscape::Stop(SoundSlot slot) {
     if (!IsSlot(slot)) return false;
-    (onEffects ? m_effects : m_ambience).Stop(m_slots[slot], 0, 0);
+    const int index = Index(slot);
+    (OnEffects(index) ? m_effects : m_ambience).Stop(m_slots[index], 0, 0);
     return true;
 }
 
-bool CSoundscape::SetVolume(int slot, long volume) {
+bool CSoundscape::SetVolume(SoundSlot slot, long volume) {
     if (!IsSlot(slot)) return false;
-    m_slots[slot].SetVolume(volume, 0);
+    m_slots[Index(slot)].SetVolume(volume, 0);
     return true;
 }
 
-bool CSoundscape::SetRepeats(int slot, DWORD repeats) {
+bool CSoundscape::SetRepeats(SoundSlot slot, DWORD repeats) {
     if (!IsSlot(slot)) return false;
-    m_slots[slot].SetRepeats(repeats);
+    m_slots[Index(slot)].SetRepeats(repeats);
     return true;
 }
 
-bool CSoundscape::SetSourcePosition(int slot, float x, float y, float z) {
+bool CSoundscape::SetSourcePosition(SoundSlot slot, float x, float y, float z) {
     if (!IsSlot(slot)) return false;
-    m_slots[slot].m_buffer.SetPosition(x, y, z, tonalink::DS3D_IMMEDIATE);
+    m_slots[Index(slot)].m_buffer.SetPosition(x, y, z, tonalink::DS3D_IMMEDIATE);
     return true;
 }
 
-bool CSoundscape::SetMinDistance(int slot, float distance) {
+bool CSoundscape::SetMinDistance(SoundSlot slot, float distance) {
     if (!IsSlot(slot)) return false;
-    m_slots[slot].m_buffer.SetMinDistance(distance, tonalink::DS3D_IMMEDIATE);
+    m_slots[Index(slot)].m_buffer.SetMinDistance(distance, tonalink::DS3D_IMMEDIATE);
     return true;
 }
 
-bool CSoundscape::UpdateListener(int slot) {
+bool CSoundscape::UpdateListener(SoundSlot slot) {
     if (!IsSlot(slot)) return false;
-    tonalink::C3DListener& listener = m_slots[slot].m_listener;
+    tonalink::C3DListener& listener = m_slots[Index(slot)].m_listener;
     listener.SetListenerPosition(m_listenerPosition[0], m_listenerPosition[1], m_listenerPosition[2],
                                  tonalink::DS3D_IMMEDIATE);
     listener.SetOrientation(m_listenerFront[0], m_listenerFront[1], m_listenerFront[2], m_listenerTop[0],

@@ -1,12 +1,28 @@
 #pragma once
 // CSoundscape: the program's one point of contact with the tonalink library. It owns the
 // DirectMusic objects, two performances and six sound slots, and stores the camera's listener.
-//
-// Slots: 0, 1 seagull cries; 2 the raft's loop (effects performance); 3 the sky's ambience;
-// 4 the waves; 5 the music (ambience performance). Volumes in hundredths of a decibel.
+// Volumes in hundredths of a decibel.
 
 #include "platform/types.h"
 #include "audio/tonalink/tonalink.h"
+
+// The six sound slots. The gulls' cries and the raft's loop play on the effects performance,
+// the others on the ambience performance.
+enum class SoundSlot : int {
+    GullCry,    // the long cry
+    GullLaugh,  // the laughing cry; a gull picks one of the two at random
+    Raft,       // the raft's endless loop, placed at its flag; carries the listener updates
+    Sky,        // the sky's endless ambience, no position
+    Waves,      // the breaking wave, once per tide
+    Music,      // the music, a control segment
+};
+
+// Segment flags for Play: every sound mixes with whatever else plays; the music is a control
+// segment.
+inline constexpr DWORD kPlaySecondary = tonalink::DMUS_SEGF_SECONDARY;
+inline constexpr DWORD kPlayControl = tonalink::DMUS_SEGF_CONTROL;
+// The repeat count for SetRepeats that loops a slot until it is stopped.
+inline constexpr DWORD kRepeatForever = tonalink::DMUS_SEG_REPEAT_INFINITE;
 
 class CSoundscape {
 public:
@@ -21,14 +37,15 @@ public:
     bool Initialize(HWND window);
     bool LoadSounds();
 
-    // Slot operations: a slot of 6 or more is refused (false) without any library call.
-    bool Play(int slot, DWORD flags, bool onEffects);
-    bool Stop(int slot, bool onEffects);
-    bool SetVolume(int slot, long volume);
-    bool SetRepeats(int slot, DWORD repeats);
-    bool SetSourcePosition(int slot, float x, float y, float z);
-    bool SetMinDistance(int slot, float distance);
-    bool UpdateListener(int slot);
+    // Slot operations: a slot of 6 or more is refused (false) without any library call. Play
+    // and Stop act on the performance the slot was created on.
+    bool Play(SoundSlot slot, DWORD flags);
+    bool Stop(SoundSlot slot);
+    bool SetVolume(SoundSlot slot, long volume);
+    bool SetRepeats(SoundSlot slot, DWORD repeats);
+    bool SetSourcePosition(SoundSlot slot, float x, float y, float z);
+    bool SetMinDistance(SoundSlot slot, float distance);
+    bool UpdateListener(SoundSlot slot);
 
     // The camera's listener, stored here and copied into a slot's listener by UpdateListener.
     bool SetListenerPosition(float x, float y, float z);

@@ -18,7 +18,8 @@ struct EmbeddedResource {
 
 using ResourceBytes = std::span<const std::uint8_t>;
 
-// The table linked into this binary (generated from the resource manifests).
+// The table linked into this binary (generated from the resource manifests, which also name
+// the ids: platform/resource_ids.h, written by the build).
 std::span<const EmbeddedResource> EmbeddedResourceTable();
 
 // The bytes of the resource of this type and id, or nothing when the binary has none.

@@ -9,6 +9,7 @@
 #include <wx/toplevel.h>
 
 #include "platform/native_window.h"
+#include "platform/resource_ids.h"
 #include "platform/resources.h"
 
 namespace platform {
@@ -19,7 +20,8 @@ namespace {
 // them in one window property of at most 262,144 values and stops at the first icon that no
 // longer fits, leaving out it and every icon after it: the 512-pixel one alone is too large,
 // so it comes last and only it is left out.
-constexpr int kIconIds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+constexpr int kIconIds[] = {kIcon48, kIcon256, kIcon16, kIcon22,  kIcon24,  kIcon32, kIcon36,
+                            kIcon64, kIcon72,  kIcon96, kIcon128, kIcon192, kIcon512};
 
 // Every icon resource that decodes (read each time: the icons are few and small).
 wxIconBundle ProgramIcons() {

@@ -5,19 +5,15 @@
 
 #include <GL/gl.h>
 
+#include "platform/resource_ids.h"
 #include "render/opengl.h"
 #include "render/texture_loader.h"
 #include "render/view_volume.h"
 
-namespace {
-
-constexpr int kCrateTexture = 120;  // 256 x 256 bitmap of planks with a diagonal brace
-
-}  // namespace
-
 void CCrate::Initialize()
 {
-    const unsigned int texture = tool::LoadTexture(kCrateTexture, nullptr, 1, 0);
+    // 256 x 256 bitmap of planks with a diagonal brace.
+    const unsigned int texture = tool::LoadTexture(kPictureCrate, nullptr, 1, 0);
     for (CTexturedQuad& face : m_faces) {
         face.SetTexture(texture);
     }

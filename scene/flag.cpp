@@ -7,12 +7,12 @@
 
 #include <cmath>
 
+#include "platform/resource_ids.h"
 #include "render/texture_loader.h"
 
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr int kFlagTexture = 122;  // 138 x 94 TGA, a red flag torn at its free edge
 constexpr int kLast = CFlag::kGrid - 1;
 
 }  // namespace
@@ -40,7 +40,7 @@ void CFlag::BuildGrid()
 void CFlag::Initialize()
 {
     BuildGrid();
-    m_texture = tool::LoadTexture(kFlagTexture, "TGA", 0, 0);
+    m_texture = tool::LoadTexture(kPictureFlag, "TGA", 0, 0);  // 138 x 94, torn at its free edge
     m_bInitialized = 1;
 }
 

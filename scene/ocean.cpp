@@ -7,14 +7,12 @@
 
 #include <cmath>
 
+#include "platform/resource_ids.h"
 #include "audio/soundscape.h"
 #include "render/texture_loader.h"
 
 namespace {
 
-constexpr int kWaveSlot = 4;             // the waves, on the ambience performance
-constexpr DWORD kSecondarySegment = 128;  // mixes with whatever else plays
-constexpr int kSeaTexture = 114;          // 256 x 256 bitmap, blue centre fading to grey
 constexpr float kRisingSpeed = 0.03f;     // scene units per frame
 constexpr float kFallingSpeed = -0.04f;   // the sea falls faster than it rises
 
@@ -42,7 +40,7 @@ void COcean::Initialize()
     // The texture is stretched once over the whole square, so the sea pales towards the horizon.
     SetCorners(CTexCorner(-sx, sy, -sz, 1, 1), CTexCorner(-sx, sy, sz, 1, 0),
                CTexCorner(sx, sy, sz, 0, 0), CTexCorner(sx, sy, -sz, 0, 1));
-    SetTexture(tool::LoadTexture(kSeaTexture, nullptr, 1, 0));
+    SetTexture(tool::LoadTexture(kPictureSea, nullptr, 1, 0));  // blue centre fading to grey
     m_bInitialized = 1;
 }
 
@@ -84,8 +82,8 @@ void COcean::UpdateSound()
         return;
     }
     const float* listener = m_pSound->GetListenerPosition();
-    m_pSound->SetVolume(kWaveSlot, WaveVolume(listener[0], listener[2]));
-    m_pSound->Play(kWaveSlot, kSecondarySegment, false);
+    m_pSound->SetVolume(SoundSlot::Waves, WaveVolume(listener[0], listener[2]));
+    m_pSound->Play(SoundSlot::Waves, kPlaySecondary);
     // Cleared only after a successful play: a failed one leaves the wave due for the next frame.
     m_bWaveDue = 0;
 }

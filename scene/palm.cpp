@@ -5,15 +5,9 @@
 
 #include <GL/gl.h>
 
+#include "platform/resource_ids.h"
 #include "render/texture_loader.h"
 #include "render/view_volume.h"
-
-namespace {
-
-constexpr int kPictureOne = 102;    // 128 x 128 TGA, used by palms of kind 1
-constexpr int kPictureOther = 121;  // 128 x 128 TGA, used by every other kind
-
-}  // namespace
 
 unsigned int CPalm::s_textures[2] = {0, 0};
 std::shared_ptr<const tool::CCutout> CPalm::s_cutouts[2];
@@ -23,9 +17,10 @@ void CPalm::LoadTextures()
     // The pictures' transparent texels, judged for the alpha test in force (the scene's).
     GLfloat reference = 0;
     glGetFloatv(GL_ALPHA_TEST_REF, &reference);
-    s_textures[0] = tool::LoadTexture(kPictureOne, "TGA", 0, 0);
+    // Both 128 x 128: the round one for palms of kind 1, the bowed one for every other kind.
+    s_textures[0] = tool::LoadTexture(kPicturePalmRound, "TGA", 0, 0);
     s_cutouts[0] = tool::CCutout::FromBoundTexture(reference);
-    s_textures[1] = tool::LoadTexture(kPictureOther, "TGA", 0, 0);
+    s_textures[1] = tool::LoadTexture(kPicturePalmBowed, "TGA", 0, 0);
     s_cutouts[1] = tool::CCutout::FromBoundTexture(reference);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "platform/resource_ids.h"
 #include "audio/soundscape.h"
 #include "render/opengl.h"
 #include "render/texture_loader.h"
@@ -16,10 +17,6 @@
 
 namespace {
 
-constexpr int kDeckTexture = 120;         // the crates' planks
-constexpr int kRaftSlot = 2;              // on the effects performance
-constexpr DWORD kSecondarySegment = 128;  // mixes with whatever else plays
-constexpr DWORD kRepeatForever = static_cast<DWORD>(-1);
 constexpr float kTilt = 6.0f;            // degrees about the world x axis, through the origin
 constexpr float kFlagHeight = 19.0f;     // flag's centre above the deck, scene units
 constexpr float kFlagBack = 7.7f;        // flag's centre towards -z from the deck centre
@@ -52,7 +49,7 @@ void CRaft::Initialize()
 
     m_deck.SetCorners(CTexCorner(0, 0, sz, 0, 1), CTexCorner(sx, 0, sz, 1, 1),
                       CTexCorner(sx, 0, 0, 1, 0), CTexCorner(0, 0, 0, 0, 0));
-    m_deck.SetTexture(tool::LoadTexture(kDeckTexture, nullptr, 1, 0));
+    m_deck.SetTexture(tool::LoadTexture(kPictureCrate, nullptr, 1, 0));  // the crates' planks
     // Two 2 x 2 x 20 boxes along z at the deck's height.
     for (CCrate& beam : m_beams) {
         beam.SetSize(1, 1, 10);
@@ -72,12 +69,12 @@ void CRaft::Initialize()
     if (m_pSound == nullptr) {
         return;
     }
-    m_pSound->SetRepeats(kRaftSlot, kRepeatForever);
-    m_pSound->SetVolume(kRaftSlot, 0);
-    m_pSound->SetMinDistance(kRaftSlot, 5.0f);
+    m_pSound->SetRepeats(SoundSlot::Raft, kRepeatForever);
+    m_pSound->SetVolume(SoundSlot::Raft, 0);
+    m_pSound->SetMinDistance(SoundSlot::Raft, 5.0f);
     // The sound stays at the flag as placed, not as the tilt draws it.
-    m_pSound->SetSourcePosition(kRaftSlot, px, py + kFlagHeight, pz - kFlagBack);
-    m_pSound->Play(kRaftSlot, kSecondarySegment, true);
+    m_pSound->SetSourcePosition(SoundSlot::Raft, px, py + kFlagHeight, pz - kFlagBack);
+    m_pSound->Play(SoundSlot::Raft, kPlaySecondary);
 }
 
 void CRaft::DrawMast()
@@ -223,5 +220,5 @@ void CRaft::UpdateSound()
         return;
     }
     // No other element refreshes the library's listener: the cries are heard from here too.
-    m_pSound->UpdateListener(kRaftSlot);
+    m_pSound->UpdateListener(SoundSlot::Raft);
 }

@@ -14,14 +14,7 @@
 
 namespace {
 
-constexpr DWORD kSecondarySegment = 128;  // a sound that mixes with whatever else plays
-constexpr DWORD kControlSegment = 512;    // the music
-constexpr DWORD kRepeatForever = static_cast<DWORD>(-1);
 constexpr long kMusicVolume = -1000;      // hundredths of a decibel: -10 dB
-constexpr int kRaftSlot = 2;              // effects performance
-constexpr int kSkySlot = 3;               // ambience performance, like the two below
-constexpr int kWaveSlot = 4;
-constexpr int kMusicSlot = 5;
 constexpr float kSceneAlphaReference = 0.5f;
 constexpr int kCryFrameSpacing = 200;     // frames between two gulls' cries
 constexpr float kClipPlaneW = 3.9f;        // a little before the near plane, at 4 units
@@ -433,12 +426,12 @@ BOOL CScene::Resize(int width, int height) {
     return 1;
 }
 
-void CScene::RestartLoop(const CSceneObject& element, int slot, bool onEffects) {
+void CScene::RestartLoop(const CSceneObject& element, SoundSlot slot) {
     if (m_pSoundscape == nullptr) return;
     if (element.m_bVisible && element.m_bSoundOn) {
-        m_pSoundscape->Play(slot, kSecondarySegment, onEffects);
+        m_pSoundscape->Play(slot, kPlaySecondary);
     } else {
-        m_pSoundscape->Stop(slot, onEffects);
+        m_pSoundscape->Stop(slot);
     }
 }
 
@@ -448,21 +441,21 @@ void CScene::ToggleElement(int index) {
     switch (index) {
     case 0:
         flip(m_sky);
-        RestartLoop(m_sky, kSkySlot, false);
+        RestartLoop(m_sky, SoundSlot::Sky);
         break;
     case 1:
         flip(m_terrain);
         break;
     case 2:
         flip(m_ocean);
-        RestartLoop(m_ocean, kWaveSlot, false);
+        RestartLoop(m_ocean, SoundSlot::Waves);
         break;
     case 3:
         for (CPalm& palm : m_palms) flip(palm);
         break;
     case 4:
         flip(m_raft);
-        RestartLoop(m_raft, kRaftSlot, true);
+        RestartLoop(m_raft, SoundSlot::Raft);
         break;
     case 5:
         for (CCrate& crate : m_crates) flip(crate);
@@ -483,13 +476,13 @@ void CScene::EnableSound(int on) {
     for (CSceneObject* element : m_objects) element->m_bSoundOn = on;
     if (m_pSoundscape == nullptr) return;
     if (on) {
-        if (m_ocean.m_bVisible) m_pSoundscape->Play(kWaveSlot, kSecondarySegment, false);
-        if (m_sky.m_bVisible) m_pSoundscape->Play(kSkySlot, kSecondarySegment, false);
-        if (m_raft.m_bVisible) m_pSoundscape->Play(kRaftSlot, kSecondarySegment, true);
+        if (m_ocean.m_bVisible) m_pSoundscape->Play(SoundSlot::Waves, kPlaySecondary);
+        if (m_sky.m_bVisible) m_pSoundscape->Play(SoundSlot::Sky, kPlaySecondary);
+        if (m_raft.m_bVisible) m_pSoundscape->Play(SoundSlot::Raft, kPlaySecondary);
     } else {
-        m_pSoundscape->Stop(kWaveSlot, false);
-        m_pSoundscape->Stop(kSkySlot, false);
-        m_pSoundscape->Stop(kRaftSlot, true);
+        m_pSoundscape->Stop(SoundSlot::Waves);
+        m_pSoundscape->Stop(SoundSlot::Sky);
+        m_pSoundscape->Stop(SoundSlot::Raft);
     }
 }
 
@@ -499,10 +492,10 @@ void CScene::EnableMusic(int on) {
     m_bMusicOn = on != 0 ? 1 : 0;
     if (m_pSoundscape == nullptr) return;
     if (on) {
-        m_pSoundscape->SetVolume(kMusicSlot, kMusicVolume);
-        m_pSoundscape->SetRepeats(kMusicSlot, kRepeatForever);
-        m_pSoundscape->Play(kMusicSlot, kControlSegment, false);
+        m_pSoundscape->SetVolume(SoundSlot::Music, kMusicVolume);
+        m_pSoundscape->SetRepeats(SoundSlot::Music, kRepeatForever);
+        m_pSoundscape->Play(SoundSlot::Music, kPlayControl);
     } else {
-        m_pSoundscape->Stop(kMusicSlot, false);
+        m_pSoundscape->Stop(SoundSlot::Music);
     }
 }

@@ -18,6 +18,7 @@
 
 class COpenGL;
 class CSoundscape;
+enum class SoundSlot : int;
 
 class CScene : public CCamera {
 public:
@@ -60,5 +61,5 @@ private:
     // every row below lies wholly on the sea. False when no such row is known.
     bool SeaCoversRowsBelow(int& row) const;
     // Plays the element's loop if it is shown with sound on, stops it otherwise.
-    void RestartLoop(const CSceneObject& element, int slot, bool onEffects);
+    void RestartLoop(const CSceneObject& element, SoundSlot slot);
 };

@@ -25,7 +25,6 @@ void CountFrame()
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr DWORD kSecondarySegment = 128;  // a cry mixes with whatever else plays
 constexpr float kCryMinDistance = 15.0f;  // scene units
 constexpr float kWingTop = 0.3f;          // the beat turns down once above this height
 constexpr float kWingStep = 0.01f;        // wing-tip height change per frame
@@ -93,8 +92,8 @@ void CSeagull::Initialize()
     if (m_pSound == nullptr) {
         return;
     }
-    m_pSound->SetMinDistance(0, kCryMinDistance);
-    m_pSound->SetMinDistance(1, kCryMinDistance);
+    m_pSound->SetMinDistance(SoundSlot::GullCry, kCryMinDistance);
+    m_pSound->SetMinDistance(SoundSlot::GullLaugh, kCryMinDistance);
 }
 
 void CSeagull::Animate()
@@ -178,7 +177,7 @@ void CSeagull::UpdateSound()
         return;
     }
     // Either cry slot; the position is the one this frame's flight step computed.
-    const int slot = std::rand() % 2;
+    const SoundSlot slot = std::rand() % 2 == 0 ? SoundSlot::GullCry : SoundSlot::GullLaugh;
     m_pSound->SetSourcePosition(slot, m_position.x + m_offsetX, m_position.y, m_position.z + m_offsetZ);
-    m_pSound->Play(slot, kSecondarySegment, true);
+    m_pSound->Play(slot, kPlaySecondary);
 }

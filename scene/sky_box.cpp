@@ -2,14 +2,12 @@
 
 #include <GL/gl.h>
 
+#include "platform/resource_ids.h"
 #include "audio/soundscape.h"
 #include "render/texture_loader.h"
 
 namespace {
-constexpr int kAmbienceSlot = 3;
-constexpr DWORD kSecondarySegment = 128;
-constexpr long kFullVolume = 0;                             // hundredths of a decibel
-constexpr DWORD kRepeatForever = static_cast<DWORD>(-1);
+constexpr long kFullVolume = 0;  // hundredths of a decibel
 }  // namespace
 
 void CSkyBox::Initialize() {
@@ -23,15 +21,15 @@ void CSkyBox::Initialize() {
         CTexCorner corners[4];
     };
     const Face faces[5] = {
-        {105,
+        {kPictureSkyTop,
          {{hi.x, hi.y, lo.z, 0, 1}, {hi.x, hi.y, hi.z, 0, 0}, {lo.x, hi.y, hi.z, 1, 0}, {lo.x, hi.y, lo.z, 1, 1}}},
-        {104,
+        {kPictureSkyMinusZ,
          {{hi.x, lo.y, lo.z, 1, 0}, {hi.x, hi.y, lo.z, 1, 1}, {lo.x, hi.y, lo.z, 0, 1}, {lo.x, lo.y, lo.z, 0, 0}}},
-        {108,
+        {kPictureSkyPlusZ,
          {{lo.x, lo.y, hi.z, 1, 0}, {lo.x, hi.y, hi.z, 1, 1}, {hi.x, hi.y, hi.z, 0, 1}, {hi.x, lo.y, hi.z, 0, 0}}},
-        {109,
+        {kPictureSkyMinusX,
          {{lo.x, hi.y, lo.z, 1, 1}, {lo.x, hi.y, hi.z, 0, 1}, {lo.x, lo.y, hi.z, 0, 0}, {lo.x, lo.y, lo.z, 1, 0}}},
-        {110,
+        {kPictureSkyPlusX,
          {{hi.x, lo.y, lo.z, 0, 0}, {hi.x, lo.y, hi.z, 1, 0}, {hi.x, hi.y, hi.z, 1, 1}, {hi.x, hi.y, lo.z, 0, 1}}},
     };
     for (int i = 0; i < 5; ++i) {
@@ -47,9 +45,9 @@ void CSkyBox::Initialize() {
 
     // The scene's ambient loop.
     if (m_pSound == nullptr) return;
-    m_pSound->SetRepeats(kAmbienceSlot, kRepeatForever);
-    m_pSound->SetVolume(kAmbienceSlot, kFullVolume);
-    m_pSound->Play(kAmbienceSlot, kSecondarySegment, false);
+    m_pSound->SetRepeats(SoundSlot::Sky, kRepeatForever);
+    m_pSound->SetVolume(SoundSlot::Sky, kFullVolume);
+    m_pSound->Play(SoundSlot::Sky, kPlaySecondary);
 }
 
 void CSkyBox::Draw() {

@@ -3,12 +3,8 @@
 #include <GL/gl.h>
 
 #include "platform/app_exception.h"
+#include "platform/resource_ids.h"
 #include "render/texture_loader.h"
-
-namespace {
-constexpr int kHeightResource = 112;
-constexpr int kGroundBitmap = 113;
-}  // namespace
 
 CTerrain::CTerrain() { SetSize(static_cast<float>(kSamples), 0.0f, static_cast<float>(kSamples)); }
 
@@ -21,10 +17,10 @@ void CTerrain::Compose() {
     std::unique_ptr<std::uint8_t[]> field;
     std::size_t size = 0;
     // A field shorter than 456 x 456 would be read past its end by the strip and the camera.
-    if (tool::LoadResourceBytes(kHeightResource, "TERRAIN", field, size) == 0 || size < kFieldBytes)
+    if (tool::LoadResourceBytes(kTerrainHeights, "TERRAIN", field, size) == 0 || size < kFieldBytes)
         throw new CAppException(ERR_LOAD_IMAGE_RESOURCE, "CTerrain::Compose", 131);
     m_heightField = std::move(field);
-    SetTexture(tool::LoadTexture(kGroundBitmap, nullptr, 1, 0));
+    SetTexture(tool::LoadTexture(kPictureGround, nullptr, 1, 0));
     // The strip never changes: its calls are recorded once and replayed every frame.
     if (m_stripList == 0) m_stripList = glGenLists(1);
     if (m_stripList != 0) {

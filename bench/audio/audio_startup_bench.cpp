@@ -9,6 +9,7 @@
 // With the program given (and a display), it also runs for that long on the null backend and
 // its peak resident memory is reported beside the rest.
 
+#include "platform/resource_ids.h"
 #include "platform/resources.h"
 #include "audio/soundscape.h"
 #include "audio/tonalink_openal/install.h"
@@ -90,29 +91,30 @@ int With(double playSeconds) {
         // What the program plays at once, from the start view, with the music on.
         scape.SetListenerPosition(0.0f, 47.0f, 0.0f);
         scape.SetListenerOrientation(-1.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f);
-        scape.SetRepeats(3, 0xFFFFFFFFu);
-        scape.Play(3, 128, false);
-        scape.SetRepeats(2, 0xFFFFFFFFu);
-        scape.SetMinDistance(2, 5.0f);
-        scape.SetSourcePosition(2, 32.0f, 19.0f, 50.0f);
-        scape.Play(2, 128, true);
-        scape.SetVolume(5, -1000);
-        scape.SetRepeats(5, 0xFFFFFFFFu);
-        scape.Play(5, 512, false);
+        scape.SetRepeats(SoundSlot::Sky, kRepeatForever);
+        scape.Play(SoundSlot::Sky, kPlaySecondary);
+        scape.SetRepeats(SoundSlot::Raft, kRepeatForever);
+        scape.SetMinDistance(SoundSlot::Raft, 5.0f);
+        scape.SetSourcePosition(SoundSlot::Raft, 32.0f, 19.0f, 50.0f);
+        scape.Play(SoundSlot::Raft, kPlaySecondary);
+        scape.SetVolume(SoundSlot::Music, -1000);
+        scape.SetRepeats(SoundSlot::Music, kRepeatForever);
+        scape.Play(SoundSlot::Music, kPlayControl);
         const auto before = ThreadTimes();
         const auto playing = Clock::now();
         int frame = 0;
         while (Milliseconds(playing) < playSeconds * 1000.0) {
             // Each 28 ms frame the raft copies the listener; a gull cries every 40 frames, a
             // wave comes every 294.
-            scape.UpdateListener(2);
+            scape.UpdateListener(SoundSlot::Raft);
             if (frame % 40 == 0) {
-                scape.SetSourcePosition(frame % 80 == 0 ? 0 : 1, 20.0f, 60.0f, 20.0f);
-                scape.Play(frame % 80 == 0 ? 0 : 1, 128, true);
+                const SoundSlot cry = frame % 80 == 0 ? SoundSlot::GullCry : SoundSlot::GullLaugh;
+                scape.SetSourcePosition(cry, 20.0f, 60.0f, 20.0f);
+                scape.Play(cry, kPlaySecondary);
             }
             if (frame % 294 == 0) {
-                scape.SetVolume(4, -2000);
-                scape.Play(4, 128, false);
+                scape.SetVolume(SoundSlot::Waves, -2000);
+                scape.Play(SoundSlot::Waves, kPlaySecondary);
             }
             ++frame;
             std::this_thread::sleep_for(std::chrono::milliseconds(28));
@@ -147,7 +149,7 @@ int Parts() {
     step("soundfont", begin);
     begin = Clock::now();
     std::shared_ptr<tonalink_openal::SoundData> music;
-    if (const auto midi = platform::FindResource("MIDI", 178)) {
+    if (const auto midi = platform::FindResource("MIDI", kMusicIsland)) {
         if (auto summary = tonalink_openal::ReadMidiFileSummary(*midi)) {
             music = tonalink_openal::SoundData::FromMidiFile(*midi, std::move(*summary));
         }

@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/resource_ids.h"
 #include "platform/resources.h"
 #include "render/texture_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const platform::EmbeddedResource table[] = {{"BITMAP", 113, data, data + size}};
+    const platform::EmbeddedResource table[] = {{"BITMAP", kPictureGround, data, data + size}};
     platform::SetResourceTableForTesting(table);
     tool::CTextureImage image;
     const int loaded = tool::LoadBitmapImage(113, image);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "platform/app_exception.h"
+#include "platform/resource_ids.h"
 #include "platform/resources.h"
 #include "scene/terrain.h"
 
@@ -36,7 +37,7 @@ void Check(const CTerrain& terrain, const std::uint8_t* field, int column, int r
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const platform::EmbeddedResource table[] = {{"TERRAIN", 112, data, data + size}};
+    const platform::EmbeddedResource table[] = {{"TERRAIN", kTerrainHeights, data, data + size}};
     platform::SetResourceTableForTesting(table);
     CTerrain terrain;
     CAppException* failure = nullptr;

@@ -5,7 +5,7 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.example.palmcrest.desktop DESTINATIO
 set(icons_dir ${PROJECT_SOURCE_DIR}/resources/icons)
 file(STRINGS ${PROJECT_SOURCE_DIR}/resources/ui.manifest icon_lines REGEX "^ICON ")
 foreach(line IN LISTS icon_lines)
-  if(NOT line MATCHES "^ICON +[0-9]+ +icons/palmcrest-([0-9]+)\\.png$")
+  if(NOT line MATCHES "^ICON +[0-9]+ +icons/palmcrest-([0-9]+)\\.png +[^ ]+$")
     message(FATAL_ERROR "resources/ui.manifest: an icon not named icons/palmcrest-<size>.png: ${line}")
   endif()
   set(size ${CMAKE_MATCH_1})

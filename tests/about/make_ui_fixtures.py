@@ -67,7 +67,8 @@ def main():
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
     with open(os.path.join(out, "ui_fixture.manifest"), "w") as f:
-        f.write("BITMAP 168 title_168.dib\nBITMAP 170 islet_170.dib\nCURSOR 142 hand_142.cur\n")
+        f.write("BITMAP 168 title_168.dib kPictureTitle\nBITMAP 170 islet_170.dib kPictureIslet\n"
+                "CURSOR 142 hand_142.cur kCursorHand\n")
 
 
 if __name__ == "__main__":

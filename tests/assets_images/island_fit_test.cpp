@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/resource_ids.h"
 #include "resource_views.h"
 
 namespace {
@@ -18,7 +19,7 @@ constexpr double kPi = 3.14159265358979323846;
 // The sample at (column, row), with the far edge (456) folded onto 448 as the terrain does.
 class Heights {
 public:
-    Heights() : m_bytes(assets::Resource("TERRAIN", 112)) {}
+    Heights() : m_bytes(assets::Resource("TERRAIN", kTerrainHeights)) {}
     [[nodiscard]] bool Valid() const { return m_bytes.size() == kSide * kSide; }
     [[nodiscard]] int At(int column, int row) const {
         if (column >= kSide) column -= 8;
@@ -262,7 +263,7 @@ TEST(ElementsOnTheGround, TheTiltedRaftLiesOnItsBeamsAndThrowsItsShadow) {
 TEST(GroundPicture, FollowsTheHeightsInTheTerrainsOrientation) {
     const Heights h;
     ASSERT_TRUE(h.Valid());
-    const assets::Dib24 ground(assets::Resource("BITMAP", 113));
+    const assets::Dib24 ground(assets::Resource("BITMAP", kPictureGround));
     int sandy = 0, sand = 0, green = 0, high = 0;
     for (int py = 0; py < 320; py += 4)
         for (int px = 0; px < 400; px += 4) {

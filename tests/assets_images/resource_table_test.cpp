@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/resource_ids.h"
 #include "resource_views.h"
 
 namespace {
@@ -180,7 +181,7 @@ TEST(PalmPictures, AreSingleTreesWithTheTrunkNearTheMiddle) {
 }
 
 TEST(PalmPictures, DifferFromEachOther) {
-    const assets::Tga32 a(assets::Resource("TGA", 102)), b(assets::Resource("TGA", 121));
+    const assets::Tga32 a(assets::Resource("TGA", kPicturePalmRound)), b(assets::Resource("TGA", kPicturePalmBowed));
     int differ = 0;
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) differ += a.At(x, y).a != b.At(x, y).a;
@@ -188,7 +189,7 @@ TEST(PalmPictures, DifferFromEachOther) {
 }
 
 TEST(FlagPicture, IsRedWithATornFreeEdge) {
-    const assets::Tga32 flag(assets::Resource("TGA", 122));
+    const assets::Tga32 flag(assets::Resource("TGA", kPictureFlag));
     for (int y = 0; y < flag.Height(); ++y) ASSERT_EQ(flag.At(0, y).a, 255) << "the mast edge is whole, row " << y;
     EXPECT_GT(OpaqueFraction(flag, 0, 0, 90, 94), 0.99);
     const double freeEdge = OpaqueFraction(flag, 118, 0, 138, 94);
@@ -203,7 +204,7 @@ TEST(FlagPicture, IsRedWithATornFreeEdge) {
 }
 
 TEST(SeaPicture, IsDeepBlueInTheMiddleAndPaleGreyAtTheBorder) {
-    const assets::Dib24 sea(assets::Resource("BITMAP", 114));
+    const assets::Dib24 sea(assets::Resource("BITMAP", kPictureSea));
     const auto middle = sea.At(128, 128), border = sea.At(0, 128);
     EXPECT_GT(middle.b, middle.r + 60);
     EXPECT_LT(middle.r + middle.g + middle.b, 3 * 120) << "deep";
@@ -212,7 +213,7 @@ TEST(SeaPicture, IsDeepBlueInTheMiddleAndPaleGreyAtTheBorder) {
 }
 
 TEST(CratePicture, IsBrownWood) {
-    const assets::Dib24 crate(assets::Resource("BITMAP", 120));
+    const assets::Dib24 crate(assets::Resource("BITMAP", kPictureCrate));
     int brown = 0, total = 0;
     for (int y = 0; y < 256; y += 3)
         for (int x = 0; x < 256; x += 3, ++total) {
@@ -223,7 +224,7 @@ TEST(CratePicture, IsBrownWood) {
 }
 
 TEST(TitlePicture, IsRedLettersOnLightGrey) {
-    const platform::ResourceBytes b = assets::Resource("BITMAP", 168);
+    const platform::ResourceBytes b = assets::Resource("BITMAP", kPictureTitle);
     ASSERT_EQ(b.size(), 40 + 1024 + Stride(110, 8) * 40);
     std::vector<int> count(256);
     for (int y = 0; y < 40; ++y)
@@ -242,7 +243,7 @@ TEST(TitlePicture, IsRedLettersOnLightGrey) {
 }
 
 TEST(IsletPicture, HasSkyAboveTurquoiseSeaAndAWhiteVignette) {
-    const assets::Dib24 islet(assets::Resource("BITMAP", 170));
+    const assets::Dib24 islet(assets::Resource("BITMAP", kPictureIslet));
     const auto sky = islet.At(163, 40), sea = islet.At(163, 200), corner = islet.At(2, 2);
     EXPECT_GT(sky.b, sky.r + 30);
     EXPECT_GT(sea.g, sea.r + 60);
@@ -251,7 +252,7 @@ TEST(IsletPicture, HasSkyAboveTurquoiseSeaAndAWhiteVignette) {
 }
 
 TEST(HandCursor, HasItsFingertipAtTheHotSpot) {
-    const platform::ResourceBytes b = assets::Resource("CURSOR", 142);
+    const platform::ResourceBytes b = assets::Resource("CURSOR", kCursorHand);
     ASSERT_EQ(b.size(), 4u + 40 + 8 + 256);
     const std::size_t colour = 4 + 40 + 8, mask = colour + 128;
     auto bit = [&](std::size_t base, int x, int y) {  // y from the top

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/resource_ids.h"
 #include "resource_views.h"
 
 namespace {
@@ -115,7 +116,7 @@ TEST(SkyBox, SidesFadeIntoHazeBelowAndTheTopIsBlue) {
         EXPECT_LT(hazeSpread / 50, 40) << "haze is nearly grey";
         EXPECT_GT(topBlue / 50, 25) << "blue sky above (paler on the sun's side)";
     }
-    const assets::Dib24 top(assets::Resource("BITMAP", 105));
+    const assets::Dib24 top(assets::Resource("BITMAP", kPictureSkyTop));
     double blue = 0;
     for (int y = 0; y < 510; y += 10)
         for (int x = 0; x < 510; x += 10) blue += top.At(x, y).b - top.At(x, y).r;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/resource_ids.h"
 #include "platform/resources.h"
 #include "tests/assets_sounds/embedded_wave.h"
 #include "tests/assets_sounds/midi_summary.h"
@@ -153,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Sounds, SoundResource, testing::ValuesIn(kSounds),
                          [](const testing::TestParamInfo<SoundRow>& info) { return std::string(info.param.name); });
 
 TEST(MusicResource, IsALoopingFormatOneFileAtSixtyBeatsAMinute) {
-    const auto bytes = platform::FindResource("MIDI", 178);
+    const auto bytes = platform::FindResource("MIDI", kMusicIsland);
     ASSERT_TRUE(bytes.has_value()) << "no MIDI 178 in the binary";
     std::string error;
     const auto midi = assets_test::SummarizeMidi(*bytes, &error);

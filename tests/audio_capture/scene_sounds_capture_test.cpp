@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/resource_ids.h"
 #include "platform/resources.h"
 #include "audio/tonalink_openal/wave_decoder.h"
 #include "scene/scene.h"
@@ -127,7 +128,7 @@ double LoudestAt(const StereoSignal& mix, double from, double to)
 // Seconds from the start of the wave sound to its loudest 50 ms, from the embedded resource.
 double WaveCrest()
 {
-    const auto bytes = platform::FindResource("SOUNDS", 179);
+    const auto bytes = platform::FindResource("SOUNDS", kSoundBreakingWave);
     if (!bytes) return -1;
     const auto clip = tonalink_openal::DecodeWave(*bytes);
     if (!clip) return -1;

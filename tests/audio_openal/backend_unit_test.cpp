@@ -1,6 +1,7 @@
 // The backend's decoders and engine objects on their own, and the library's reports of what
 // they refuse. No sound is heard: where a device is needed, OpenAL Soft's null backend serves.
 
+#include "platform/resource_ids.h"
 #include "platform/resources.h"
 #include "audio/tonalink/tonalink.h"
 #include "audio/tonalink_openal/install.h"
@@ -119,7 +120,7 @@ TEST(WaveDecoder, SurvivesEveryTruncationOfTheCompressedSounds) {
 }
 
 TEST(MidiFile, ReadsTheProgramsMusic) {
-    const Bytes bytes = Resource("MIDI", 178);
+    const Bytes bytes = Resource("MIDI", kMusicIsland);
     ASSERT_FALSE(bytes.empty());
     const auto summary = tonalink_openal::ReadMidiFileSummary(bytes);
     ASSERT_TRUE(summary);
@@ -271,7 +272,7 @@ TEST_F(LibraryOnBackend, AWaveMarkedAsMidiFailsWithEFail) {
     loader.Initialize();
     tonalink::CSegment segment;
     try {
-        loader.LoadSegmentFromResource(tonalink::MakeIntResource(123), "SOUNDS", segment, 1);
+        loader.LoadSegmentFromResource(tonalink::MakeIntResource(kSoundGullCryLong), "SOUNDS", segment, 1);
         ADD_FAILURE() << "a wave took the MIDI parameter";
     } catch (const tonalink::CDMusicException& e) {
         EXPECT_EQ(e.m_hrCode, tonalink::E_FAIL);
@@ -384,8 +385,8 @@ TEST_F(LibraryOnBackend, WithoutAUsableSoundfontOnlyTheMusicFailsAndTheUserIsTol
             tonalink::C3DSegment wave;
             tune.Initialize(performance, tonalink::DMUS_APATH_DYNAMIC_3D, 64);
             wave.Initialize(performance, tonalink::DMUS_APATH_DYNAMIC_3D, 64);
-            loader.LoadSegmentFromResource(tonalink::MakeIntResource(178), "MIDI", tune, 1);
-            loader.LoadSegmentFromResource(tonalink::MakeIntResource(135), "SOUNDS", wave, 0);
+            loader.LoadSegmentFromResource(tonalink::MakeIntResource(kMusicIsland), "MIDI", tune, 1);
+            loader.LoadSegmentFromResource(tonalink::MakeIntResource(kSoundSkyAmbience), "SOUNDS", wave, 0);
             EXPECT_NO_THROW(tune.Download(performance)) << c.soundfont;
             EXPECT_NO_THROW(wave.Download(performance)) << c.soundfont;
             EXPECT_NO_THROW(performance.PlaySegment(wave, 128, 0)) << c.soundfont;

@@ -3,6 +3,7 @@
 // the soundscape began to initialize; the capture starts a little later, so every window is
 // taken a margin inside the span it measures.
 
+#include "platform/resource_ids.h"
 #include "platform/resources.h"
 #include "audio/tonalink/tonalink.h"
 #include "audio/tonalink_openal/wave_decoder.h"
@@ -17,19 +18,14 @@
 namespace audio_test {
 namespace {
 
-constexpr DWORD kSecondary = 128;
-constexpr DWORD kControl = 512;
-constexpr DWORD kForever = 0xFFFFFFFFu;
-constexpr int kRaft = 2;
-constexpr int kSky = 3;
-constexpr int kWaves = 4;
-constexpr int kMusic = 5;
+// The raft's slot as an index into the soundscape's segments.
+constexpr int kRaftIndex = static_cast<int>(SoundSlot::Raft);
 
 // The camera's listener as the camera stores it: front from the target to the eye, level.
 void LookFrom(CSoundscape& scape, float ex, float ey, float ez, float tx, float tz) {
     scape.SetListenerPosition(ex, ey, ez);
     scape.SetListenerOrientation(ex - tx, 0.0f, ez - tz, 0.0f, 1.0f, 0.0f);
-    scape.UpdateListener(kRaft);
+    scape.UpdateListener(SoundSlot::Raft);
 }
 
 // The waves' volume for a listener position, as the sea computes it.
@@ -41,16 +37,16 @@ long WaveVolume(float x, float z) {
 // The sky's ambience looping at full volume from now on; returns when it was started.
 double StartSkyLoop(SoundscapeSession& session) {
     CSoundscape& scape = session.Scape();
-    scape.SetRepeats(kSky, kForever);
-    scape.SetVolume(kSky, 0);
-    scape.Play(kSky, kSecondary, false);
+    scape.SetRepeats(SoundSlot::Sky, kRepeatForever);
+    scape.SetVolume(SoundSlot::Sky, 0);
+    scape.Play(SoundSlot::Sky, kPlaySecondary);
     return session.Elapsed();
 }
 
 // The raft's loop at full volume, playing for as long as it is played.
 void LoopRaft(CSoundscape& scape) {
-    scape.SetRepeats(kRaft, kForever);
-    scape.SetVolume(kRaft, 0);
+    scape.SetRepeats(SoundSlot::Raft, kRepeatForever);
+    scape.SetVolume(SoundSlot::Raft, 0);
 }
 
 TEST(SoundscapeCapture, SkyLoopsFromTheStartWithoutAGap) {
@@ -82,12 +78,12 @@ TEST(SoundscapeCapture, MusicOnPlaysTheTrackAndMusicOffSilencesItWhileTheAmbienc
     const double skyOnly = StartSkyLoop(session);
     SoundscapeSession::Wait(1.5);
     // Music on, as the menu does it.
-    scape.SetVolume(kMusic, -1000);
-    scape.SetRepeats(kMusic, kForever);
-    scape.Play(kMusic, kControl, false);
+    scape.SetVolume(SoundSlot::Music, -1000);
+    scape.SetRepeats(SoundSlot::Music, kRepeatForever);
+    scape.Play(SoundSlot::Music, kPlayControl);
     const double musicOn = session.Elapsed();
     SoundscapeSession::Wait(3.0);
-    scape.Stop(kMusic, false);
+    scape.Stop(SoundSlot::Music);
     const double musicOff = session.Elapsed();
     SoundscapeSession::Wait(1.5);
     const double end = session.Elapsed();
@@ -114,7 +110,7 @@ TEST(SoundscapeCapture, MusicOnPlaysTheTrackAndMusicOffSilencesItWhileTheAmbienc
 // Where the listener is, the level of an ambient slot is its own (volume and master), with no
 // distance law: the reference is the same sound on a path without 3D processing.
 struct AmbientCase {
-    int slot;
+    SoundSlot slot;
     const char* type;
     int id;
     BOOL midi;
@@ -134,15 +130,15 @@ protected:
         tonalink::CAudioPath path;
         scape.m_ambience.CreateAudioPath(path, tonalink::DMUS_APATH_DYNAMIC_MONO, 64, 1);
         path.SetVolume(c.volume, 0);
-        scape.m_ambience.PlaySegment(segment, &path, c.midi ? kControl : kSecondary, 0);
+        scape.m_ambience.PlaySegment(segment, &path, c.midi ? kPlayControl : kPlaySecondary, 0);
         return Hear(session, c.seconds, [&] { scape.m_ambience.Stop(segment, 0, 0); });
     }
     double Slot(SoundscapeSession& session, const AmbientCase& c) {
         CSoundscape& scape = session.Scape();
         LookFrom(scape, c.listenerX, 47.0f, 0.0f, c.listenerX + 1.0f, 1.0f);
         scape.SetVolume(c.slot, c.volume);
-        scape.Play(c.slot, c.midi ? kControl : kSecondary, false);
-        return Hear(session, c.seconds, [&] { scape.Stop(c.slot, false); });
+        scape.Play(c.slot, c.midi ? kPlayControl : kPlaySecondary);
+        return Hear(session, c.seconds, [&] { scape.Stop(c.slot); });
     }
     // Lets what was just started play for the given seconds, stops it, and keeps its window.
     template <class Stop>
@@ -164,10 +160,10 @@ protected:
 
 TEST_F(AmbientLevels, AmbientSlotsSoundAtTheirOwnLevelsFromTheStartView) {
     const AmbientCase cases[] = {
-        {kSky, "SOUNDS", 135, 0, 0, 0.0f, 1.2},
-        {kWaves, "SOUNDS", 179, 0, WaveVolume(0.0f, 0.0f), 0.0f, 1.2},   // over the centre: -20 dB
-        {kWaves, "SOUNDS", 179, 0, WaveVolume(80.0f, 0.0f), 80.0f, 1.2}, // 80 units out: full volume
-        {kMusic, "MIDI", 178, 1, -1000, 0.0f, 2.5},
+        {SoundSlot::Sky, "SOUNDS", kSoundSkyAmbience, 0, 0, 0.0f, 1.2},
+        {SoundSlot::Waves, "SOUNDS", kSoundBreakingWave, 0, WaveVolume(0.0f, 0.0f), 0.0f, 1.2},   // over the centre: -20 dB
+        {SoundSlot::Waves, "SOUNDS", kSoundBreakingWave, 0, WaveVolume(80.0f, 0.0f), 80.0f, 1.2}, // 80 units out: full volume
+        {SoundSlot::Music, "MIDI", kMusicIsland, 1, -1000, 0.0f, 2.5},
     };
     SoundscapeSession session;
     std::vector<std::pair<double, double>> pairs;
@@ -188,9 +184,9 @@ TEST_F(AmbientLevels, AmbientSlotsSoundAtTheirOwnLevelsFromTheStartView) {
         const double reference = level(pairs[i].first);
         const double slot = level(pairs[i].second);
         slotLevels.push_back(slot);
-        std::printf("slot %d volume %ld listener x %.0f: %.1f dB, intended %.1f dB\n", cases[i].slot,
+        std::printf("slot %d volume %ld listener x %.0f: %.1f dB, intended %.1f dB\n", static_cast<int>(cases[i].slot),
                     cases[i].volume, cases[i].listenerX, slot, reference);
-        EXPECT_NEAR(slot, reference, 1.5) << "slot " << cases[i].slot << " at listener x " << cases[i].listenerX;
+        EXPECT_NEAR(slot, reference, 1.5) << "slot " << static_cast<int>(cases[i].slot) << " at listener x " << cases[i].listenerX;
     }
     // The waves' own law: 20 dB louder from 80 units out than over the centre.
     EXPECT_NEAR(slotLevels[2] - slotLevels[1], 20.0, 1.5);
@@ -212,7 +208,7 @@ TEST(SoundscapeCapture, SourceOnTheListenersRightIsLouderOnTheRight) {
     SoundscapeSession session;
     CSoundscape& scape = session.Scape();
     LoopRaft(scape);
-    scape.SetMinDistance(kRaft, 5.0f);
+    scape.SetMinDistance(SoundSlot::Raft, 5.0f);
     struct Span {
         double from;
         double to;
@@ -223,12 +219,12 @@ TEST(SoundscapeCapture, SourceOnTheListenersRightIsLouderOnTheRight) {
         Span sides[2];
         for (int side = 0; side < 2; ++side) {
             const float sign = side == 0 ? 1.0f : -1.0f;
-            scape.SetSourcePosition(kRaft, v.eye[0] + sign * (v.right[0] - v.eye[0]), v.right[1],
+            scape.SetSourcePosition(SoundSlot::Raft, v.eye[0] + sign * (v.right[0] - v.eye[0]), v.right[1],
                                     v.eye[2] + sign * (v.right[2] - v.eye[2]));
-            scape.Play(kRaft, kSecondary, true);
+            scape.Play(SoundSlot::Raft, kPlaySecondary);
             const double from = session.Elapsed();
             SoundscapeSession::Wait(0.8);
-            scape.Stop(kRaft, true);
+            scape.Stop(SoundSlot::Raft);
             sides[side] = {from + 0.1, session.Elapsed() - 0.05};
             SoundscapeSession::Wait(0.2);
         }
@@ -256,15 +252,15 @@ TEST(SoundscapeCapture, LevelFallsAsMinimumDistanceOverDistance) {
     CSoundscape& scape = session.Scape();
     LookFrom(scape, 0, 0, 0, 0, -1);
     LoopRaft(scape);
-    scape.SetMinDistance(kRaft, kMin);
+    scape.SetMinDistance(SoundSlot::Raft, kMin);
     std::vector<std::pair<double, double>> spans;
     for (const Case& c : cases) {
         // Straight ahead, restarted each time so that every window hears the same stretch.
-        scape.SetSourcePosition(kRaft, 0.0f, 0.0f, -c.distance);
-        scape.Play(kRaft, kSecondary, true);
+        scape.SetSourcePosition(SoundSlot::Raft, 0.0f, 0.0f, -c.distance);
+        scape.Play(SoundSlot::Raft, kPlaySecondary);
         const double from = session.Elapsed();
         SoundscapeSession::Wait(1.0);
-        scape.Stop(kRaft, true);
+        scape.Stop(SoundSlot::Raft);
         spans.push_back({from + 0.1, from + 0.9});
         SoundscapeSession::Wait(0.2);
     }
@@ -283,19 +279,19 @@ TEST(SoundscapeCapture, StopEndsEveryOverlappingInstance) {
     CSoundscape& scape = session.Scape();
     LoopRaft(scape);
     // First one instance, then two started together: the same stretch of the loop, twice.
-    scape.Play(kRaft, kSecondary, true);
+    scape.Play(SoundSlot::Raft, kPlaySecondary);
     const double single = session.Elapsed();
     SoundscapeSession::Wait(0.8);
-    scape.Stop(kRaft, true);
+    scape.Stop(SoundSlot::Raft);
     SoundscapeSession::Wait(0.3);
-    scape.Play(kRaft, kSecondary, true);
-    scape.Play(kRaft, kSecondary, true);
+    scape.Play(SoundSlot::Raft, kPlaySecondary);
+    scape.Play(SoundSlot::Raft, kPlaySecondary);
     const double pair = session.Elapsed();
     SoundscapeSession::Wait(0.8);
-    EXPECT_EQ(scape.m_effects.IsPlaying(scape.m_slots[kRaft]), tonalink::S_OK);
-    scape.Stop(kRaft, true);
+    EXPECT_EQ(scape.m_effects.IsPlaying(scape.m_slots[kRaftIndex]), tonalink::S_OK);
+    scape.Stop(SoundSlot::Raft);
     const double stopped = session.Elapsed();
-    EXPECT_EQ(scape.m_effects.IsPlaying(scape.m_slots[kRaft]), tonalink::S_FALSE);
+    EXPECT_EQ(scape.m_effects.IsPlaying(scape.m_slots[kRaftIndex]), tonalink::S_FALSE);
     SoundscapeSession::Wait(0.8);
     const double end = session.Elapsed();
     session.Finish();
@@ -312,11 +308,11 @@ TEST(SoundscapeCapture, CountedRepeatsPlayBackToBackThenEnd) {
     // Slot 0, a gull's cry of 0.79 s, played three times over.
     SoundscapeSession session;
     CSoundscape& scape = session.Scape();
-    scape.SetRepeats(0, 2);
-    scape.Play(0, kSecondary, true);
+    scape.SetRepeats(SoundSlot::GullCry, 2);
+    scape.Play(SoundSlot::GullCry, kPlaySecondary);
     const double played = session.Elapsed();
     SoundscapeSession::Wait(3.2);
-    EXPECT_EQ(scape.m_effects.IsPlaying(scape.m_slots[0]), tonalink::S_FALSE);
+    EXPECT_EQ(scape.m_effects.IsPlaying(scape.m_slots[static_cast<int>(SoundSlot::GullCry)]), tonalink::S_FALSE);
     session.Finish();
 
     const StereoSignal mix = ReadCapture();
@@ -332,16 +328,16 @@ TEST(SoundscapeCapture, PathVolumeFadesOverItsDuration) {
     // from 0.5 s in: window by window, the difference is the fade.
     SoundscapeSession session;
     CSoundscape& scape = session.Scape();
-    scape.SetRepeats(kRaft, kForever);
+    scape.SetRepeats(SoundSlot::Raft, kRepeatForever);
     double starts[2] = {};
     for (int run = 0; run < 2; ++run) {
-        scape.SetVolume(kRaft, 0);
-        scape.Play(kRaft, kSecondary, true);
+        scape.SetVolume(SoundSlot::Raft, 0);
+        scape.Play(SoundSlot::Raft, kPlaySecondary);
         starts[run] = session.Elapsed();
         SoundscapeSession::Wait(0.5);
-        if (run == 1) scape.m_slots[kRaft].SetVolume(-3000, 1000);
+        if (run == 1) scape.m_slots[kRaftIndex].SetVolume(-3000, 1000);
         SoundscapeSession::Wait(1.6);
-        scape.Stop(kRaft, true);
+        scape.Stop(SoundSlot::Raft);
         SoundscapeSession::Wait(0.2);
     }
     session.Finish();

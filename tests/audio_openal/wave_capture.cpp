@@ -1,6 +1,7 @@
 #include "tests/audio_openal/wave_capture.h"
 
 #include "audio/tonalink_openal/wave_decoder.h"
+#include "platform/resource_ids.h"
 #include "platform/resources.h"
 
 #include <sndfile.h>
@@ -184,7 +185,7 @@ StereoSignal ReadCapture(const std::string& path) {
 }
 
 std::vector<float> SkySound() {
-    const auto bytes = platform::FindResource("SOUNDS", 135);
+    const auto bytes = platform::FindResource("SOUNDS", kSoundSkyAmbience);
     if (!bytes) return {};
     const auto clip = tonalink_openal::DecodeWave(*bytes);
     if (!clip || clip->channels != 1 || clip->sampleRate != WaveCapture::kRate) return {};

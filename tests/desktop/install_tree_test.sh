@@ -31,7 +31,7 @@ ok "the entry starts the installed program from the Game or Graphics menu"
 
 icon=$(value Icon)
 # Every icon the program embeds, by its size in the file name.
-sizes=$(sed -n 's|^ICON  *[0-9][0-9]*  *icons/palmcrest-\([0-9]*\)\.png$|\1|p' "$PALMCREST_SOURCE_DIR/resources/ui.manifest" | sort -n)
+sizes=$(sed -n 's|^ICON  *[0-9][0-9]*  *icons/palmcrest-\([0-9]*\)\.png  *[^ ]*$|\1|p' "$PALMCREST_SOURCE_DIR/resources/ui.manifest" | sort -n)
 [[ $(echo $sizes) == "16 22 24 32 36 48 64 72 96 128 192 256 512" ]] || fail "the embedded icons have the sizes $(echo $sizes)"
 for size in $sizes; do
   file=$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/app_exception.h"
+#include "platform/resource_ids.h"
 #include "render/texture_loader.h"
 #include "scene/terrain.h"
 #include "tests/hardening/byte_fixtures.h"
@@ -66,8 +67,8 @@ TEST(BadTga, EveryDamagedImageIsRefusedWithTheDepthError) {
         const GuardedBytes guarded(c.bytes);
         tool::CTextureImage decoded;
         ASSERT_EQ(tool::ParseTga(guarded.data(), guarded.size(), decoded), 0) << c.name;
-        const ResourceScope table({Entry("TGA", 102, guarded)});
-        const Failure f = FailureOf([] { tool::LoadTexture(102, "TGA", 0, 0); });
+        const ResourceScope table({Entry("TGA", kPicturePalmRound, guarded)});
+        const Failure f = FailureOf([] { tool::LoadTexture(kPicturePalmRound, "TGA", 0, 0); });
         EXPECT_EQ(f.code, ERR_BIT_DEPTH) << c.name;
         EXPECT_EQ(f.method, "tool::LoadTexture") << c.name;
         EXPECT_EQ(f.line, 254) << c.name;
@@ -79,8 +80,8 @@ TEST(BadTga, EveryDamagedImageIsRefusedWithTheDepthError) {
 }
 
 TEST(BadTga, AMissingImageIsALoadError) {
-    const ResourceScope table({Entry("BITMAP", 102, ValidDib())});  // the right id, the wrong type
-    const Failure f = FailureOf([] { tool::LoadTexture(102, "TGA", 0, 0); });
+    const ResourceScope table({Entry("BITMAP", kPicturePalmRound, ValidDib())});  // the right id, the wrong type
+    const Failure f = FailureOf([] { tool::LoadTexture(kPicturePalmRound, "TGA", 0, 0); });
     EXPECT_EQ(f.code, ERR_LOAD_IMAGE_RESOURCE);
     EXPECT_EQ(f.line, 251);
 }
@@ -119,8 +120,8 @@ TEST(BadBitmap, EveryDamagedBitmapIsRefusedWithTheLoadError) {
         const GuardedBytes guarded(c.bytes);
         tool::CTextureImage decoded;
         ASSERT_EQ(tool::ParseDib(guarded.data(), guarded.size(), decoded), 0) << c.name;
-        const ResourceScope table({Entry("BITMAP", 113, guarded)});
-        const Failure f = FailureOf([] { tool::LoadTexture(113, nullptr, 1, 0); });
+        const ResourceScope table({Entry("BITMAP", kPictureGround, guarded)});
+        const Failure f = FailureOf([] { tool::LoadTexture(kPictureGround, nullptr, 1, 0); });
         EXPECT_EQ(f.code, ERR_LOAD_IMAGE_RESOURCE) << c.name;
         EXPECT_EQ(f.method, "tool::LoadTexture") << c.name;
         EXPECT_EQ(f.line, 257) << c.name;
@@ -150,7 +151,7 @@ TEST(BadHeightField, AFieldSmallerThan456By456IsRefusedWithTheTerrainsError) {
         Bytes bytes(c.size);
         for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i % 39);
         const GuardedBytes field(bytes);
-        const ResourceScope table({Entry("TERRAIN", 112, field)});
+        const ResourceScope table({Entry("TERRAIN", kTerrainHeights, field)});
         CTerrain terrain;
         const Failure f = FailureOf([&] { terrain.Compose(); });
         EXPECT_EQ(f.code, ERR_LOAD_IMAGE_RESOURCE) << c.name;
@@ -167,7 +168,7 @@ TEST(BadHeightField, AFieldSmallerThan456By456IsRefusedWithTheTerrainsError) {
 }
 
 TEST(BadHeightField, AMissingFieldIsTheTerrainsError) {
-    const ResourceScope table({Entry("TGA", 112, Bytes(456 * 456))});  // the right id, the wrong type
+    const ResourceScope table({Entry("TGA", kTerrainHeights, Bytes(456 * 456))});  // the right id, the wrong type
     CTerrain terrain;
     const Failure f = FailureOf([&] { terrain.Compose(); });
     EXPECT_EQ(f.method, "CTerrain::Compose");

@@ -34,13 +34,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr DWORD kSecondary = 128;  // DMUS_SEGF_SECONDARY
-constexpr DWORD kControl = 512;    // DMUS_SEGF_CONTROL
-constexpr DWORD kForever = 0xFFFFFFFFu;
-constexpr int kRaft = 2;
-constexpr int kSky = 3;
-constexpr int kWaves = 4;
-constexpr int kMusic = 5;
+// A gull's cry slot, either of the two.
+SoundSlot Cry(int frame) { return frame % 2 == 0 ? SoundSlot::GullCry : SoundSlot::GullLaugh; }
 
 fs::path WorkDir() {
     const char* artifacts = std::getenv("PALMCREST_ARTIFACTS");
@@ -77,19 +72,19 @@ int FrameCalls(CSoundscape& scape, int frame) {
     const float x = static_cast<float>(frame % 200) - 100.0f;
     call([&] { scape.SetListenerPosition(x, 10.0f, 30.0f); });
     call([&] { scape.SetListenerOrientation(0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f); });
-    call([&] { scape.UpdateListener(2); });
+    call([&] { scape.UpdateListener(SoundSlot::Raft); });
     if (frame % 7 == 0) {
-        call([&] { scape.SetSourcePosition(frame % 2, x, 20.0f, -x); });
-        call([&] { scape.Play(frame % 2, kSecondary, true); });
+        call([&] { scape.SetSourcePosition(Cry(frame), x, 20.0f, -x); });
+        call([&] { scape.Play(Cry(frame), kPlaySecondary); });
     }
     if (frame % 25 == 0) {
-        call([&] { scape.SetVolume(4, -500); });
-        call([&] { scape.Play(4, kSecondary, false); });
+        call([&] { scape.SetVolume(SoundSlot::Waves, -500); });
+        call([&] { scape.Play(SoundSlot::Waves, kPlaySecondary); });
     }
-    if (frame % 40 == 0) call([&] { scape.Stop(5, false); });  // music off and on again
-    if (frame % 40 == 20) call([&] { scape.Play(5, kSecondary, false); });
-    if (frame % 60 == 0) call([&] { scape.Stop(2, true); });  // the raft hidden and shown
-    if (frame % 60 == 30) call([&] { scape.Play(2, kSecondary, true); });
+    if (frame % 40 == 0) call([&] { scape.Stop(SoundSlot::Music); });  // music off and on again
+    if (frame % 40 == 20) call([&] { scape.Play(SoundSlot::Music, kPlaySecondary); });
+    if (frame % 60 == 0) call([&] { scape.Stop(SoundSlot::Raft); });  // the raft hidden and shown
+    if (frame % 60 == 30) call([&] { scape.Play(SoundSlot::Raft, kPlaySecondary); });
     return ignored;
 }
 
@@ -108,12 +103,12 @@ TEST(DeviceLoss, TheSoundscapeGoesOnSilentlyWhenTheOutputDisappears) {
     tonalink_openal::InstallPlatform();
     auto scape = std::make_unique<CSoundscape>();
     ASSERT_NO_THROW(scape->Initialize(nullptr));
-    scape->SetRepeats(5, kForever);
-    scape->SetRepeats(3, kForever);
-    scape->SetRepeats(2, kForever);
-    scape->Play(3, kSecondary, false);
-    scape->Play(5, kSecondary, false);
-    scape->Play(2, kSecondary, true);
+    scape->SetRepeats(SoundSlot::Music, kRepeatForever);
+    scape->SetRepeats(SoundSlot::Sky, kRepeatForever);
+    scape->SetRepeats(SoundSlot::Raft, kRepeatForever);
+    scape->Play(SoundSlot::Sky, kPlaySecondary);
+    scape->Play(SoundSlot::Music, kPlaySecondary);
+    scape->Play(SoundSlot::Raft, kPlaySecondary);
     int frame = 0;
     for (; frame < 20; ++frame) {
         EXPECT_EQ(FrameCalls(*scape, frame), 0) << "frame " << frame;
@@ -176,13 +171,13 @@ protected:
     // The sky's and the raft's loops and the music, as the program starts them.
     void PlayLoopsAndMusic() {
         CSoundscape& scape = *m_scape;
-        scape.SetRepeats(kSky, kForever);
-        scape.Play(kSky, kSecondary, false);
-        scape.SetRepeats(kRaft, kForever);
-        scape.Play(kRaft, kSecondary, true);
-        scape.SetVolume(kMusic, -1000);
-        scape.SetRepeats(kMusic, kForever);
-        scape.Play(kMusic, kControl, false);
+        scape.SetRepeats(SoundSlot::Sky, kRepeatForever);
+        scape.Play(SoundSlot::Sky, kPlaySecondary);
+        scape.SetRepeats(SoundSlot::Raft, kRepeatForever);
+        scape.Play(SoundSlot::Raft, kPlaySecondary);
+        scape.SetVolume(SoundSlot::Music, -1000);
+        scape.SetRepeats(SoundSlot::Music, kRepeatForever);
+        scape.Play(SoundSlot::Music, kPlayControl);
     }
     // The device goes away; returns once the backend has noticed.
     void Lose() {
@@ -216,9 +211,9 @@ TEST_F(DeviceReturn, TheSkyLoopComesBackWhereItWouldBeAtItsLevelWithoutAGap) {
     ASSERT_FALSE(sky.empty());
     const double loop = static_cast<double>(sky.size()) / WaveCapture::kRate;  // 7.2 s
     CSoundscape& scape = *m_scape;
-    scape.SetRepeats(kSky, kForever);
-    scape.SetVolume(kSky, 0);
-    scape.Play(kSky, kSecondary, false);
+    scape.SetRepeats(SoundSlot::Sky, kRepeatForever);
+    scape.SetVolume(SoundSlot::Sky, 0);
+    scape.Play(SoundSlot::Sky, kPlaySecondary);
     const double played = Elapsed();
     Wait(2.0);
     ASSERT_NO_FATAL_FAILURE(Lose());
@@ -269,14 +264,14 @@ TEST_F(DeviceReturn, MusicOnBeforeTheLossIsHeardAfterAndSoundOffWhileLostStaysOf
     Wait(1.5);
     ASSERT_NO_FATAL_FAILURE(Lose());
     // Sound off, as the menu does it: every call succeeds without a device.
-    EXPECT_TRUE(scape.Stop(kWaves, false));
-    EXPECT_TRUE(scape.Stop(kSky, false));
-    EXPECT_TRUE(scape.Stop(kRaft, true));
+    EXPECT_TRUE(scape.Stop(SoundSlot::Waves));
+    EXPECT_TRUE(scape.Stop(SoundSlot::Sky));
+    EXPECT_TRUE(scape.Stop(SoundSlot::Raft));
     Wait(0.3);
     ASSERT_NO_FATAL_FAILURE(Return(2));
     const double opened = Elapsed();
     Wait(2.5);
-    EXPECT_TRUE(scape.Stop(kMusic, false));
+    EXPECT_TRUE(scape.Stop(SoundSlot::Music));
     const double musicOff = Elapsed();
     Wait(1.0);
     const double finished = Finish();
@@ -360,7 +355,7 @@ TEST_F(DeviceReturn, TenLossesAndReturnsHoldNoMoreThanOne) {
     if (kResidentSizeTellsWhatIsHeld) {
         EXPECT_LT(last - first, 256) << "the returns hold on to memory";
     }
-    EXPECT_EQ(scape.m_ambience.IsPlaying(scape.m_slots[kSky]), tonalink::S_OK);
+    EXPECT_EQ(scape.m_ambience.IsPlaying(scape.m_slots[static_cast<int>(SoundSlot::Sky)]), tonalink::S_OK);
 }
 
 }  // namespace

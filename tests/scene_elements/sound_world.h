@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/resource_ids.h"
 #include "audio/soundscape.h"
 #include "audio/tonalink_fake/fake_platform.h"
 
@@ -25,7 +26,7 @@ struct SoundWorld {
         for (int id : {122, 123, 126, 135, 179}) {
             fake.AddResource("SOUNDS", id, wave);
         }
-        fake.AddResource("MIDI", 178, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96});
+        fake.AddResource("MIDI", kMusicIsland, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96});
         scape = std::make_unique<CSoundscape>();
         scape->Initialize(nullptr);
         fake.ClearCalls();

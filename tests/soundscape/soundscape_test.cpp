@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/resource_ids.h"
 #include "audio/soundscape.h"
 #include "audio/tonalink_fake/fake_platform.h"
 
@@ -21,8 +22,9 @@ struct Asset {
     int id;
     std::size_t size;
 };
-constexpr Asset kAssets[] = {{"SOUNDS", 123, 101}, {"SOUNDS", 126, 102}, {"SOUNDS", 122, 103},
-                             {"SOUNDS", 135, 104}, {"MIDI", 178, 105},   {"SOUNDS", 179, 106}};
+constexpr Asset kAssets[] = {{"SOUNDS", kSoundGullCryLong, 101}, {"SOUNDS", kSoundGullCryLaugh, 102},
+                             {"SOUNDS", kSoundRaftLoop, 103},    {"SOUNDS", kSoundSkyAmbience, 104},
+                             {"MIDI", kMusicIsland, 105},        {"SOUNDS", kSoundBreakingWave, 106}};
 
 class SoundscapeTest : public ::testing::Test {
 protected:
@@ -138,9 +140,9 @@ TEST_F(SoundscapeTest, ShutdownStopsBothPerformancesThenReleasesEverythingOnce) 
 
 TEST_F(SoundscapeTest, PlayedSlotsGiveBackTheirStatesToo) {
     Start();
-    soundscape->Play(3, 128, false);
-    soundscape->Play(3, 128, false);  // a second instance; the first goes on sounding
-    soundscape->Play(5, 512, false);
+    soundscape->Play(SoundSlot::Sky, kPlaySecondary);
+    soundscape->Play(SoundSlot::Sky, kPlaySecondary);  // a second instance; the first goes on sounding
+    soundscape->Play(SoundSlot::Music, kPlayControl);
     EXPECT_THAT(fake.CallsMatching("*PlaySegmentEx*"),
                 ElementsAre("Performance2.PlaySegmentEx(Segment4, null, null, 128, 0, &out, null, Path4)",
                             "Performance2.PlaySegmentEx(Segment4, null, null, 128, 0, &out, null, Path4)",
@@ -151,14 +153,14 @@ TEST_F(SoundscapeTest, PlayedSlotsGiveBackTheirStatesToo) {
 TEST_F(SoundscapeTest, SlotOperationsReachTheirSlot) {
     Start();
     fake.ClearCalls();
-    EXPECT_TRUE(soundscape->SetRepeats(2, 0xFFFFFFFFu));
-    EXPECT_TRUE(soundscape->SetVolume(2, 0));
-    EXPECT_TRUE(soundscape->SetMinDistance(2, 5.0f));
-    EXPECT_TRUE(soundscape->SetSourcePosition(2, 10.5f, 3.0f, -20.0f));
-    EXPECT_TRUE(soundscape->Play(2, 128, true));
-    EXPECT_TRUE(soundscape->Stop(2, true));
-    EXPECT_TRUE(soundscape->SetVolume(5, -1000));
-    EXPECT_TRUE(soundscape->Stop(5, false));
+    EXPECT_TRUE(soundscape->SetRepeats(SoundSlot::Raft, kRepeatForever));
+    EXPECT_TRUE(soundscape->SetVolume(SoundSlot::Raft, 0));
+    EXPECT_TRUE(soundscape->SetMinDistance(SoundSlot::Raft, 5.0f));
+    EXPECT_TRUE(soundscape->SetSourcePosition(SoundSlot::Raft, 10.5f, 3.0f, -20.0f));
+    EXPECT_TRUE(soundscape->Play(SoundSlot::Raft, kPlaySecondary));
+    EXPECT_TRUE(soundscape->Stop(SoundSlot::Raft));
+    EXPECT_TRUE(soundscape->SetVolume(SoundSlot::Music, -1000));
+    EXPECT_TRUE(soundscape->Stop(SoundSlot::Music));
     EXPECT_THAT(fake.Calls(),
                 ElementsAre("Segment3.SetRepeats(0xffffffff)", "Path3.SetVolume(0, 0)", "Buffer3.SetMinDistance(5, 0)",
                             "Buffer3.SetPosition(10.5, 3, -20, 0)",
@@ -166,6 +168,28 @@ TEST_F(SoundscapeTest, SlotOperationsReachTheirSlot) {
                             "State1.QueryInterface(IID_IDirectMusicSegmentState8, &out)", "State1.Release()",
                             "Performance1.StopEx(Segment3, 0, 0)", "Path6.SetVolume(-1000, 0)",
                             "Performance2.StopEx(Segment5, 0, 0)"));
+}
+
+TEST_F(SoundscapeTest, PlayAndStopUseThePerformanceTheSlotWasCreatedOn) {
+    Start();
+    fake.ClearCalls();
+    const SoundSlot slots[] = {SoundSlot::GullCry, SoundSlot::GullLaugh, SoundSlot::Raft,
+                               SoundSlot::Sky,     SoundSlot::Waves,     SoundSlot::Music};
+    for (SoundSlot slot : slots) {
+        EXPECT_TRUE(soundscape->Play(slot, kPlaySecondary));
+        EXPECT_TRUE(soundscape->Stop(slot));
+    }
+    EXPECT_THAT(fake.CallsMatching("*.StopEx(*"),
+                ElementsAre("Performance1.StopEx(Segment1, 0, 0)", "Performance1.StopEx(Segment2, 0, 0)",
+                            "Performance1.StopEx(Segment3, 0, 0)", "Performance2.StopEx(Segment4, 0, 0)",
+                            "Performance2.StopEx(Segment6, 0, 0)", "Performance2.StopEx(Segment5, 0, 0)"));
+    EXPECT_THAT(fake.CallsMatching("*.PlaySegmentEx(*"),
+                ElementsAre("Performance1.PlaySegmentEx(Segment1, null, null, 128, 0, &out, null, Path1)",
+                            "Performance1.PlaySegmentEx(Segment2, null, null, 128, 0, &out, null, Path2)",
+                            "Performance1.PlaySegmentEx(Segment3, null, null, 128, 0, &out, null, Path3)",
+                            "Performance2.PlaySegmentEx(Segment4, null, null, 128, 0, &out, null, Path4)",
+                            "Performance2.PlaySegmentEx(Segment6, null, null, 128, 0, &out, null, Path5)",
+                            "Performance2.PlaySegmentEx(Segment5, null, null, 128, 0, &out, null, Path6)"));
 }
 
 TEST_F(SoundscapeTest, TheListenerIsStoredAndCopiedOnlyByUpdateListener) {
@@ -177,7 +201,7 @@ TEST_F(SoundscapeTest, TheListenerIsStoredAndCopiedOnlyByUpdateListener) {
     const float* position = soundscape->GetListenerPosition();
     EXPECT_EQ(position[1], 2.0f);
 
-    EXPECT_TRUE(soundscape->UpdateListener(2));
+    EXPECT_TRUE(soundscape->UpdateListener(SoundSlot::Raft));
     EXPECT_THAT(fake.Calls(), ElementsAre("Listener1.SetPosition(1, 2, 3, 0)",
                                           "Listener1.SetOrientation(0, 0, -1, 0, 1, 0, 0)"));
 }
@@ -185,11 +209,12 @@ TEST_F(SoundscapeTest, TheListenerIsStoredAndCopiedOnlyByUpdateListener) {
 TEST_F(SoundscapeTest, SlotSixAndAboveAreRefusedWithoutAnyCall) {
     Start();
     fake.ClearCalls();
-    for (int slot : {6, 7, 1000}) {
-        EXPECT_FALSE(soundscape->Play(slot, 128, true));
-        EXPECT_FALSE(soundscape->Stop(slot, true));
+    for (int index : {6, 7, 1000}) {
+        const auto slot = static_cast<SoundSlot>(index);
+        EXPECT_FALSE(soundscape->Play(slot, kPlaySecondary));
+        EXPECT_FALSE(soundscape->Stop(slot));
         EXPECT_FALSE(soundscape->SetVolume(slot, 0));
-        EXPECT_FALSE(soundscape->SetRepeats(slot, 0xFFFFFFFFu));
+        EXPECT_FALSE(soundscape->SetRepeats(slot, kRepeatForever));
         EXPECT_FALSE(soundscape->SetSourcePosition(slot, 1, 2, 3));
         EXPECT_FALSE(soundscape->SetMinDistance(slot, 5));
         EXPECT_FALSE(soundscape->UpdateListener(slot));
