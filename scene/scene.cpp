@@ -443,36 +443,52 @@ void CScene::RestartLoop(const CSceneObject& element, int slot, bool onEffects) 
 }
 
 void CScene::ToggleElement(int index) {
+    if (index < 0 || index >= kSceneElementCount) return;
+    ToggleElement(static_cast<SceneElement>(index));
+}
+
+void CScene::ToggleElement(SceneElement element) {
     // Flags first, then the soundscape: a failing sound leaves the picture as commanded.
-    const auto flip = [](CSceneObject& element) { element.m_bVisible = !element.m_bVisible; };
-    switch (index) {
-    case 0:
+    const auto flip = [](CSceneObject& object) { object.m_bVisible = !object.m_bVisible; };
+    switch (element) {
+    case SceneElement::Sky:
         flip(m_sky);
         RestartLoop(m_sky, kSkySlot, false);
         break;
-    case 1:
+    case SceneElement::Terrain:
         flip(m_terrain);
         break;
-    case 2:
+    case SceneElement::Ocean:
         flip(m_ocean);
         RestartLoop(m_ocean, kWaveSlot, false);
         break;
-    case 3:
+    case SceneElement::Palms:
         for (CPalm& palm : m_palms) flip(palm);
         break;
-    case 4:
+    case SceneElement::Raft:
         flip(m_raft);
         RestartLoop(m_raft, kRaftSlot, true);
         break;
-    case 5:
+    case SceneElement::Crates:
         for (CCrate& crate : m_crates) flip(crate);
         break;
-    case 6:
+    case SceneElement::Seagulls:
         for (CSeagull& gull : m_seagulls) flip(gull);
         break;
-    default:
-        break;
     }
+}
+
+int& CScene::Shown(SceneElement element) {
+    switch (element) {
+    case SceneElement::Sky: return m_sky.m_bVisible;
+    case SceneElement::Terrain: return m_terrain.m_bVisible;
+    case SceneElement::Ocean: return m_ocean.m_bVisible;
+    case SceneElement::Palms: return m_palms[0].m_bVisible;
+    case SceneElement::Raft: return m_raft.m_bVisible;
+    case SceneElement::Crates: return m_crates[0].m_bVisible;
+    case SceneElement::Seagulls: break;
+    }
+    return m_seagulls[0].m_bVisible;
 }
 
 void CScene::EnableSound(int on) {

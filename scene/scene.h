@@ -11,6 +11,7 @@
 #include "scene/ocean.h"
 #include "scene/palm.h"
 #include "scene/raft.h"
+#include "scene/scene_element.h"
 #include "scene/seagull.h"
 #include "scene/sky_box.h"
 #include "scene/sun_light.h"
@@ -30,8 +31,12 @@ public:
     BOOL RenderFrame();
     BOOL Resize(int width, int height);
     void SetMouseLook(int on) { m_bMouseLook = on; }
-    // Index 0..6: sky, terrain, ocean, palms, raft, crates, seagulls.
+    // Hides a shown element (every one of a group) or shows a hidden one, with its sound.
+    void ToggleElement(SceneElement element);
+    // The same by the element's index 0..6 in SceneElement's order; any other index does nothing.
     void ToggleElement(int index);
+    // The element's visible flag: a group's first member's, which the others always follow.
+    int& Shown(SceneElement element);
     void EnableSound(int on);
     void EnableMusic(int on);
 
