@@ -19,7 +19,6 @@ public:
     static void LoadTextures();
 
     int m_kind = 0;  // 1: picture 102; any other value: picture 121
-    int m_bInitialized = 0;  // corners and picture in place; until then nothing is drawn
     static unsigned int s_textures[2];  // pictures 102 and 121, shared by all palms
     static std::shared_ptr<const tool::CCutout> s_cutouts[2];  // which of their texels can show
 };
