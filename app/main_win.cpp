@@ -68,7 +68,7 @@ public:
     }
     void OnFullScreen() override { m_window.OnFullScreen(); }
     void OnHideMenu() override { m_window.OnHideMenu(); }
-    void SetPolygonMode(bool wireframe) override { glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL); }
+    void SetPolygonMode(bool wireframe) override { m_window.m_scene.SetWireframe(wireframe); }
     void EnableSound(int on) override { m_window.m_scene.EnableSound(on); }
     void EnableMusic(int on) override { m_window.m_scene.EnableMusic(on); }
     void ShowAboutBox() override {

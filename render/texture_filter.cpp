@@ -95,10 +95,8 @@ int ClipToView(const CQuadView& view, Point polygon[kMostClippedCorners]) {
 
 }  // namespace
 
-bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& view) {
-    GLint polygonMode[2];
-    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-    if (polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL) return false;
+bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& view, bool outlines) {
+    if (outlines) return false;
     float m[16];
     float p[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);

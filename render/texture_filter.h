@@ -31,11 +31,12 @@ struct CQuadView {
     int visibleCount;
 };
 
-// Reads the current matrices, viewport and polygon mode for the flat quad with these corners
-// (object space, in order around it) and texture coordinates. False whenever what follows
-// cannot be told for sure: outlines, a projective model-view (a shadow), a projection other
-// than a centred perspective, a quad that is not an evenly textured parallelogram.
-bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& view);
+// Reads the current matrices and viewport for the flat quad with these corners (object space, in
+// order around it) and texture coordinates, drawn filled or, with outlines, as its edges. False
+// whenever what follows cannot be told for sure: outlines, a projective model-view (a shadow), a
+// projection other than a centred perspective, a quad that is not an evenly textured
+// parallelogram.
+bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& view, bool outlines = false);
 
 // Whether the quad shows a texture of level-0 size width x height magnified at every pixel it
 // covers, with room for the rasterizer's rounding.

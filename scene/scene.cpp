@@ -65,13 +65,6 @@ struct FrameView {
     float WindowY(const float clip[4]) const { return viewport[1] + (clip[1] / clip[3] + 1) / 2 * viewport[3]; }
 };
 
-// Whether polygons are filled (not outlines or points) on both sides.
-bool PolygonsFilled() {
-    GLint polygonMode[2];
-    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-    return polygonMode[0] == GL_FILL && polygonMode[1] == GL_FILL;
-}
-
 void Place(CSceneObject& element, const Placement& at) {
     element.SetPosition(at.x, at.y, at.z);
     element.SetSize(at.sx, at.sy, at.sz);
@@ -185,7 +178,7 @@ BOOL CScene::RenderFrame() {
         skyPending = false;
         // As outlines the faces draw their shared edges twice, and there the later face wins only
         // in its own turn: then the sky is drawn whole, here.
-        if (!PolygonsFilled()) {
+        if (Wireframe()) {
             m_sky.Draw();
             return;
         }
@@ -356,7 +349,7 @@ bool CScene::ShadowScissor(GLint box[4]) const {
 
 bool CScene::SeaCoversRowsBelow(int& row) const {
     // Only a filled sea, drawn this frame, covers what it spans.
-    if (!m_ocean.m_bVisible || !m_ocean.m_bInitialized || !PolygonsFilled()) return false;
+    if (!m_ocean.m_bVisible || !m_ocean.m_bInitialized || Wireframe()) return false;
     const FrameView frame;
     const GLint* viewport = frame.viewport;
     float clipFromObject[16];
@@ -426,6 +419,11 @@ bool CScene::SeaCoversRowsBelow(int& row) const {
     if (top <= viewport[1]) return false;
     row = std::min(top, viewport[1] + viewport[3]);
     return true;
+}
+
+void CScene::SetWireframe(bool on) {
+    s_wireframe = on;
+    glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
 }
 
 BOOL CScene::Resize(int width, int height) {

@@ -31,6 +31,8 @@ public:
     BOOL RenderFrame();
     BOOL Resize(int width, int height);
     void SetMouseLook(int on) { m_bMouseLook = on; }
+    // Polygons as outlines or filled, from the next frame on (every element and its shadow).
+    void SetWireframe(bool on);
     // Hides a shown element (every one of a group) or shows a hidden one, with its sound.
     void ToggleElement(SceneElement element);
     // The same by the element's index 0..6 in SceneElement's order; any other index does nothing.

@@ -32,6 +32,9 @@ public:
     // shadow out of sight.
     void LeaveShadowAsDrawn();
     void SetSound(CSoundscape* sound);
+    // Whether every element and pass draws its polygons as outlines (wireframe) rather than
+    // filled: one mode for the whole scene, which the scene sets together with GL's polygon mode.
+    static bool Wireframe() { return s_wireframe; }
 
     float m_shadowMatrix[16];
     CSoundscape* m_pSound = nullptr;
@@ -49,6 +52,8 @@ public:
 protected:
     // Elements are members of the scene or of other elements, never deleted through this type.
     ~CSceneObject() = default;
+
+    static inline bool s_wireframe = false;  // set by CScene::SetWireframe only
 };
 
 // One corner of a textured quad: position, then texture coordinates.

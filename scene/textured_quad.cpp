@@ -73,7 +73,7 @@ void CTexturedQuad::DrawTexturedQuad() {
         }
         tool::CQuadView view;
         const bool magnified =
-            tool::ViewQuad(points, texCoords, view) && tool::SeenMagnified(view, m_levelWidth, m_levelHeight);
+            tool::ViewQuad(points, texCoords, view, Wireframe()) && tool::SeenMagnified(view, m_levelWidth, m_levelHeight);
         tool::SetMinFilter(magnified ? GL_LINEAR : m_ownMinFilter);
         if (magnified && m_pCutout != nullptr) scissored = tool::CutoutBox(view, *m_pCutout, box);
     }
