@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "audio/soundscape.h"
 #include "audio/tonalink/exception.h"
+#include "render/gl_state.h"
 #include "render/opengl.h"
 
 namespace {
@@ -196,9 +197,10 @@ BOOL CScene::RenderFrame() {
             return;
         }
         glScissor(box[0], box[1], box[2], box[3]);
-        glEnable(GL_SCISSOR_TEST);
-        m_sky.Draw();
-        glDisable(GL_SCISSOR_TEST);
+        {
+            const tool::ScopedEnable scissor(GL_SCISSOR_TEST);
+            m_sky.Draw();
+        }
         skyFinishing = true;
     };
     for (CSceneObject* element : m_objects) {
@@ -232,12 +234,11 @@ BOOL CScene::RenderFrame() {
             GLint viewport[4];
             glGetIntegerv(GL_VIEWPORT, viewport);
             glScissor(viewport[0], seaRow, viewport[2], viewport[1] + viewport[3] - seaRow);
-            glEnable(GL_SCISSOR_TEST);
         }
+        const tool::ScopedEnable scissor(GL_SCISSOR_TEST, spared);
         glDepthFunc(GL_LESS);
         m_sky.Draw();
         glDepthFunc(GL_LEQUAL);
-        if (spared) glDisable(GL_SCISSOR_TEST);
     }
     CountFrame();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include "audio/soundscape.h"
+#include "render/gl_state.h"
 #include "render/texture_loader.h"
 
 namespace {
@@ -58,7 +59,6 @@ void CSkyBox::Draw() {
     // depths first and skips the fragments that what is drawn already covers.
     const COpaqueWhitePicture white;
     // Each face binds its own bitmap; texturing stays on from the first to the last.
-    glEnable(GL_TEXTURE_2D);
+    const tool::ScopedEnable texturing(GL_TEXTURE_2D);
     for (CTexturedQuad& face : m_faces) face.DrawTexturedQuad();
-    glDisable(GL_TEXTURE_2D);
 }
