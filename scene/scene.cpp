@@ -283,9 +283,14 @@ bool CScene::ShadowScissor(GLint box[4]) const {
     // hull lies in front of a plane just before the near one projects into the box of those
     // points and of every crossing of that plane by a line between a point in front and one
     // behind: a box that holds the part of the shadow the near plane leaves.
-    const auto add = [&](const CSceneObject& caster, const CVector* points, int count) {
+    for (const CSceneObject* caster : m_objects) {
+        // Only what is shown and initialized throws a shadow.
+        if (!caster->m_bVisible || !caster->m_bInitialized) continue;
+        CVector points[kMostCasterPoints];
+        const int count = ShadowCasterPoints(caster, points);
+        if (count == 0) continue;
         float eyeFromWorld[16];
-        MultiplyMatrices(frame.view, caster.m_shadowMatrix, eyeFromWorld);
+        MultiplyMatrices(frame.view, caster->m_shadowMatrix, eyeFromWorld);
         float clipFromWorld[16];
         MultiplyMatrices(frame.projection, eyeFromWorld, clipFromWorld);
         float clip[kMostCasterPoints][4];
@@ -307,24 +312,6 @@ bool CScene::ShadowScissor(GLint box[4]) const {
                 addPixel(crossing);
             }
         }
-    };
-    // Only what is shown and initialized throws a shadow.
-    for (const CPalm& palm : m_palms) {
-        if (!palm.m_bVisible || !palm.m_bInitialized) continue;
-        CVector points[4];
-        palm.ShadowCasterPoints(points);
-        add(palm, points, 4);
-    }
-    for (const CCrate& crate : m_crates) {
-        if (!crate.m_bVisible || !crate.m_bInitialized) continue;
-        CVector points[8];
-        crate.ShadowCasterPoints(points);
-        add(crate, points, 8);
-    }
-    if (m_raft.m_bVisible && m_raft.m_bInitialized) {
-        CVector points[16];
-        m_raft.ShadowCasterPoints(points);
-        add(m_raft, points, 16);
     }
     if (!any) return false;
     // Points near the plane project far outside the window: the window bounds them first.
@@ -346,6 +333,22 @@ bool CScene::ShadowScissor(GLint box[4]) const {
     box[2] = x1 - x0;
     box[3] = y1 - y0;
     return true;
+}
+
+int CScene::ShadowCasterPoints(const CSceneObject* element, CVector points[]) const {
+    for (const CPalm& palm : m_palms) {
+        if (element != &palm) continue;
+        palm.ShadowCasterPoints(points);
+        return 4;
+    }
+    for (const CCrate& crate : m_crates) {
+        if (element != &crate) continue;
+        crate.ShadowCasterPoints(points);
+        return 8;
+    }
+    if (element != &m_raft) return 0;
+    m_raft.ShadowCasterPoints(points);
+    return 16;
 }
 
 bool CScene::SeaCoversRowsBelow(int& row) const {

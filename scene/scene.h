@@ -63,6 +63,9 @@ private:
     // A window rectangle (x, y, width, height) that holds every visible shadow of this frame;
     // false when no shadow can reach the window.
     bool ShadowScissor(int box[4]) const;
+    // Points (at most 16) whose hull holds what of the element throws a shadow, and how many;
+    // none for an element without a planar shadow.
+    int ShadowCasterPoints(const CSceneObject* element, CVector points[]) const;
     // The lowest window row above which the sea, as just drawn, may leave a pixel uncovered:
     // every row below lies wholly on the sea. False when no such row is known.
     bool SeaCoversRowsBelow(int& row) const;
