@@ -50,24 +50,24 @@ const MenuPopupDesc kMainMenu[] = {
 };
 
 constexpr CommandRow kCommands[] = {
-    {ID_RENDER_SKY, CommandAction::ToggleElement, 0, 0, 0},
-    {ID_RENDER_TERRAIN, CommandAction::ToggleElement, 1, 0, 0},
-    {ID_RENDER_OCEAN, CommandAction::ToggleElement, 2, 0, 0},
-    {ID_RENDER_PALMS, CommandAction::ToggleElement, 3, 0, 0},
-    {ID_RENDER_RAFT, CommandAction::ToggleElement, 4, 0, 0},
-    {ID_RENDER_CRATES, CommandAction::ToggleElement, 5, 0, 0},
-    {ID_RENDER_SEAGULLS, CommandAction::ToggleElement, 6, 0, 0},
-    {ID_SCREEN_MAXIMIZED, CommandAction::ShowMaximized, -1, ID_SCREEN_MAXIMIZED, ID_SCREEN_NORMAL},
-    {ID_SCREEN_NORMAL, CommandAction::ShowNormal, -1, ID_SCREEN_NORMAL, ID_SCREEN_MAXIMIZED},
-    {ID_SCREEN_FULLSCREEN, CommandAction::FullScreen, -1, 0, 0},
-    {ID_SCREEN_HIDEMENU, CommandAction::HideMenu, -1, 0, 0},
-    {ID_MODEL_WIREFRAME, CommandAction::Wireframe, -1, ID_MODEL_WIREFRAME, ID_MODEL_SOLID},
-    {ID_MODEL_SOLID, CommandAction::Solid, -1, ID_MODEL_SOLID, ID_MODEL_WIREFRAME},
-    {ID_SOUND_ON, CommandAction::SoundOn, -1, ID_SOUND_ON, ID_SOUND_OFF},
-    {ID_SOUND_OFF, CommandAction::SoundOff, -1, ID_SOUND_OFF, ID_SOUND_ON},
-    {ID_MUSIC_ON, CommandAction::MusicOn, -1, ID_MUSIC_ON, ID_MUSIC_OFF},
-    {ID_MUSIC_OFF, CommandAction::MusicOff, -1, ID_MUSIC_OFF, ID_MUSIC_ON},
-    {ID_ABOUT, CommandAction::About, -1, 0, 0},
+    {ID_RENDER_SKY, CommandAction::ToggleElement, SceneElement::Sky, 0, 0},
+    {ID_RENDER_TERRAIN, CommandAction::ToggleElement, SceneElement::Terrain, 0, 0},
+    {ID_RENDER_OCEAN, CommandAction::ToggleElement, SceneElement::Ocean, 0, 0},
+    {ID_RENDER_PALMS, CommandAction::ToggleElement, SceneElement::Palms, 0, 0},
+    {ID_RENDER_RAFT, CommandAction::ToggleElement, SceneElement::Raft, 0, 0},
+    {ID_RENDER_CRATES, CommandAction::ToggleElement, SceneElement::Crates, 0, 0},
+    {ID_RENDER_SEAGULLS, CommandAction::ToggleElement, SceneElement::Seagulls, 0, 0},
+    {ID_SCREEN_MAXIMIZED, CommandAction::ShowMaximized, std::nullopt, ID_SCREEN_MAXIMIZED, ID_SCREEN_NORMAL},
+    {ID_SCREEN_NORMAL, CommandAction::ShowNormal, std::nullopt, ID_SCREEN_NORMAL, ID_SCREEN_MAXIMIZED},
+    {ID_SCREEN_FULLSCREEN, CommandAction::FullScreen, std::nullopt, 0, 0},
+    {ID_SCREEN_HIDEMENU, CommandAction::HideMenu, std::nullopt, 0, 0},
+    {ID_MODEL_WIREFRAME, CommandAction::Wireframe, std::nullopt, ID_MODEL_WIREFRAME, ID_MODEL_SOLID},
+    {ID_MODEL_SOLID, CommandAction::Solid, std::nullopt, ID_MODEL_SOLID, ID_MODEL_WIREFRAME},
+    {ID_SOUND_ON, CommandAction::SoundOn, std::nullopt, ID_SOUND_ON, ID_SOUND_OFF},
+    {ID_SOUND_OFF, CommandAction::SoundOff, std::nullopt, ID_SOUND_OFF, ID_SOUND_ON},
+    {ID_MUSIC_ON, CommandAction::MusicOn, std::nullopt, ID_MUSIC_ON, ID_MUSIC_OFF},
+    {ID_MUSIC_OFF, CommandAction::MusicOff, std::nullopt, ID_MUSIC_OFF, ID_MUSIC_ON},
+    {ID_ABOUT, CommandAction::About, std::nullopt, 0, 0},
 };
 
 }  // namespace
@@ -88,10 +88,9 @@ bool ExecuteCommand(UINT id, CommandTarget& target) {
     if (!row) return false;
     switch (row->action) {
         case CommandAction::ToggleElement: {
-            IgnoringAudioFailure([&] { target.ToggleElement(row->element); });
-            int& flag = target.RenderFlag(row->element);
-            flag = !flag;
-            target.CheckMenuItem(id, flag != 0);
+            // The scene flips what it shows before its sound can fail.
+            IgnoringAudioFailure([&] { target.ToggleElement(*row->element); });
+            target.CheckMenuItem(id, target.Shown(*row->element));
             return true;
         }
         case CommandAction::ShowMaximized: target.ShowWindow(platform::SW_SHOWMAXIMIZED); break;

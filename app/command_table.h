@@ -7,6 +7,7 @@
 
 #include "platform/types.h"
 #include "platform/window.h"
+#include "scene/scene_element.h"
 
 constexpr UINT ID_RENDER_SKY = 40001;
 constexpr UINT ID_RENDER_TERRAIN = 40002;
@@ -31,7 +32,7 @@ constexpr UINT ID_SCREEN_HIDEMENU = 40018;
 std::span<const platform::MenuPopupDesc> MainMenu();
 
 enum class CommandAction {
-    ToggleElement,  // flip a scene element group and its Render flag; mark follows the flag
+    ToggleElement,  // show or hide a scene element (group); the mark follows what the scene shows
     ShowMaximized,
     ShowNormal,
     FullScreen,     // enter or leave exclusive full screen
@@ -48,7 +49,7 @@ enum class CommandAction {
 struct CommandRow {
     UINT id;
     CommandAction action;
-    int element;   // ToggleElement: the scene's element index 0..6; otherwise -1
+    std::optional<SceneElement> element;  // ToggleElement only
     UINT checks;   // the item marked after the action (0: none)
     UINT clears;   // the item unmarked after the action (0: none)
 };
@@ -60,9 +61,9 @@ std::optional<CommandRow> FindCommand(UINT id);
 class CommandTarget {
 public:
     virtual ~CommandTarget() = default;
-    virtual void ToggleElement(int index) = 0;
-    // The Render flag of element index 0..6 (m_bShowSky ... m_bShowSeagulls).
-    virtual int& RenderFlag(int index) = 0;
+    virtual void ToggleElement(SceneElement element) = 0;
+    // Whether the element is shown, as the scene holds it: its Render item's mark.
+    virtual bool Shown(SceneElement element) = 0;
     virtual void ShowWindow(int command) = 0;
     virtual void OnFullScreen() = 0;
     virtual void OnHideMenu() = 0;

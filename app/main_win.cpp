@@ -59,18 +59,8 @@ class Commands final : public CommandTarget {
 public:
     explicit Commands(CMainWin& window) : m_window(window) {}
 
-    void ToggleElement(int index) override { m_window.m_scene.ToggleElement(index); }
-    int& RenderFlag(int index) override {
-        switch (index) {
-            case 0: return m_window.m_bShowSky;
-            case 1: return m_window.m_bShowTerrain;
-            case 2: return m_window.m_bShowOcean;
-            case 3: return m_window.m_bShowPalms;
-            case 4: return m_window.m_bShowRaft;
-            case 5: return m_window.m_bShowCrates;
-            default: return m_window.m_bShowSeagulls;
-        }
-    }
+    void ToggleElement(SceneElement element) override { m_window.m_scene.ToggleElement(element); }
+    bool Shown(SceneElement element) override { return m_window.m_scene.Shown(element) != 0; }
     void ShowWindow(int command) override {
         // Maximized or Normal from full screen: first back to the windowed desktop.
         if (m_window.m_bFullScreen) m_window.OnFullScreen();
@@ -78,7 +68,7 @@ public:
     }
     void OnFullScreen() override { m_window.OnFullScreen(); }
     void OnHideMenu() override { m_window.OnHideMenu(); }
-    void SetPolygonMode(bool wireframe) override { glPolygonMode(GL_FRONT_AND_BACK, wireframe ? GL_LINE : GL_FILL); }
+    void SetPolygonMode(bool wireframe) override { m_window.m_scene.SetWireframe(wireframe); }
     void EnableSound(int on) override { m_window.m_scene.EnableSound(on); }
     void EnableMusic(int on) override { m_window.m_scene.EnableMusic(on); }
     void ShowAboutBox() override {

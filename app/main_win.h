@@ -46,16 +46,18 @@ public:
     platform::WindowPlacement m_placement;
     int m_bFullScreen = 0;
     int m_bMenuShown = 1;
-    int m_bShowSky = 1;
-    int m_bShowTerrain = 1;
-    int m_bShowOcean = 1;
-    int m_bShowPalms = 1;
-    int m_bShowCrates = 1;
-    int m_bShowRaft = 1;
-    int m_bShowSeagulls = 1;
     int m_bClosing = 0;
     int m_nCursorCount = 0;  // the display count ShowCursor last returned
     COpenGL m_gl;
     CScene m_scene;
     CSoundscape m_soundscape;
+    // The Render items' marks, which the scene's own visible flags hold: one state, under the
+    // window's names for it. They follow the scene, which must be built before them.
+    int& m_bShowSky = m_scene.Shown(SceneElement::Sky);
+    int& m_bShowTerrain = m_scene.Shown(SceneElement::Terrain);
+    int& m_bShowOcean = m_scene.Shown(SceneElement::Ocean);
+    int& m_bShowPalms = m_scene.Shown(SceneElement::Palms);
+    int& m_bShowCrates = m_scene.Shown(SceneElement::Crates);
+    int& m_bShowRaft = m_scene.Shown(SceneElement::Raft);
+    int& m_bShowSeagulls = m_scene.Shown(SceneElement::Seagulls);
 };

@@ -20,7 +20,6 @@
 #include <GL/gl.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
@@ -43,48 +42,36 @@ constexpr double kAlphaRounding = 2.0;
 // Texture coordinates beyond this are not looked up (the texel indices would not fit an int).
 constexpr double kFarthestTexCoord = 1e4;
 
-using Point = std::array<double, 3>;
-
-Point Minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double Dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-Point Cross(const Point& a, const Point& b) {
-    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-}
-Point Eye(const CQuadView& view, int k) { return {view.eye[k][0], view.eye[k][1], view.eye[k][2]}; }
-Point S(const CQuadView& view) { return {view.alongS[0], view.alongS[1], view.alongS[2]}; }
-Point T(const CQuadView& view) { return {view.alongT[0], view.alongT[1], view.alongT[2]}; }
-
 // The quad clipped by the six planes of the (slightly widened) view, in eye space. With the
 // centred perspective, clip x = p0 x, y = p5 y, w = -z, z = p10 z + p14.
-int ClipToView(const CQuadView& view, Point polygon[kMostClippedCorners]) {
+int ClipToView(const CQuadView& view, Vector3d polygon[kMostClippedCorners]) {
     const double* p = view.projection;
-    const auto distance = [&](const Point& q, int plane) {
-        const double w = -q[2];
+    const auto distance = [&](const Vector3d& q, int plane) {
+        const double w = -q.z;
         const double widened = w * (1 + kSideMargin);
         switch (plane) {
-        case 0: return widened + p[0] * q[0];
-        case 1: return widened - p[0] * q[0];
-        case 2: return widened + p[5] * q[1];
-        case 3: return widened - p[5] * q[1];
-        case 4: return w + (p[10] * q[2] + p[14]);
-        default: return w - (p[10] * q[2] + p[14]);
+        case 0: return widened + p[0] * q.x;
+        case 1: return widened - p[0] * q.x;
+        case 2: return widened + p[5] * q.y;
+        case 3: return widened - p[5] * q.y;
+        case 4: return w + (p[10] * q.z + p[14]);
+        default: return w - (p[10] * q.z + p[14]);
         }
     };
     int count = 4;
-    for (int k = 0; k < 4; ++k) polygon[k] = Eye(view, k);
+    std::copy(view.eye, view.eye + 4, polygon);
     for (int plane = 0; plane < 6 && count > 0; ++plane) {
-        Point clipped[kMostClippedCorners];
+        Vector3d clipped[kMostClippedCorners];
         int kept = 0;
         for (int k = 0; k < count; ++k) {
-            const Point& from = polygon[k];
-            const Point& to = polygon[(k + 1) % count];
+            const Vector3d& from = polygon[k];
+            const Vector3d& to = polygon[(k + 1) % count];
             const double dFrom = distance(from, plane);
             const double dTo = distance(to, plane);
             if (dFrom >= 0 && kept < kMostClippedCorners) clipped[kept++] = from;
             if ((dFrom >= 0) != (dTo >= 0) && kept < kMostClippedCorners) {
                 const double t = dFrom / (dFrom - dTo);
-                clipped[kept++] = {from[0] + t * (to[0] - from[0]), from[1] + t * (to[1] - from[1]),
-                                   from[2] + t * (to[2] - from[2])};
+                clipped[kept++] = from + (to - from) * t;
             }
         }
         std::copy(clipped, clipped + kept, polygon);
@@ -95,10 +82,8 @@ int ClipToView(const CQuadView& view, Point polygon[kMostClippedCorners]) {
 
 }  // namespace
 
-bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& view) {
-    GLint polygonMode[2];
-    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-    if (polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL) return false;
+bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& view, bool outlines) {
+    if (outlines) return false;
     float m[16];
     float p[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
@@ -111,25 +96,22 @@ bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& 
         return false;
     if (view.viewport[2] <= 0 || view.viewport[3] <= 0) return false;
     std::copy(p, p + 16, view.projection);
-    Point eye[4];
+    const Vector3d* eye = view.eye;
     for (int k = 0; k < 4; ++k) {
         const CVector& c = corners[k];
-        eye[k] = {m[0] * c.x + m[4] * c.y + m[8] * c.z + m[12], m[1] * c.x + m[5] * c.y + m[9] * c.z + m[13],
-                  m[2] * c.x + m[6] * c.y + m[10] * c.z + m[14]};
-        std::copy(eye[k].begin(), eye[k].end(), view.eye[k]);
+        view.eye[k] = {m[0] * c.x + m[4] * c.y + m[8] * c.z + m[12], m[1] * c.x + m[5] * c.y + m[9] * c.z + m[13],
+                       m[2] * c.x + m[6] * c.y + m[10] * c.z + m[14]};
     }
     // The plane's directions of s and t, from the corners 0, 1 and 3.
     const double ds1 = texCoords[1][0] - texCoords[0][0], dt1 = texCoords[1][1] - texCoords[0][1];
     const double ds3 = texCoords[3][0] - texCoords[0][0], dt3 = texCoords[3][1] - texCoords[0][1];
     const double det = ds1 * dt3 - ds3 * dt1;
     if (!(std::fabs(det) > 1e-9)) return false;
-    const Point e1 = Minus(eye[1], eye[0]);
-    const Point e3 = Minus(eye[3], eye[0]);
+    const Vector3d e1 = eye[1] - eye[0];
+    const Vector3d e3 = eye[3] - eye[0];
     // [alongS alongT] (ds dt) = e for both edges.
-    for (int r = 0; r < 3; ++r) {
-        view.alongS[r] = (e1[r] * dt3 - e3[r] * dt1) / det;
-        view.alongT[r] = (e3[r] * ds1 - e1[r] * ds3) / det;
-    }
+    view.alongS = (e1 * dt3 - e3 * dt1) / det;
+    view.alongT = (e3 * ds1 - e1 * ds3) / det;
     view.origin[0] = texCoords[0][0];
     view.origin[1] = texCoords[0][1];
     for (int r = 0; r < 2; ++r) {
@@ -141,13 +123,10 @@ bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& 
     }
     // The fourth corner must sit where that even texturing puts it.
     const double ds2 = texCoords[2][0] - texCoords[0][0], dt2 = texCoords[2][1] - texCoords[0][1];
-    Point miss;
-    for (int r = 0; r < 3; ++r) miss[r] = eye[2][r] - (eye[0][r] + view.alongS[r] * ds2 + view.alongT[r] * dt2);
+    const Vector3d miss = eye[2] - (eye[0] + view.alongS * ds2 + view.alongT * dt2);
     const double size = std::sqrt(std::max(Dot(e1, e1), Dot(e3, e3)));
     if (!(std::sqrt(Dot(miss, miss)) <= 1e-4 * size && size > 0)) return false;
-    Point polygon[kMostClippedCorners];
-    view.visibleCount = ClipToView(view, polygon);
-    for (int k = 0; k < view.visibleCount; ++k) std::copy(polygon[k].begin(), polygon[k].end(), view.visible[k]);
+    view.visibleCount = ClipToView(view, view.visible);
     return true;
 }
 
@@ -156,26 +135,25 @@ bool SeenMagnified(const CQuadView& view, int width, int height) {
     const double* p = view.projection;
     const double f = std::min(p[0] * view.viewport[2] / 2.0, p[5] * view.viewport[3] / 2.0);
     // The smallest singular value of texels-to-plane.
-    const Point alongS = S(view), alongT = T(view);
-    const Point perS = {alongS[0] / width, alongS[1] / width, alongS[2] / width};
-    const Point perT = {alongT[0] / height, alongT[1] / height, alongT[2] / height};
+    const Vector3d perS = view.alongS / width;
+    const Vector3d perT = view.alongT / height;
     const double a = Dot(perS, perS), b = Dot(perS, perT), c = Dot(perT, perT);
     const double trace = a + c;
     const double smallest = (trace - std::sqrt(std::max(0.0, trace * trace - 4 * (a * c - b * b)))) / 2;
     if (!(smallest > 0)) return false;
-    const Point normal = Cross(alongS, alongT);
+    const Vector3d normal = Cross(view.alongS, view.alongT);
     const double normalLength = std::sqrt(Dot(normal, normal));
     if (!(normalLength > 0)) return false;
-    const double h = std::fabs(Dot(normal, Eye(view, 0))) / normalLength;
+    const double h = std::fabs(Dot(normal, view.eye[0])) / normalLength;
     if (!(h > 0)) return false;
     // Nothing of it inside the view: no pixel samples it, either filter draws the same nothing.
     if (view.visibleCount == 0) return true;
     double farthest = 0;
     double deepest = 0;
     for (int k = 0; k < view.visibleCount; ++k) {
-        const double* v = view.visible[k];
-        farthest = std::max(farthest, v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        deepest = std::max(deepest, -v[2]);
+        const Vector3d& v = view.visible[k];
+        farthest = std::max(farthest, Dot(v, v));
+        deepest = std::max(deepest, -v.z);
     }
     const double texelsPerPixel = std::sqrt(farthest) * deepest / (f * h * std::sqrt(smallest));
     return texelsPerPixel < kMostTexelsPerPixel;
@@ -263,11 +241,11 @@ bool CutoutBox(const CQuadView& view, const CCutout& cutout, int box[4]) {
     if (view.visibleCount == 0) return false;
     double left = vp[0] + vp[2], right = vp[0], bottom = vp[1] + vp[3], top = vp[1];
     for (int k = 0; k < view.visibleCount; ++k) {
-        const double* v = view.visible[k];
-        const double w = -v[2];
+        const Vector3d& v = view.visible[k];
+        const double w = -v.z;
         if (!(w > 0)) return false;
-        const double x = vp[0] + (p[0] * v[0] / w + 1) / 2 * vp[2];
-        const double y = vp[1] + (p[5] * v[1] / w + 1) / 2 * vp[3];
+        const double x = vp[0] + (p[0] * v.x / w + 1) / 2 * vp[2];
+        const double y = vp[1] + (p[5] * v.y / w + 1) / 2 * vp[3];
         left = std::min(left, x);
         right = std::max(right, x);
         bottom = std::min(bottom, y);
@@ -281,18 +259,20 @@ bool CutoutBox(const CQuadView& view, const CCutout& cutout, int box[4]) {
 
     // Texture coordinates where the ray through a window point meets the plane; false if it
     // meets it behind the eye or not at all.
-    const Point origin = Eye(view, 0), alongS = S(view), alongT = T(view);
-    const Point normal = Cross(alongS, alongT);
+    const Vector3d& origin = view.eye[0];
+    const Vector3d& alongS = view.alongS;
+    const Vector3d& alongT = view.alongT;
+    const Vector3d normal = Cross(alongS, alongT);
     const double reach = Dot(normal, origin);
     const double gss = Dot(alongS, alongS), gst = Dot(alongS, alongT), gtt = Dot(alongT, alongT);
     const double gram = gss * gtt - gst * gst;
     if (!(gram > 0)) return false;
     const auto texCoordsAt = [&](double wx, double wy, double st[2]) {
-        const Point ray = {(2 * (wx - vp[0]) / vp[2] - 1) / p[0], (2 * (wy - vp[1]) / vp[3] - 1) / p[5], -1};
+        const Vector3d ray((2 * (wx - vp[0]) / vp[2] - 1) / p[0], (2 * (wy - vp[1]) / vp[3] - 1) / p[5], -1);
         const double across = Dot(normal, ray);
         const double t = reach / across;
         if (!std::isfinite(t) || !(t > 0)) return false;
-        const Point offset = Minus({t * ray[0], t * ray[1], t * ray[2]}, origin);
+        const Vector3d offset = ray * t - origin;
         const double a = Dot(alongS, offset), b = Dot(alongT, offset);
         st[0] = view.origin[0] + (gtt * a - gst * b) / gram;
         st[1] = view.origin[1] + (gss * b - gst * a) / gram;

@@ -17,25 +17,26 @@ namespace tool {
 struct CQuadView {
     static constexpr int kMostVisibleCorners = 4 + 6;  // a quad clipped by six planes
 
-    double eye[4][3];     // corners in eye space
+    Vector3d eye[4];      // corners in eye space
     double origin[2];     // texture coordinates of corner 0
     double texLow[2];     // the smallest s and t of the corners
     double texHigh[2];    // and the largest
-    double alongS[3];     // eye-space displacement per unit of s
-    double alongT[3];     // and per unit of t
+    Vector3d alongS;      // eye-space displacement per unit of s
+    Vector3d alongT;      // and per unit of t
     double projection[16];
     int viewport[4];
     // The part of the quad inside the (slightly widened) view, in eye space; none if it is
     // wholly outside.
-    double visible[kMostVisibleCorners][3];
+    Vector3d visible[kMostVisibleCorners];
     int visibleCount;
 };
 
-// Reads the current matrices, viewport and polygon mode for the flat quad with these corners
-// (object space, in order around it) and texture coordinates. False whenever what follows
-// cannot be told for sure: outlines, a projective model-view (a shadow), a projection other
-// than a centred perspective, a quad that is not an evenly textured parallelogram.
-bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& view);
+// Reads the current matrices and viewport for the flat quad with these corners (object space, in
+// order around it) and texture coordinates, drawn filled or, with outlines, as its edges. False
+// whenever what follows cannot be told for sure: outlines, a projective model-view (a shadow), a
+// projection other than a centred perspective, a quad that is not an evenly textured
+// parallelogram.
+bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& view, bool outlines = false);
 
 // Whether the quad shows a texture of level-0 size width x height magnified at every pixel it
 // covers, with room for the rasterizer's rounding.

@@ -20,7 +20,7 @@ void PlaneNormal(const float points[9], CVector& normal) {
     const CVector p2(points[6], points[7], points[8]);
     const CVector u = p0 - p1;
     const CVector w = p1 - p2;
-    normal = CVector(u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x);
+    normal = Cross(u, w);
     Normalize(normal);
 }
 
@@ -31,7 +31,7 @@ void ShadowMatrix(const float points[9], float lx, float ly, float lz, float mat
     const float plane[4] = {n.x, n.y, n.z, -(n.x * points[6] + n.y * points[7] + n.z * points[8])};
     // A directional light: its homogeneous w is 0.
     const float light[4] = {lx, ly, lz, 0.0f};
-    const float dot = n.x * lx + n.y * ly + n.z * lz;
+    const float dot = Dot(n, CVector(lx, ly, lz));
     for (int column = 0; column < 4; ++column) {
         for (int row = 0; row < 4; ++row) {
             const float diagonal = row == column ? dot : 0.0f;

@@ -1,5 +1,6 @@
 #pragma once
-// Small single-precision geometry: a three-float vector, normals and planar shadow matrices.
+// Small geometry: a three-float vector, normals and planar shadow matrices, and the same vector
+// in double precision for the proofs about what a quad's pixels sample.
 
 struct CVector {
     float x = 0.0f;
@@ -11,6 +12,29 @@ struct CVector {
 };
 
 inline CVector operator-(const CVector& a, const CVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline float Dot(const CVector& a, const CVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline CVector Cross(const CVector& a, const CVector& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// Three doubles, where float's rounding would blur a decision (a texel against a pixel).
+struct Vector3d {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+
+    Vector3d() = default;
+    Vector3d(double px, double py, double pz) : x(px), y(py), z(pz) {}
+};
+
+inline Vector3d operator+(const Vector3d& a, const Vector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vector3d operator-(const Vector3d& a, const Vector3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vector3d operator*(const Vector3d& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+inline Vector3d operator/(const Vector3d& a, double s) { return {a.x / s, a.y / s, a.z / s}; }
+inline double Dot(const Vector3d& a, const Vector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vector3d Cross(const Vector3d& a, const Vector3d& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
 // Scales v to unit length in place; a zero vector stays zero.
 void Normalize(CVector& v);

@@ -17,5 +17,4 @@ public:
 
     // front (+z), back (-z), top (+y), right (+x), left (-x)
     CTexturedQuad m_faces[5];
-    int m_bInitialized = 0;  // faces and texture in place; until then nothing is drawn
 };

@@ -24,7 +24,6 @@ public:
 
     unsigned int m_texture = 0;
     CVector m_grid[kGrid][kGrid];  // [i across, from the mast][j down]
-    int m_bInitialized = 0;        // grid and picture in place; until then nothing is drawn
 
 private:
     // Copies the grid into m_vertices, cell by cell, in the order the quads are drawn.

@@ -20,5 +20,4 @@ public:
     float m_lowTide = 0.0f;
     int m_bWaveDue = 1;
     float m_tideSpeed = 0.03f;  // level change per frame: +0.03 rising, -0.04 falling
-    int m_bInitialized = 0;     // quad and texture in place; until then the sea takes no part
 };

@@ -19,7 +19,6 @@ public:
     static void LoadTextures();
 
     int m_kind = 0;  // 1: the round palm picture; any other value: the bowed one
-    int m_bInitialized = 0;  // corners and picture in place; until then nothing is drawn
     static unsigned int s_textures[2];  // the round and the bowed picture, shared by all palms
     static std::shared_ptr<const tool::CCutout> s_cutouts[2];  // which of their texels can show
 };

@@ -11,6 +11,7 @@
 
 #include "platform/resource_ids.h"
 #include "audio/soundscape.h"
+#include "render/gl_state.h"
 #include "render/opengl.h"
 #include "render/texture_loader.h"
 #include "render/view_volume.h"
@@ -125,15 +126,11 @@ void CRaft::Draw()
         glPopMatrix();
     }
     m_flag.Animate();
-    // Lit, the white flag comes out white whatever the light (its ambient alone is full), so
-    // its many vertices are sent unlit: the same colour for less work.
-    const GLboolean lit = glIsEnabled(GL_LIGHTING);
-    if (lit) {
-        glDisable(GL_LIGHTING);
-    }
-    m_flag.Draw();
-    if (lit) {
-        glEnable(GL_LIGHTING);
+    {
+        // Lit, the white flag comes out white whatever the light (its ambient alone is full), so
+        // its many vertices are sent unlit: the same colour for less work.
+        const tool::ScopedDisable unlit(GL_LIGHTING);
+        m_flag.Draw();
     }
     // The deck's corners start at its corner: 12 and 10 centre the 24 x 20 deck on the position.
     Translate(px - 12, py, pz - 10);

@@ -31,5 +31,4 @@ public:
     CCrate m_beams[2];
     CFlag m_flag;
     GLUquadric* m_pQuadric = nullptr;  // created once, kept for every mast drawn
-    int m_bInitialized = 0;            // deck, beams, flag and quadric in place
 };

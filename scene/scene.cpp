@@ -10,6 +10,7 @@
 #include "platform/message_box.h"
 #include "audio/soundscape.h"
 #include "audio/tonalink/exception.h"
+#include "render/gl_state.h"
 #include "render/opengl.h"
 
 namespace {
@@ -57,13 +58,6 @@ struct FrameView {
     float WindowX(const float clip[4]) const { return viewport[0] + (clip[0] / clip[3] + 1) / 2 * viewport[2]; }
     float WindowY(const float clip[4]) const { return viewport[1] + (clip[1] / clip[3] + 1) / 2 * viewport[3]; }
 };
-
-// Whether polygons are filled (not outlines or points) on both sides.
-bool PolygonsFilled() {
-    GLint polygonMode[2];
-    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-    return polygonMode[0] == GL_FILL && polygonMode[1] == GL_FILL;
-}
 
 void Place(CSceneObject& element, const Placement& at) {
     element.SetPosition(at.x, at.y, at.z);
@@ -178,7 +172,7 @@ BOOL CScene::RenderFrame() {
         skyPending = false;
         // As outlines the faces draw their shared edges twice, and there the later face wins only
         // in its own turn: then the sky is drawn whole, here.
-        if (!PolygonsFilled()) {
+        if (Wireframe()) {
             m_sky.Draw();
             return;
         }
@@ -196,9 +190,10 @@ BOOL CScene::RenderFrame() {
             return;
         }
         glScissor(box[0], box[1], box[2], box[3]);
-        glEnable(GL_SCISSOR_TEST);
-        m_sky.Draw();
-        glDisable(GL_SCISSOR_TEST);
+        {
+            const tool::ScopedEnable scissor(GL_SCISSOR_TEST);
+            m_sky.Draw();
+        }
         skyFinishing = true;
     };
     for (CSceneObject* element : m_objects) {
@@ -232,12 +227,11 @@ BOOL CScene::RenderFrame() {
             GLint viewport[4];
             glGetIntegerv(GL_VIEWPORT, viewport);
             glScissor(viewport[0], seaRow, viewport[2], viewport[1] + viewport[3] - seaRow);
-            glEnable(GL_SCISSOR_TEST);
         }
+        const tool::ScopedEnable scissor(GL_SCISSOR_TEST, spared);
         glDepthFunc(GL_LESS);
         m_sky.Draw();
         glDepthFunc(GL_LEQUAL);
-        if (spared) glDisable(GL_SCISSOR_TEST);
     }
     CountFrame();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -282,9 +276,14 @@ bool CScene::ShadowScissor(GLint box[4]) const {
     // hull lies in front of a plane just before the near one projects into the box of those
     // points and of every crossing of that plane by a line between a point in front and one
     // behind: a box that holds the part of the shadow the near plane leaves.
-    const auto add = [&](const CSceneObject& caster, const CVector* points, int count) {
+    for (const CSceneObject* caster : m_objects) {
+        // Only what is shown and initialized throws a shadow.
+        if (!caster->m_bVisible || !caster->m_bInitialized) continue;
+        CVector points[kMostCasterPoints];
+        const int count = ShadowCasterPoints(caster, points);
+        if (count == 0) continue;
         float eyeFromWorld[16];
-        MultiplyMatrices(frame.view, caster.m_shadowMatrix, eyeFromWorld);
+        MultiplyMatrices(frame.view, caster->m_shadowMatrix, eyeFromWorld);
         float clipFromWorld[16];
         MultiplyMatrices(frame.projection, eyeFromWorld, clipFromWorld);
         float clip[kMostCasterPoints][4];
@@ -306,24 +305,6 @@ bool CScene::ShadowScissor(GLint box[4]) const {
                 addPixel(crossing);
             }
         }
-    };
-    // Only what is shown and initialized throws a shadow.
-    for (const CPalm& palm : m_palms) {
-        if (!palm.m_bVisible || !palm.m_bInitialized) continue;
-        CVector points[4];
-        palm.ShadowCasterPoints(points);
-        add(palm, points, 4);
-    }
-    for (const CCrate& crate : m_crates) {
-        if (!crate.m_bVisible || !crate.m_bInitialized) continue;
-        CVector points[8];
-        crate.ShadowCasterPoints(points);
-        add(crate, points, 8);
-    }
-    if (m_raft.m_bVisible && m_raft.m_bInitialized) {
-        CVector points[16];
-        m_raft.ShadowCasterPoints(points);
-        add(m_raft, points, 16);
     }
     if (!any) return false;
     // Points near the plane project far outside the window: the window bounds them first.
@@ -347,9 +328,25 @@ bool CScene::ShadowScissor(GLint box[4]) const {
     return true;
 }
 
+int CScene::ShadowCasterPoints(const CSceneObject* element, CVector points[]) const {
+    for (const CPalm& palm : m_palms) {
+        if (element != &palm) continue;
+        palm.ShadowCasterPoints(points);
+        return 4;
+    }
+    for (const CCrate& crate : m_crates) {
+        if (element != &crate) continue;
+        crate.ShadowCasterPoints(points);
+        return 8;
+    }
+    if (element != &m_raft) return 0;
+    m_raft.ShadowCasterPoints(points);
+    return 16;
+}
+
 bool CScene::SeaCoversRowsBelow(int& row) const {
     // Only a filled sea, drawn this frame, covers what it spans.
-    if (!m_ocean.m_bVisible || !m_ocean.m_bInitialized || !PolygonsFilled()) return false;
+    if (!m_ocean.m_bVisible || !m_ocean.m_bInitialized || Wireframe()) return false;
     const FrameView frame;
     const GLint* viewport = frame.viewport;
     float clipFromObject[16];
@@ -421,6 +418,11 @@ bool CScene::SeaCoversRowsBelow(int& row) const {
     return true;
 }
 
+void CScene::SetWireframe(bool on) {
+    s_wireframe = on;
+    glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
+}
+
 BOOL CScene::Resize(int width, int height) {
     SetViewSize(width, height);
     return 1;
@@ -436,36 +438,52 @@ void CScene::RestartLoop(const CSceneObject& element, SoundSlot slot) {
 }
 
 void CScene::ToggleElement(int index) {
+    if (index < 0 || index >= kSceneElementCount) return;
+    ToggleElement(static_cast<SceneElement>(index));
+}
+
+void CScene::ToggleElement(SceneElement element) {
     // Flags first, then the soundscape: a failing sound leaves the picture as commanded.
-    const auto flip = [](CSceneObject& element) { element.m_bVisible = !element.m_bVisible; };
-    switch (index) {
-    case 0:
+    const auto flip = [](CSceneObject& object) { object.m_bVisible = !object.m_bVisible; };
+    switch (element) {
+    case SceneElement::Sky:
         flip(m_sky);
         RestartLoop(m_sky, SoundSlot::Sky);
         break;
-    case 1:
+    case SceneElement::Terrain:
         flip(m_terrain);
         break;
-    case 2:
+    case SceneElement::Ocean:
         flip(m_ocean);
         RestartLoop(m_ocean, SoundSlot::Waves);
         break;
-    case 3:
+    case SceneElement::Palms:
         for (CPalm& palm : m_palms) flip(palm);
         break;
-    case 4:
+    case SceneElement::Raft:
         flip(m_raft);
         RestartLoop(m_raft, SoundSlot::Raft);
         break;
-    case 5:
+    case SceneElement::Crates:
         for (CCrate& crate : m_crates) flip(crate);
         break;
-    case 6:
+    case SceneElement::Seagulls:
         for (CSeagull& gull : m_seagulls) flip(gull);
         break;
-    default:
-        break;
     }
+}
+
+int& CScene::Shown(SceneElement element) {
+    switch (element) {
+    case SceneElement::Sky: return m_sky.m_bVisible;
+    case SceneElement::Terrain: return m_terrain.m_bVisible;
+    case SceneElement::Ocean: return m_ocean.m_bVisible;
+    case SceneElement::Palms: return m_palms[0].m_bVisible;
+    case SceneElement::Raft: return m_raft.m_bVisible;
+    case SceneElement::Crates: return m_crates[0].m_bVisible;
+    case SceneElement::Seagulls: break;
+    }
+    return m_seagulls[0].m_bVisible;
 }
 
 void CScene::EnableSound(int on) {

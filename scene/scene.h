@@ -11,6 +11,7 @@
 #include "scene/ocean.h"
 #include "scene/palm.h"
 #include "scene/raft.h"
+#include "scene/scene_element.h"
 #include "scene/seagull.h"
 #include "scene/sky_box.h"
 #include "scene/sun_light.h"
@@ -31,8 +32,14 @@ public:
     BOOL RenderFrame();
     BOOL Resize(int width, int height);
     void SetMouseLook(int on) { m_bMouseLook = on; }
-    // Index 0..6: sky, terrain, ocean, palms, raft, crates, seagulls.
+    // Polygons as outlines or filled, from the next frame on (every element and its shadow).
+    void SetWireframe(bool on);
+    // Hides a shown element (every one of a group) or shows a hidden one, with its sound.
+    void ToggleElement(SceneElement element);
+    // The same by the element's index 0..6 in SceneElement's order; any other index does nothing.
     void ToggleElement(int index);
+    // The element's visible flag: a group's first member's, which the others always follow.
+    int& Shown(SceneElement element);
     void EnableSound(int on);
     void EnableMusic(int on);
 
@@ -57,6 +64,9 @@ private:
     // A window rectangle (x, y, width, height) that holds every visible shadow of this frame;
     // false when no shadow can reach the window.
     bool ShadowScissor(int box[4]) const;
+    // Points (at most 16) whose hull holds what of the element throws a shadow, and how many;
+    // none for an element without a planar shadow.
+    int ShadowCasterPoints(const CSceneObject* element, CVector points[]) const;
     // The lowest window row above which the sea, as just drawn, may leave a pixel uncovered:
     // every row below lies wholly on the sea. False when no such row is known.
     bool SeaCoversRowsBelow(int& row) const;

@@ -1,6 +1,6 @@
 #pragma once
 // CSceneObject: the base of every element of the scene, with its five operations in slot
-// order, its placement, its planar shadow and its three flags.
+// order, its placement, its planar shadow, its three flags and whether it is ready.
 
 #include "render/vector.h"
 
@@ -32,6 +32,9 @@ public:
     // shadow out of sight.
     void LeaveShadowAsDrawn();
     void SetSound(CSoundscape* sound);
+    // Whether every element and pass draws its polygons as outlines (wireframe) rather than
+    // filled: one mode for the whole scene, which the scene sets together with GL's polygon mode.
+    static bool Wireframe() { return s_wireframe; }
 
     float m_shadowMatrix[16];
     CSoundscape* m_pSound = nullptr;
@@ -41,10 +44,16 @@ public:
     int m_bAnimated = 0;
     int m_bVisible = 1;
     int m_bSoundOn = 1;
+    // Set by Initialize once the element has what it draws (textures, geometry); until then it
+    // neither draws nor sounds, as an audio failure during the scene's start-up can leave it.
+    // The camera, the light and the terrain (which tells by its height field) never read it.
+    int m_bInitialized = 0;
 
 protected:
     // Elements are members of the scene or of other elements, never deleted through this type.
     ~CSceneObject() = default;
+
+    static inline bool s_wireframe = false;  // set by CScene::SetWireframe only
 };
 
 // One corner of a textured quad: position, then texture coordinates.

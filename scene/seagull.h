@@ -30,5 +30,4 @@ public:
     float m_offsetX = 0.0f;
     float m_offsetZ = 0.0f;
     int m_cryFrame = 0;
-    int m_bInitialized = 0;  // set by Initialize; until then the gull neither flies nor cries
 };

@@ -4,6 +4,7 @@
 
 #include "platform/resource_ids.h"
 #include "audio/soundscape.h"
+#include "render/gl_state.h"
 #include "render/texture_loader.h"
 
 namespace {
@@ -56,7 +57,6 @@ void CSkyBox::Draw() {
     // depths first and skips the fragments that what is drawn already covers.
     const COpaqueWhitePicture white;
     // Each face binds its own bitmap; texturing stays on from the first to the last.
-    glEnable(GL_TEXTURE_2D);
+    const tool::ScopedEnable texturing(GL_TEXTURE_2D);
     for (CTexturedQuad& face : m_faces) face.DrawTexturedQuad();
-    glDisable(GL_TEXTURE_2D);
 }

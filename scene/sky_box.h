@@ -14,5 +14,4 @@ public:
 
     // top, -z side, +z side, -x side, +x side
     CTexturedQuad m_faces[5];
-    int m_bInitialized = 0;  // all five faces in place; until then nothing is drawn
 };

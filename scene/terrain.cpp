@@ -4,6 +4,7 @@
 
 #include "platform/app_exception.h"
 #include "platform/resource_ids.h"
+#include "render/gl_state.h"
 #include "render/texture_loader.h"
 
 CTerrain::CTerrain() { SetSize(static_cast<float>(kSamples), 0.0f, static_cast<float>(kSamples)); }
@@ -66,17 +67,14 @@ void CTerrain::IssueStrip() const {
 void CTerrain::Draw() {
     // Nothing to draw until Compose has run (it may never have, after an audio failure).
     if (m_heightField == nullptr) return;
-    glEnable(GL_TEXTURE_2D);
+    const tool::ScopedEnable texturing(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, m_texture);
-    {
-        // Lit, the white ground colour comes out white whatever the light (its ambient alone
-        // is full), so the strip's many vertices are sent unlit: the same colour for less work.
-        const COpaqueWhitePicture white;  // the ground is a bitmap
-        if (m_stripList != 0) {
-            glCallList(m_stripList);
-        } else {
-            IssueStrip();
-        }
+    // Lit, the white ground colour comes out white whatever the light (its ambient alone is
+    // full), so the strip's many vertices are sent unlit: the same colour for less work.
+    const COpaqueWhitePicture white;  // the ground is a bitmap
+    if (m_stripList != 0) {
+        glCallList(m_stripList);
+    } else {
+        IssueStrip();
     }
-    glDisable(GL_TEXTURE_2D);
 }

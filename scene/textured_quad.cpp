@@ -13,18 +13,17 @@ COpaqueWhitePicture::COpaqueWhitePicture() {
     GLfloat reference = 0;
     glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
     glGetFloatv(GL_ALPHA_TEST_REF, &reference);
-    m_lit = glIsEnabled(GL_LIGHTING);
-    m_alphaTested = glIsEnabled(GL_ALPHA_TEST) && function == GL_GREATER && reference < 1;
-    if (m_lit) glDisable(GL_LIGHTING);
-    if (m_alphaTested) glDisable(GL_ALPHA_TEST);
+    const bool lit = glIsEnabled(GL_LIGHTING);
+    // Only an alpha test that every opaque fragment passes may be left out.
+    const bool passedByAll = glIsEnabled(GL_ALPHA_TEST) && function == GL_GREATER && reference < 1;
+    m_unlit.emplace(GL_LIGHTING, lit);
+    m_untested.emplace(GL_ALPHA_TEST, passedByAll);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
 }
 
 COpaqueWhitePicture::~COpaqueWhitePicture() {
-    if (!m_white) return;
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    if (m_alphaTested) glEnable(GL_ALPHA_TEST);
-    if (m_lit) glEnable(GL_LIGHTING);
+    // Then the members turn the alpha test and the lighting back on.
+    if (m_white) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
 CTexturedQuad::~CTexturedQuad() {
@@ -54,9 +53,8 @@ void CTexturedQuad::SetLinearWhenMagnified() {
 void CTexturedQuad::SetCutout(std::shared_ptr<const tool::CCutout> cutout) { m_pCutout = std::move(cutout); }
 
 void CTexturedQuad::DrawQuad() {
-    glEnable(GL_TEXTURE_2D);
+    const tool::ScopedEnable texturing(GL_TEXTURE_2D);
     DrawTexturedQuad();
-    glDisable(GL_TEXTURE_2D);
 }
 
 void CTexturedQuad::DrawTexturedQuad() {
@@ -73,7 +71,7 @@ void CTexturedQuad::DrawTexturedQuad() {
         }
         tool::CQuadView view;
         const bool magnified =
-            tool::ViewQuad(points, texCoords, view) && tool::SeenMagnified(view, m_levelWidth, m_levelHeight);
+            tool::ViewQuad(points, texCoords, view, Wireframe()) && tool::SeenMagnified(view, m_levelWidth, m_levelHeight);
         tool::SetMinFilter(magnified ? GL_LINEAR : m_ownMinFilter);
         if (magnified && m_pCutout != nullptr) scissored = tool::CutoutBox(view, *m_pCutout, box);
     }
@@ -83,14 +81,11 @@ void CTexturedQuad::DrawTexturedQuad() {
         LeaveAsDrawn();
         return;
     }
-    if (scissored) {
-        glScissor(box[0], box[1], box[2], box[3]);
-        glEnable(GL_SCISSOR_TEST);
-    }
+    if (scissored) glScissor(box[0], box[1], box[2], box[3]);
+    const tool::ScopedEnable scissor(GL_SCISSOR_TEST, scissored);
     glBegin(GL_QUADS);
     EmitCorners();
     glEnd();
-    if (scissored) glDisable(GL_SCISSOR_TEST);
 }
 
 void CTexturedQuad::LeaveAsDrawn() const {

@@ -3,7 +3,9 @@
 // raft's deck) and as a base (terrain, ocean, palms).
 
 #include <memory>
+#include <optional>
 
+#include "render/gl_state.h"
 #include "render/texture_filter.h"
 #include "scene/scene_object.h"
 
@@ -20,8 +22,8 @@ public:
 
 private:
     bool m_white = false;
-    bool m_lit = false;
-    bool m_alphaTested = false;
+    std::optional<tool::ScopedDisable> m_unlit;
+    std::optional<tool::ScopedDisable> m_untested;  // undone first, as the last one set
 };
 
 class CTexturedQuad : public CSceneObject {

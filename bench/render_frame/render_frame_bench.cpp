@@ -153,6 +153,17 @@ void ToggleHidden(CScene& scene, int hidden) {
         for (int g = 0; g < 7; ++g) scene.ToggleElement(g);
 }
 
+// Outlines or filled polygons, through the scene where it holds the mode; an earlier build's
+// scene, which read the mode back from GL, is given it through GL alone.
+template <class Scene>
+void SetWireframe(Scene& scene, bool on) {
+    if constexpr (requires { scene.SetWireframe(on); }) {
+        scene.SetWireframe(on);
+    } else {
+        glPolygonMode(GL_FRONT_AND_BACK, on ? GL_LINE : GL_FILL);
+    }
+}
+
 // Draws at the size as a window of that size does: viewport, projection and the scene's view.
 void DrawAtSize(CScene& scene, int width, int height) {
     scene.m_pGL->Resize(width, height);
@@ -162,7 +173,7 @@ void DrawAtSize(CScene& scene, int width, int height) {
 int SaveViews(CScene& scene, const std::string& folder, int windowWidth, int windowHeight) {
     for (const View& view : Views()) {
         ToggleHidden(scene, view.hidden);
-        if (view.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        if (view.wireframe) SetWireframe(scene, true);
         // A smaller window's picture is drawn in the lower left corner of this one.
         const int width = view.width > 0 ? std::min(view.width, windowWidth) : windowWidth;
         const int height = view.width > 0 ? std::min(view.height, windowHeight) : windowHeight;
@@ -178,7 +189,7 @@ int SaveViews(CScene& scene, const std::string& folder, int windowWidth, int win
         scene.m_pGL = presenting;
         GlxTestWindow::SavePpm(folder + "/" + view.name + ".ppm", GlxTestWindow::ReadBack(width, height), width,
                                height);
-        if (view.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        if (view.wireframe) SetWireframe(scene, false);
         if (view.width > 0) DrawAtSize(scene, windowWidth, windowHeight);
         ToggleHidden(scene, view.hidden);
     }

@@ -162,9 +162,9 @@ TEST_F(SceneInContext, WireframeDrawsTheLandAsLines) {
     ASSERT_EQ(s_initResult, 1);
     s_scene->ToggleElement(0);  // no sky: the gaps between the lines stay black
     const auto filled = Frame();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    s_scene->SetWireframe(true);
     const auto lines = Frame();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    s_scene->SetWireframe(false);
     s_scene->ToggleElement(0);
     const Colour black;
     EXPECT_GT(Distance(MeanOf(filled, 560, 599), MeanOf(lines, 560, 599)), 30);
@@ -318,7 +318,7 @@ TEST_F(SceneInContext, FrameDrawsThePictureOfTheListOrder) {
     };
     for (const Case& c : cases) {
         if (c.withoutLand) scene.ToggleElement(1);
-        if (c.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+        if (c.wireframe) scene.SetWireframe(true);
         scene.SetCamera(c.eye[0], c.eye[1], c.eye[2], c.target[0], c.target[1], c.target[2], 0, 1, 0);
         Frame();  // the camera's lift over the ground, if any, takes effect
         CFlag& flag = scene.m_raft.m_flag;
@@ -327,7 +327,7 @@ TEST_F(SceneInContext, FrameDrawsThePictureOfTheListOrder) {
         std::copy(grid.begin(), grid.end(), &flag.m_grid[0][0]);
         const std::vector<unsigned char> drawn = Frame();
         EXPECT_EQ(DifferingPixels(reference, drawn), 0) << c.name;
-        if (c.wireframe) glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        if (c.wireframe) scene.SetWireframe(false);
         if (c.withoutLand) scene.ToggleElement(1);
     }
     scene.ToggleElement(2);

@@ -128,18 +128,16 @@ TEST_F(LinearWhenMagnified, DrawsWhatTheMipmapsDraw) {
     glViewport(0, 0, GlxTestWindow::kWidth, GlxTestWindow::kHeight);
 }
 
-bool Magnified(const float texCoords[4][2] = kTexCoords) {
+bool Magnified(const float texCoords[4][2] = kTexCoords, bool outlines = false) {
     tool::CQuadView view;
-    return tool::ViewQuad(kCorners, texCoords, view) && tool::SeenMagnified(view, kSide, kSide);
+    return tool::ViewQuad(kCorners, texCoords, view, outlines) && tool::SeenMagnified(view, kSide, kSide);
 }
 
 TEST_F(LinearWhenMagnified, OutlinesAndShadowsKeepTheOwnFilter) {
     const Pose close = {"close", 30, 0, 800, true};
     Place(close);
     EXPECT_TRUE(Magnified());
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    EXPECT_FALSE(Magnified());
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    EXPECT_FALSE(Magnified(kTexCoords, true));
     // A point light's flattening matrix is projective.
     const float projective[16] = {1, 0, 0, 0, 0, 1, 0, -0.001f, 0, 0, 1, 0, 0, 0, 0, 1};
     glMultMatrixf(projective);

@@ -59,7 +59,7 @@ TEST(CommandTable, MenuBarItemsIdsAndFirstMarks) {
     }
 }
 
-// Records what a command does, with the window's flags and marks as state.
+// Records what a command does, with the scene's shown flags and the window's marks as state.
 class RecordingTarget final : public CommandTarget {
 public:
     RecordingTarget() {
@@ -67,11 +67,14 @@ public:
             for (const platform::MenuItemDesc& item : popup.items) marks[item.id] = item.checked;
         }
     }
-    void ToggleElement(int index) override {
+    // As the scene does: the element's flag first, then its sound.
+    void ToggleElement(SceneElement element) override {
+        const int index = static_cast<int>(element);
         calls.push_back("ToggleElement(" + std::to_string(index) + ")");
+        flags[index] = !flags[index];
         FailSoundIfAsked();
     }
-    int& RenderFlag(int index) override { return flags[index]; }
+    bool Shown(SceneElement element) override { return flags[static_cast<int>(element)] != 0; }
     void ShowWindow(int command) override { calls.push_back("ShowWindow(" + std::to_string(command) + ")"); }
     void OnFullScreen() override { calls.push_back("OnFullScreen"); }
     void OnHideMenu() override { calls.push_back("OnHideMenu"); }

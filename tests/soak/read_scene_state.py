@@ -18,7 +18,8 @@ def main():
         "tide_speed": float(ocean["m_tideSpeed"]),
         "flag_grid": points,
         "menu_shown": int(window.dereference()["m_bMenuShown"]),
-        "shown": {name: int(window.dereference()["m_bShow" + name])
+        # The window's marks are references to the scene's visible flags.
+        "shown": {name: int(window.dereference()["m_bShow" + name].referenced_value())
                   for name in ("Sky", "Terrain", "Ocean", "Palms", "Raft", "Crates", "Seagulls")},
     }
     print("SCENE_STATE " + json.dumps(state))
