@@ -68,6 +68,8 @@ void Place(CSceneObject& element, const Placement& at) {
 
 BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int height) {
     try {
+        // A new context fills its polygons, whatever an earlier scene left the mode at.
+        s_wireframe = false;
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_DITHER);

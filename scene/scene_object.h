@@ -53,7 +53,7 @@ protected:
     // Elements are members of the scene or of other elements, never deleted through this type.
     ~CSceneObject() = default;
 
-    static inline bool s_wireframe = false;  // set by CScene::SetWireframe only
+    static inline bool s_wireframe = false;  // set by CScene only (SetWireframe, Init)
 };
 
 // One corner of a textured quad: position, then texture coordinates.
