@@ -117,8 +117,7 @@ void Mixer::SetMasterVolume(int performance, long volume) {
 
 long Mixer::MasterVolume(int performance) {
     std::lock_guard lock(m_mutex);
-    auto found = m_performances.find(performance);
-    return found == m_performances.end() ? 0 : found->second.masterVolume;
+    return ValueOr(m_performances, performance, 0L, &Performance::masterVolume);
 }
 
 void Mixer::SetMasterTempo(int performance, float factor) {
@@ -131,16 +130,15 @@ void Mixer::SetMasterTempo(int performance, float factor) {
 
 float Mixer::MasterTempo(int performance) {
     std::lock_guard lock(m_mutex);
-    auto found = m_performances.find(performance);
-    return found == m_performances.end() ? 1.0f : found->second.tempo;
+    return ValueOr(m_performances, performance, 1.0f, &Performance::tempo);
 }
 
 tonalink::REFERENCE_TIME Mixer::Now(int performance) {
     std::lock_guard lock(m_mutex);
-    auto found = m_performances.find(performance);
-    if (found == m_performances.end()) return 0;
-    const auto elapsed = Clock::now() - found->second.started;
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100;
+    return ValueOr(m_performances, performance, tonalink::REFERENCE_TIME{0}, [](const Performance& found) {
+        const auto elapsed = Clock::now() - found.started;
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count() / 100;
+    });
 }
 
 // ---- paths --------------------------------------------------------------------------------
@@ -172,20 +170,17 @@ void Mixer::SetPathActive(int pathId, bool active) {
 
 bool Mixer::PathIsActive(int pathId) {
     std::lock_guard lock(m_mutex);
-    auto found = m_paths.find(pathId);
-    return found != m_paths.end() && found->second.active;
+    return ValueOr(m_paths, pathId, false, &Path::active);
 }
 
 bool Mixer::PathIs3D(int pathId) {
     std::lock_guard lock(m_mutex);
-    auto found = m_paths.find(pathId);
-    return found != m_paths.end() && found->second.is3D;
+    return ValueOr(m_paths, pathId, false, &Path::is3D);
 }
 
 int Mixer::PathPerformance(int pathId) {
     std::lock_guard lock(m_mutex);
-    auto found = m_paths.find(pathId);
-    return found == m_paths.end() ? 0 : found->second.performance;
+    return ValueOr(m_paths, pathId, 0, &Path::performance);
 }
 
 void Mixer::SetPathVolume(int pathId, long volume, std::uint32_t fadeMilliseconds) {
@@ -206,8 +201,7 @@ void Mixer::SetPathVolume(int pathId, long volume, std::uint32_t fadeMillisecond
 
 DS3DBUFFER Mixer::Buffer3D(int pathId) {
     std::lock_guard lock(m_mutex);
-    auto found = m_paths.find(pathId);
-    return found == m_paths.end() ? DS3DBUFFER{} : found->second.buffer;
+    return ValueOr(m_paths, pathId, DS3DBUFFER{}, &Path::buffer);
 }
 
 void Mixer::Change3DBuffer(int pathId, const std::function<void(DS3DBUFFER&)>& change, bool deferred) {
@@ -266,8 +260,7 @@ void Mixer::ApplyListener() {
 
 float Mixer::PathGain(const Path& path) const {
     if (!path.active) return 0.0f;
-    auto performance = m_performances.find(path.performance);
-    const long master = performance == m_performances.end() ? 0 : performance->second.masterVolume;
+    const long master = ValueOr(m_performances, path.performance, 0L, &Performance::masterVolume);
     return std::min(kMaxSourceGain, GainOfVolume(master) * GainOfVolume(std::lround(path.volume)));
 }
 
@@ -418,8 +411,7 @@ int Mixer::Play(int pathId, const std::shared_ptr<SoundData>& sound, std::uint32
     const bool forever = repeats == tonalink::DMUS_SEG_REPEAT_INFINITE;
 
     if (sound->IsMidi()) {
-        auto performance = m_performances.find(path->second.performance);
-        const float tempo = performance == m_performances.end() ? 1.0f : performance->second.tempo;
+        const float tempo = ValueOr(m_performances, path->second.performance, 1.0f, &Performance::tempo);
         const int plays = forever ? 0 : static_cast<int>(std::min<std::uint32_t>(repeats, 0x7FFFFFFE) + 1);
         voice.midiPlayer = m_synth->StartPlayer(sound->MidiBytes(), plays, tempo);
         if (voice.midiPlayer == 0) return 0;

@@ -153,6 +153,14 @@ private:
     void StartSynth();
     void WaitForInstruments();
 
+    // What read takes from the entry with the id (a member, or a function of the entry), or the
+    // fallback when there is no such entry.
+    template <typename Entry, typename Value, typename Read>
+    [[nodiscard]] static Value ValueOr(const std::map<int, Entry>& entries, int id, Value fallback, Read read) {
+        auto found = entries.find(id);
+        return found == entries.end() ? fallback : static_cast<Value>(std::invoke(read, found->second));
+    }
+
     std::unique_ptr<Device> m_device;  // changed by the mixer thread only, under m_mutex
     int m_sampleRate = 44100;           // the first device's, which every later one keeps
     std::unique_ptr<MidiSynth> m_synth;  // set once, under m_mutex, then never changed
