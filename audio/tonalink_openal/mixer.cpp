@@ -1,6 +1,5 @@
 #include "audio/tonalink_openal/mixer.h"
 
-#include "audio/tonalink_openal/device.h"
 #include "audio/tonalink_openal/midi_synth.h"
 #include "audio/tonalink_openal/volume.h"
 
@@ -27,7 +26,6 @@ constexpr auto kTickPeriod = std::chrono::milliseconds(5);
 // Without a device there is nothing to feed: the thread only looks in now and then, and
 // tries the device again once a second.
 constexpr auto kLostPeriod = std::chrono::milliseconds(100);
-constexpr auto kReopenPeriod = std::chrono::seconds(1);
 // The synthesizer's stream: buffers of 1024 frames (23 ms at 44.1 kHz), six queued.
 constexpr int kStreamFrames = 1024;
 constexpr int kStreamBuffers = 6;
@@ -44,26 +42,25 @@ void SetVector(ALuint source, ALenum parameter, const tonalink::D3DVECTOR& v) {
 }  // namespace
 
 std::shared_ptr<Mixer> Mixer::Create() {
-    auto device = Device::OpenDefault();
-    if (!device) return nullptr;
-    std::shared_ptr<Mixer> mixer(new Mixer());
-    mixer->m_sampleRate = device->SampleRate();
-    mixer->m_device = std::move(device);
+    auto output = DeviceWatch::Open();
+    if (!output) return nullptr;
+    std::shared_ptr<Mixer> mixer(new Mixer(std::move(output)));
     mixer->ApplyListener();
-    // The name of the thread that opened the first device, for the library's threads that the
-    // mixer thread starts when it opens one again.
-    char opener[16] = "";
-    pthread_getname_np(pthread_self(), opener, sizeof opener);
-    mixer->m_openerName = opener;
+    mixer->StartThread();
+    return mixer;
+}
+
+Mixer::Mixer(std::unique_ptr<DeviceWatch> output) : m_output(std::move(output)) {}
+
+void Mixer::StartThread() {
     try {
-        mixer->m_thread = std::thread([raw = mixer.get()] { raw->Run(); });
+        m_thread = std::thread([this] { Run(); });
     } catch (const std::system_error& e) {
         // The system's own words ("Resource temporarily unavailable") do not say what failed.
         throw std::system_error(e.code(), "the sound mixer's thread could not be started");
     }
     // Named so that its share of the processor can be told apart from OpenAL Soft's own.
-    pthread_setname_np(mixer->m_thread.native_handle(), kThreadName);
-    return mixer;
+    pthread_setname_np(m_thread.native_handle(), kThreadName);
 }
 
 Mixer::~Mixer() {
@@ -87,7 +84,7 @@ Mixer::~Mixer() {
 
 bool Mixer::DeviceLost() {
     std::lock_guard lock(m_mutex);
-    return m_lost || m_device->IsLost();
+    return m_output->IsLost() || m_output->DeviceSaysLost();
 }
 
 // ---- performances -------------------------------------------------------------------------
@@ -308,7 +305,7 @@ void Mixer::StartSynth() {
     // library's rand() (some 96,000 draws), the generator the scene seeds for the gulls'
     // placement. Started on the caller's thread, during the sounds' loading, it has drawn them
     // before the soundscape's start-up returns; only the soundfont loads in the background.
-    std::call_once(m_startOnce, [this] { m_startedSynth = MidiSynth::Create(m_sampleRate); });
+    std::call_once(m_startOnce, [this] { m_startedSynth = MidiSynth::Create(m_output->SampleRate()); });
 }
 
 bool Mixer::EnsureSynth() {
@@ -324,7 +321,7 @@ bool Mixer::EnsureSynth() {
         }
         std::lock_guard lock(m_mutex);
         // Without a device the stream is made when one opens again.
-        if (!m_lost) MakeStream();
+        if (!m_output->IsLost()) MakeStream();
         m_synth = std::move(synth);
     });
     std::lock_guard lock(m_mutex);
@@ -422,7 +419,7 @@ int Mixer::Play(int pathId, const std::shared_ptr<SoundData>& sound, std::uint32
         voice.plays = forever ? 0 : repeats + 1;  // repeats < 0xFFFFFFFF here
         // Without a device the voice is a record, started where it would be once one opens.
         if (sound->Seconds() <= 0.0) return 0;
-        if (!m_lost && !StartSource(voice, path->second, startSeconds)) return 0;
+        if (!m_output->IsLost() && !StartSource(voice, path->second, startSeconds)) return 0;
     }
     const int id = m_nextId++;
     m_voices.emplace(id, std::move(voice));
@@ -574,16 +571,16 @@ double Mixer::VoicePosition(int voiceId) {
 void Mixer::Run() {
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
-        if (!m_lost && m_device->IsLost()) LoseDevice();
-        if (m_lost) {
+        if (!m_output->IsLost() && m_output->DeviceSaysLost()) LoseDevice();
+        if (m_output->IsLost()) {
             // Nothing is rendered for a device that is gone; the voices run on by the clock.
             const auto now = Clock::now();
             EndVoicesDueWhileLost(now);
-            if (now >= m_nextReopen) {
+            if (m_output->ReopenDue(now)) {
                 TryReopen(lock);
-                m_nextReopen = Clock::now() + kReopenPeriod;
+                m_output->ScheduleReopen();
             }
-            if (m_lost) {
+            if (m_output->IsLost()) {
                 m_wake.wait_for(lock, kLostPeriod, [this] { return m_quit; });
                 continue;
             }
@@ -596,11 +593,7 @@ void Mixer::Run() {
 
 void Mixer::LoseDevice() {
     // The device stopped every source: they go, and the voices stay as records.
-    m_lost = true;
-    m_lostAt = Clock::now();
-    // Once, however long it stays away: the program tries it again by itself.
-    std::fprintf(stderr, "%s: the sound output is gone; the sound goes on when it is back.\n",
-                 program_invocation_short_name);
+    m_output->MarkLost();
     for (auto& [id, voice] : m_voices) {
         if (voice.source == 0) continue;
         alSourceStop(voice.source);
@@ -609,7 +602,7 @@ void Mixer::LoseDevice() {
         voice.queuedLeft = 0;
     }
     DropStream();
-    m_nextReopen = Clock::now() + kReopenPeriod;
+    m_output->ScheduleReopen();
 }
 
 void Mixer::EndVoicesDueWhileLost(Clock::time_point now) {
@@ -625,33 +618,27 @@ void Mixer::EndVoicesDueWhileLost(Clock::time_point now) {
 }
 
 void Mixer::TryReopen(std::unique_lock<std::mutex>& lock) {
-    // Opening may take a while (a sound server's handshake): callers are not kept waiting.
-    // A thread takes its name from the thread that starts it: the threads the library starts
-    // while it opens the device are not named as the mixer.
-    lock.unlock();
-    pthread_setname_np(pthread_self(), m_openerName.c_str());
-    auto fresh = Device::Reopen(*m_device, m_sampleRate);
-    pthread_setname_np(pthread_self(), kThreadName);
-    lock.lock();
+    auto fresh = m_output->OpenAgain(lock);
     if (!fresh || m_quit) return;
-    std::unique_ptr<Device> lostDevice;
-    {
-        // No sound's buffers are deleted while the device changes under them; from here on,
-        // the names of the lost device's buffers mean nothing.
-        const auto held = SoundData::LockDevice();
-        if (!fresh->MakeCurrent()) return;
-        lostDevice = std::exchange(m_device, std::move(fresh));
-        SoundData::NewDevice(held);
-    }
-    m_lost = false;
-    std::fprintf(stderr, "%s: the sound output is back.\n", program_invocation_short_name);
+    std::unique_ptr<Device> lostDevice = m_output->SwitchTo(std::move(fresh));
+    if (!lostDevice) return;
     ApplyListener();
     const auto now = Clock::now();
     if (m_synth) {
         MakeStream();
         // The synthesizer rendered nothing meanwhile: the music goes on where it would be by now.
-        m_synth->CatchUp(m_lostAt, now);
+        m_synth->CatchUp(m_output->LostAt(), now);
     }
+    RestartVoices(now);
+    auto streamPath = m_paths.find(m_streamPath);
+    if (m_streamSource != 0 && streamPath != m_paths.end()) ApplySource(m_streamSource, streamPath->second);
+    // The lost device closes, and its buffers with it, without keeping callers waiting.
+    lock.unlock();
+    lostDevice.reset();
+    lock.lock();
+}
+
+void Mixer::RestartVoices(Clock::time_point now) {
     for (auto voice = m_voices.begin(); voice != m_voices.end();) {
         auto next = std::next(voice);
         Voice& v = voice->second;
@@ -663,12 +650,6 @@ void Mixer::TryReopen(std::unique_lock<std::mutex>& lock) {
         }
         voice = next;
     }
-    auto streamPath = m_paths.find(m_streamPath);
-    if (m_streamSource != 0 && streamPath != m_paths.end()) ApplySource(m_streamSource, streamPath->second);
-    // The lost device closes, and its buffers with it, without keeping callers waiting.
-    lock.unlock();
-    lostDevice.reset();
-    lock.lock();
 }
 
 void Mixer::Tick() {
@@ -701,7 +682,7 @@ void Mixer::Tick() {
             // A device that goes away stops every source, after it has marked itself lost:
             // such a voice has not ended, and is kept for the device's return.
             if (state == AL_STOPPED && v.queuedLeft == 0) {
-                if (m_device->IsLost()) return;
+                if (m_output->DeviceSaysLost()) return;
                 FinishVoice(voice);
             }
         } else if (v.midiPlayer != 0 && !m_synth->IsPlaying(v.midiPlayer)) {
@@ -729,7 +710,7 @@ void Mixer::RefillStream(std::unique_lock<std::mutex>& lock) {
     if (!music || m_streamFree.empty()) return;
     std::vector<ALuint> toFill;
     toFill.swap(m_streamFree);
-    const int rate = m_sampleRate;
+    const int rate = m_output->SampleRate();
     std::vector<std::vector<float>> rendered(toFill.size(), std::vector<float>(kStreamFrames));
     // Rendering takes the synthesizer's own lock only: callers are not kept waiting.
     const std::uint64_t generation = m_streamGeneration;

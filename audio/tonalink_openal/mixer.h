@@ -14,9 +14,9 @@
 // unchanged, come out on the side of the listener where they are seen.
 
 #include "audio/tonalink/com_types.h"
+#include "audio/tonalink_openal/device_watch.h"
 #include "audio/tonalink_openal/sound_data.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -25,13 +25,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
 namespace tonalink_openal {
 
-class Device;
 class MidiSynth;
 
 class Mixer {
@@ -130,7 +128,8 @@ private:
         Clock::time_point started;
     };
 
-    Mixer() = default;
+    explicit Mixer(std::unique_ptr<DeviceWatch> output);
+    void StartThread();
     void Run();
     void Tick();
     void RefillStream(std::unique_lock<std::mutex>& lock);
@@ -147,6 +146,8 @@ private:
     void LoseDevice();
     void EndVoicesDueWhileLost(Clock::time_point now);
     void TryReopen(std::unique_lock<std::mutex>& lock);
+    // Starts again every voice of a sound that would still be playing, where it would be by now.
+    void RestartVoices(Clock::time_point now);
     void SilenceMusic();
     [[nodiscard]] float PathGain(const Path& path) const;
 
@@ -161,8 +162,7 @@ private:
         return found == entries.end() ? fallback : static_cast<Value>(std::invoke(read, found->second));
     }
 
-    std::unique_ptr<Device> m_device;  // changed by the mixer thread only, under m_mutex
-    int m_sampleRate = 44100;           // the first device's, which every later one keeps
+    std::unique_ptr<DeviceWatch> m_output;  // never null
     std::unique_ptr<MidiSynth> m_synth;  // set once, under m_mutex, then never changed
     std::once_flag m_synthOnce;
     std::unique_ptr<MidiSynth> m_startedSynth;  // without its soundfont yet; EnsureSynth takes it
@@ -176,7 +176,6 @@ private:
     std::condition_variable m_wake;
     bool m_quit = false;
     std::thread m_thread;
-    std::string m_openerName;  // of the thread that opened the first device
 
     std::map<int, Performance> m_performances;
     std::map<int, Path> m_paths;
@@ -184,9 +183,6 @@ private:
     tonalink::DS3DLISTENER m_listener;
     std::vector<std::function<void()>> m_deferred;
     int m_nextId = 1;
-    bool m_lost = false;  // the device is gone: no source exists, the voices are records
-    Clock::time_point m_nextReopen;
-    Clock::time_point m_lostAt;  // when the output went away: the music stands since then
 
     // The synthesizer's stream: one mono source that follows the path of its latest voice.
     ALuint m_streamSource = 0;
