@@ -8,31 +8,29 @@
 // thread tries once a second, and once one opens it makes the buffers again from the decoded
 // sounds, sets the listener and starts every voice that would still be playing, where it would
 // be by now. Meanwhile every call goes on as before: the voices are kept as records.
+// DeviceWatch holds the device through its loss and return, SynthStream the synthesizer and
+// its stream; the voices and the thread's work for them are in mixer_voices.cpp.
 //
 // Coordinates come in the music engine's left-handed frame (x right, y up, z forward) and
 // are mirrored in z for OpenAL's right-handed one, so that the scene's own coordinates, passed
 // unchanged, come out on the side of the listener where they are seen.
 
 #include "audio/tonalink/com_types.h"
+#include "audio/tonalink_openal/device_watch.h"
 #include "audio/tonalink_openal/sound_data.h"
+#include "audio/tonalink_openal/synth_stream.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
 namespace tonalink_openal {
-
-class Device;
-class MidiSynth;
 
 class Mixer {
 public:
@@ -130,10 +128,10 @@ private:
         Clock::time_point started;
     };
 
-    Mixer() = default;
+    explicit Mixer(std::unique_ptr<DeviceWatch> output);
+    void StartThread();
     void Run();
     void Tick();
-    void RefillStream(std::unique_lock<std::mutex>& lock);
     void ApplyPath(int pathId);
     void ApplySource(ALuint source, const Path& path);
     void ApplyListener();
@@ -142,33 +140,29 @@ private:
     [[nodiscard]] bool StartSource(Voice& voice, const Path& path, double seconds);
     // Where a voice of a sound is by its clock, in seconds from its first play's start.
     [[nodiscard]] static double ElapsedSeconds(const Voice& voice, Clock::time_point now);
-    void MakeStream();
-    void DropStream();
     void LoseDevice();
     void EndVoicesDueWhileLost(Clock::time_point now);
     void TryReopen(std::unique_lock<std::mutex>& lock);
+    // Starts again every voice of a sound that would still be playing, where it would be by now.
+    void RestartVoices(Clock::time_point now);
+    [[nodiscard]] bool MusicPlaying() const;
     void SilenceMusic();
     [[nodiscard]] float PathGain(const Path& path) const;
 
-    void StartSynth();
-    void WaitForInstruments();
-
-    std::unique_ptr<Device> m_device;  // changed by the mixer thread only, under m_mutex
-    int m_sampleRate = 44100;           // the first device's, which every later one keeps
-    std::unique_ptr<MidiSynth> m_synth;  // set once, under m_mutex, then never changed
-    std::once_flag m_synthOnce;
-    std::unique_ptr<MidiSynth> m_startedSynth;  // without its soundfont yet; EnsureSynth takes it
-    std::once_flag m_startOnce;
-    std::mutex m_preparingLock;
-    std::shared_future<void> m_preparing;
-    std::vector<ProgramUse> m_preparedPrograms;  // asked for already, by channel
-    bool m_synthRequested = false;
+    // What read takes from the entry with the id (a member, or a function of the entry), or the
+    // fallback when there is no such entry.
+    template <typename Entry, typename Value, typename Read>
+    [[nodiscard]] static Value ValueOr(const std::map<int, Entry>& entries, int id, Value fallback, Read read) {
+        auto found = entries.find(id);
+        return found == entries.end() ? fallback : static_cast<Value>(std::invoke(read, found->second));
+    }
 
     std::mutex m_mutex;
+    std::unique_ptr<DeviceWatch> m_output;  // never null
+    SynthStream m_stream;
     std::condition_variable m_wake;
     bool m_quit = false;
     std::thread m_thread;
-    std::string m_openerName;  // of the thread that opened the first device
 
     std::map<int, Performance> m_performances;
     std::map<int, Path> m_paths;
@@ -176,16 +170,6 @@ private:
     tonalink::DS3DLISTENER m_listener;
     std::vector<std::function<void()>> m_deferred;
     int m_nextId = 1;
-    bool m_lost = false;  // the device is gone: no source exists, the voices are records
-    Clock::time_point m_nextReopen;
-    Clock::time_point m_lostAt;  // when the output went away: the music stands since then
-
-    // The synthesizer's stream: one mono source that follows the path of its latest voice.
-    ALuint m_streamSource = 0;
-    std::vector<ALuint> m_streamFree;
-    std::vector<ALuint> m_streamBuffers;  // all of them, free or queued
-    int m_streamPath = 0;
-    std::uint64_t m_streamGeneration = 0;  // counts the stops that silenced the stream
 };
 
 }  // namespace tonalink_openal

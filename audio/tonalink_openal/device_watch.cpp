@@ -1,0 +1,73 @@
+#include "audio/tonalink_openal/device_watch.h"
+
+#include "audio/tonalink_openal/sound_data.h"
+
+#include <pthread.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+namespace tonalink_openal {
+namespace {
+
+constexpr auto kReopenPeriod = std::chrono::seconds(1);
+
+}  // namespace
+
+std::unique_ptr<DeviceWatch> DeviceWatch::Open() {
+    auto device = Device::OpenDefault();
+    if (!device) return nullptr;
+    return std::unique_ptr<DeviceWatch>(new DeviceWatch(std::move(device)));
+}
+
+DeviceWatch::DeviceWatch(std::unique_ptr<Device> device) : m_device(std::move(device)) {
+    m_sampleRate = m_device->SampleRate();
+    // The name of the thread that opened the first device, for the library's threads that the
+    // mixer thread starts when it opens one again.
+    char opener[16] = "";
+    pthread_getname_np(pthread_self(), opener, sizeof opener);
+    m_openerName = opener;
+}
+
+void DeviceWatch::MarkLost() {
+    m_lost = true;
+    m_lostAt = Clock::now();
+    // Once, however long it stays away: the program tries it again by itself.
+    std::fprintf(stderr, "%s: the sound output is gone; the sound goes on when it is back.\n",
+                 program_invocation_short_name);
+}
+
+void DeviceWatch::ScheduleReopen() {
+    m_nextReopen = Clock::now() + kReopenPeriod;
+}
+
+std::unique_ptr<Device> DeviceWatch::OpenAgain(std::unique_lock<std::mutex>& lock) const {
+    // A thread takes its name from the thread that starts it: the threads the library starts
+    // while it opens the device are not named as the mixer.
+    char own[16] = "";
+    pthread_getname_np(pthread_self(), own, sizeof own);
+    lock.unlock();
+    pthread_setname_np(pthread_self(), m_openerName.c_str());
+    auto fresh = Device::Reopen(*m_device, m_sampleRate);
+    pthread_setname_np(pthread_self(), own);
+    lock.lock();
+    return fresh;
+}
+
+std::unique_ptr<Device> DeviceWatch::SwitchTo(std::unique_ptr<Device> fresh) {
+    std::unique_ptr<Device> lostDevice;
+    {
+        // No sound's buffers are deleted while the device changes under them; from here on,
+        // the names of the lost device's buffers mean nothing.
+        const auto held = SoundData::LockDevice();
+        if (!fresh->MakeCurrent()) return nullptr;
+        lostDevice = std::exchange(m_device, std::move(fresh));
+        SoundData::NewDevice(held);
+    }
+    m_lost = false;
+    std::fprintf(stderr, "%s: the sound output is back.\n", program_invocation_short_name);
+    return lostDevice;
+}
+
+}  // namespace tonalink_openal

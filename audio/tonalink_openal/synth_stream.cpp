@@ -1,0 +1,179 @@
+#include "audio/tonalink_openal/synth_stream.h"
+
+#include "audio/tonalink_openal/device_watch.h"
+#include "audio/tonalink_openal/midi_synth.h"
+
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace tonalink_openal {
+namespace {
+
+// Buffers of 1024 frames (23 ms at 44.1 kHz), six queued.
+constexpr int kStreamFrames = 1024;
+constexpr int kStreamBuffers = 6;
+
+}  // namespace
+
+SynthStream::SynthStream(std::mutex& mixerLock, const DeviceWatch& output)
+    : m_mixerLock(mixerLock), m_output(output) {}
+
+SynthStream::~SynthStream() = default;
+
+void SynthStream::Start() {
+    // The first synthesizer of the process fills FluidSynth's dither tables from the C
+    // library's rand() (some 96,000 draws), the generator the scene seeds for the gulls'
+    // placement. Started on the caller's thread, during the sounds' loading, it has drawn them
+    // before the soundscape's start-up returns; only the soundfont loads in the background.
+    std::call_once(m_startOnce, [this] { m_started = MidiSynth::Create(m_output.SampleRate()); });
+}
+
+bool SynthStream::Ensure() {
+    std::call_once(m_synthOnce, [this] {
+        Start();
+        std::unique_ptr<MidiSynth> synth = std::move(m_started);
+        // Without a soundfont only the music is silent: the user learns why, once.
+        const std::string problem = synth ? synth->LoadSoundfont(FindSoundfont())
+                                          : std::string("the music is silent: the FluidSynth synthesizer did not start");
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
+            return;
+        }
+        std::lock_guard lock(m_mixerLock);
+        // Without a device the stream is made when one opens again.
+        if (!m_output.IsLost()) Make();
+        m_synth = std::move(synth);
+    });
+    std::lock_guard lock(m_mixerLock);
+    return m_synth != nullptr;
+}
+
+void SynthStream::PrepareInstrumentsInBackground(const SoundData& midi) {
+    Start();
+    std::lock_guard lock(m_preparingLock);
+    // Only instruments not loaded yet: loading holds the synthesizer, which music may be using.
+    std::vector<ProgramUse> programs;
+    for (const ProgramUse& use : midi.MidiSummary().programs) {
+        const bool loaded = std::any_of(m_preparedPrograms.begin(), m_preparedPrograms.end(), [&](const ProgramUse& p) {
+            return p.channel == use.channel && p.program == use.program && p.bank == use.bank;
+        });
+        if (!loaded) programs.push_back(use);
+    }
+    if (programs.empty() && m_requested) return;
+    m_requested = true;
+    m_preparedPrograms.insert(m_preparedPrograms.end(), programs.begin(), programs.end());
+    std::shared_future<void> earlier = m_preparing;
+    m_preparing = std::async(std::launch::async, [this, earlier, programs = std::move(programs)] {
+                      if (earlier.valid()) earlier.wait();
+                      if (Ensure()) m_synth->PrepareInstruments(programs);
+                  }).share();
+}
+
+void SynthStream::WaitForInstruments() {
+    std::shared_future<void> preparing;
+    {
+        std::lock_guard lock(m_preparingLock);
+        preparing = m_preparing;
+    }
+    if (preparing.valid()) preparing.wait();
+}
+
+void SynthStream::SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    WaitForInstruments();
+    if (!Ensure()) return;
+    m_synth->SendShortMessage(status, data1, data2);
+}
+
+void SynthStream::ForgetPath(int path) {
+    if (m_path == path) m_path = 0;
+}
+
+void SynthStream::Make() {
+    alGenSources(1, &m_source);
+    m_buffers.resize(kStreamBuffers);
+    alGenBuffers(kStreamBuffers, m_buffers.data());
+    m_free = m_buffers;
+}
+
+void SynthStream::Drop() {
+    if (m_source != 0) {
+        alSourceStop(m_source);
+        alSourcei(m_source, AL_BUFFER, 0);
+        alDeleteSources(1, &m_source);
+        m_source = 0;
+    }
+    if (!m_buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(m_buffers.size()), m_buffers.data());
+    m_buffers.clear();
+    m_free.clear();
+}
+
+void SynthStream::Resume(std::chrono::steady_clock::time_point lostAt, std::chrono::steady_clock::time_point now) {
+    if (!m_synth) return;
+    Make();
+    // The synthesizer rendered nothing meanwhile: the music goes on where it would be by now.
+    m_synth->CatchUp(lostAt, now);
+}
+
+void SynthStream::Silence(bool musicLeft) {
+    m_synth->SilenceAll();
+    ++m_generation;
+    if (musicLeft || m_source == 0) return;
+    // What the stream still holds was rendered before the stop: drop it, so that the music
+    // ends now rather than some 100 ms later.
+    alSourceStop(m_source);
+    ALint processed = 0;
+    alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0; --processed) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(m_source, 1, &buffer);
+        m_free.push_back(buffer);
+    }
+}
+
+void SynthStream::Refill(std::unique_lock<std::mutex>& lock, bool music) {
+    ALint queued = 0;
+    ALint processed = 0;
+    alGetSourcei(m_source, AL_BUFFERS_QUEUED, &queued);
+    alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0; --processed) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(m_source, 1, &buffer);
+        m_free.push_back(buffer);
+        --queued;
+    }
+    // With no music left the stream plays out what it holds (the last notes' release).
+    if (!music || m_free.empty()) return;
+    std::vector<ALuint> toFill;
+    toFill.swap(m_free);
+    const int rate = m_output.SampleRate();
+    std::vector<std::vector<float>> rendered(toFill.size(), std::vector<float>(kStreamFrames));
+    // Rendering takes the synthesizer's own lock only: callers are not kept waiting.
+    const std::uint64_t generation = m_generation;
+    lock.unlock();
+    for (auto& block : rendered) m_synth->Render(block);
+    lock.lock();
+    if (generation != m_generation) {
+        // The music was stopped meanwhile: what was rendered before the stop is not played.
+        m_free.insert(m_free.end(), toFill.begin(), toFill.end());
+        return;
+    }
+    for (std::size_t i = 0; i < toFill.size(); ++i) {
+        alBufferData(toFill[i], AL_FORMAT_MONO_FLOAT32, rendered[i].data(),
+                     static_cast<ALsizei>(rendered[i].size() * sizeof(float)), rate);
+        alSourceQueueBuffers(m_source, 1, &toFill[i]);
+    }
+    ALint state = AL_STOPPED;
+    alGetSourcei(m_source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING) alSourcePlay(m_source);
+}
+
+void SynthStream::Close() {
+    Drop();
+    m_synth.reset();
+}
+
+}  // namespace tonalink_openal
