@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -211,8 +212,11 @@ TEST(LibraryWaveReader, EveryCutOfAValidWaveIsReadInsideItsBytes) {
 class SoundfontTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::path(::testing::TempDir()) / "bad-soundfonts";
-        std::filesystem::create_directories(m_dir);
+        // A folder of this run's own: two runs at once on one machine must not remove each
+        // other's files.
+        std::string pattern = (std::filesystem::path(::testing::TempDir()) / "bad-soundfonts-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr) << pattern;
+        m_dir = pattern;
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
     tonalink_openal::SoundfontSearch Write(const std::string& name, const Bytes& bytes) {
