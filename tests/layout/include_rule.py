@@ -165,6 +165,9 @@ def check(root):
                             target = resolve(root, source, name, folders)
                             if target:
                                 reason = violation(source, target)
+                            elif library_of(name):
+                                # A library's header in quotes is found on the same paths.
+                                reason = header_violation(source, name)
                         if reason:
                             problems.append(f"{source}:{number}: {line.strip()}  ({reason})")
     return problems

@@ -60,6 +60,9 @@ class IncludeRuleTest(unittest.TestCase):
             ("audio/tonalink_openal/install.cpp", "#include <dlfcn.h>"),
             ("audio/tonalink/loader.cpp", "#include <cstdio>"),
             ("platform/shell.cpp", "#include <sys/wait.h>"),
+            ("audio/tonalink_openal/device.cpp", '#include "AL/al.h"'),
+            # A header that the build writes is none of a library's.
+            ("scene/scene.cpp", '#include "resource_ids.h"'),
         ]
         for source, line in allowed:
             with self.subTest(source=source, line=line):
@@ -97,6 +100,7 @@ class IncludeRuleTest(unittest.TestCase):
             ("scene/scene.cpp", "#include <glib.h>"),
             ("app/main_win.cpp", "#include <GL/glu.h>"),
             ("app/main_win.cpp", "#include <GL/glx.h>"),
+            ("render/opengl.cpp", '#include "AL/al.h"'),
             # A header of a library that no module links.
             ("platform/window.cpp", "#include <zlib.h>"),
             ("audio/tonalink_openal/device.cpp", "#include <SDL2/SDL.h>"),
