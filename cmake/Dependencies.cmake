@@ -1,11 +1,11 @@
-# Third-party libraries, gathered into one interface target that the modules link.
+# Third-party libraries. Each module links the ones it calls itself (LIBS in its palmcrest_module()
+# line); tests/layout/include_rule.py holds the same table for the headers each module may include.
 find_package(PkgConfig REQUIRED)
 find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX)
 find_package(X11 REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(Fontconfig REQUIRED)
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS gl core base)
-include(${wxWidgets_USE_FILE})
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
@@ -13,9 +13,13 @@ pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 find_package(Threads REQUIRED)
 
-add_library(palmcrest_deps INTERFACE)
-target_link_libraries(palmcrest_deps INTERFACE
-  ${wxWidgets_LIBRARIES} PkgConfig::GTK3
-  OpenGL::GL OpenGL::GLU OpenGL::GLX X11::X11 X11::Xrandr
-  Freetype::Freetype Fontconfig::Fontconfig
-  PkgConfig::OPENAL PkgConfig::PULSE PkgConfig::SNDFILE PkgConfig::FLUIDSYNTH Threads::Threads)
+# The toolkit as a target (its use file would hand its flags to every target of the tree).
+add_library(palmcrest_wx INTERFACE)
+target_include_directories(palmcrest_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(palmcrest_wx INTERFACE ${wxWidgets_DEFINITIONS}
+  $<$<CONFIG:Debug>:${wxWidgets_DEFINITIONS_DEBUG}>)
+target_compile_options(palmcrest_wx INTERFACE $<$<COMPILE_LANGUAGE:CXX>:${wxWidgets_CXX_FLAGS}>)
+if(wxWidgets_LIBRARY_DIRS)
+  target_link_directories(palmcrest_wx INTERFACE ${wxWidgets_LIBRARY_DIRS})
+endif()
+target_link_libraries(palmcrest_wx INTERFACE ${wxWidgets_LIBRARIES})

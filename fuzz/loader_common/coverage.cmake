@@ -3,5 +3,4 @@
 foreach(module tonalink tonalink_openal)
   target_compile_options(${module} PRIVATE -fsanitize=fuzzer-no-link)
 endforeach()
-set(PALMCREST_LOADER_FUZZ_SOURCES ${CMAKE_CURRENT_LIST_DIR}/loader_harness.cpp
-  ${PROJECT_SOURCE_DIR}/platform/resources.cpp)
+set(PALMCREST_LOADER_FUZZ_SOURCES ${CMAKE_CURRENT_LIST_DIR}/loader_harness.cpp)

@@ -7,10 +7,15 @@ then scene/, and app/ (the program) on top. A file includes its own layer and th
   - render/ includes nothing of scene/, audio/ or app/; audio/ includes nothing of scene/;
   - nothing under render/, scene/, audio/ or platform/ includes app/;
   - audio/tonalink/ includes nothing of its backends (audio/tonalink_*/);
-  - only platform/ includes a header of the toolkit or of X11.
+  - a module includes the headers of the third-party libraries it links and of no other
+    (MODULE_LIBRARIES; the module's palmcrest_module() line names the same libraries): only
+    platform/ includes the toolkit's, GTK's, X11's, FreeType's and fontconfig's headers, only
+    the OpenAL backend those of OpenAL, libsndfile, FluidSynth and libpulse; any other header
+    in angle brackets is one of the C++ or C library or of POSIX.
 Tests, tools, benchmarks and fuzzers are not layers and are not read.
 
-Usage: include_rule.py [ROOT]   (prints every offending line; exit status 1 if there is one)
+Usage: include_rule.py [ROOT]   (prints every offending line, and every module whose build links
+other libraries than the table says; exit status 1 if there is one)
 """
 
 import os
@@ -20,11 +25,87 @@ import sys
 LAYERS = ("platform", "render", "audio", "scene", "app")
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".h", ".hpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
-SYSTEM_LAYER_HEADERS = ("wx/", "X11/", "gtk/", "gdk/", "glib", "GL/glx")
+
+# The third-party libraries by the headers they install: a name ending in "/" is a folder of
+# them, one ending in ".h" a header, any other the start of header names ("glib" for glib.h,
+# glib-unix.h, glib-object.h).
+LIBRARY_HEADERS = {
+    "wxWidgets": ("wx/",),
+    "GTK": ("gtk/", "gdk/", "gdk-pixbuf/", "glib", "gio/", "gobject/", "cairo", "pango/"),
+    "X11": ("X11/",),
+    "OpenGL": ("GL/gl.h", "GL/glext.h"),
+    "GLU": ("GL/glu.h",),
+    "GLX": ("GL/glx.h", "GL/glxext.h"),
+    "FreeType": ("ft2build.h", "freetype/"),
+    "fontconfig": ("fontconfig/",),
+    "OpenAL": ("AL/",),
+    "libsndfile": ("sndfile.h", "sndfile.hh"),
+    "FluidSynth": ("fluidsynth.h", "fluidsynth/"),
+    "libpulse": ("pulse/",),
+}
+
+# The libraries each module links, by the CMake targets of its palmcrest_module() line.
+MODULE_LIBRARIES = {
+    "platform": {"wxWidgets": "palmcrest_wx", "GTK": "PkgConfig::GTK3", "X11": "X11::X11 X11::Xrandr",
+                 "OpenGL": "OpenGL::GL", "GLU": "OpenGL::GLU", "GLX": "OpenGL::GLX",
+                 "FreeType": "Freetype::Freetype", "fontconfig": "Fontconfig::Fontconfig"},
+    "render": {"OpenGL": "OpenGL::GL", "GLU": "OpenGL::GLU"},
+    "audio": {},
+    "audio/tonalink": {},
+    "audio/tonalink_openal": {"OpenAL": "PkgConfig::OPENAL", "libsndfile": "PkgConfig::SNDFILE",
+                              "FluidSynth": "PkgConfig::FLUIDSYNTH", "libpulse": "PkgConfig::PULSE"},
+    "scene": {"OpenGL": "OpenGL::GL", "GLU": "OpenGL::GLU"},
+    "app": {"OpenGL": "OpenGL::GL"},
+}
+# Libraries linked for what they do, with no header of their own to include.
+HEADERLESS_TARGETS = ("Threads::Threads",)
+
+# The C and POSIX headers (the C++ library's have no suffix).
+SYSTEM_HEADERS = frozenset("""
+    assert.h complex.h ctype.h errno.h fenv.h float.h inttypes.h limits.h locale.h math.h
+    setjmp.h signal.h stdarg.h stdatomic.h stdbool.h stddef.h stdint.h stdio.h stdlib.h
+    string.h time.h uchar.h wchar.h wctype.h
+    aio.h arpa/inet.h dirent.h dlfcn.h endian.h fcntl.h fnmatch.h ftw.h glob.h grp.h iconv.h
+    langinfo.h libgen.h malloc.h net/if.h netdb.h netinet/in.h netinet/tcp.h poll.h pthread.h
+    pwd.h regex.h sched.h semaphore.h spawn.h strings.h syslog.h termios.h unistd.h utime.h
+    wordexp.h""".split())
+SYSTEM_FOLDERS = ("sys/", "linux/")
 
 
 def top(path):
     return path.split("/", 1)[0]
+
+
+def module(path):
+    """The module (a key of MODULE_LIBRARIES) that the file `path` belongs to."""
+    parts = path.split("/")
+    if parts[0] == "audio" and len(parts) > 2 and "/".join(parts[:2]) in MODULE_LIBRARIES:
+        return "/".join(parts[:2])
+    return parts[0]
+
+
+def library_of(name):
+    """The third-party library that installs the header `name`, or None."""
+    for library, patterns in LIBRARY_HEADERS.items():
+        for pattern in patterns:
+            if name == pattern if pattern.endswith(".h") else name.startswith(pattern):
+                return library
+    return None
+
+
+def header_violation(source, name):
+    """Why the file `source` may not include <name>, or None."""
+    here = module(source)
+    library = library_of(name)
+    if library is None:
+        if "." not in name and "/" not in name:
+            return None  # the C++ library
+        if name in SYSTEM_HEADERS or name.startswith(SYSTEM_FOLDERS):
+            return None
+        return f"{here}/ links no library that installs <{name}>"
+    if library not in MODULE_LIBRARIES.get(here, {}):
+        return f"{here}/ does not link {library}"
+    return None
 
 
 def is_backend_of_tonalink(path):
@@ -79,20 +160,57 @@ def check(root):
                         bracket, name = match.groups()
                         reason = None
                         if bracket == "<":
-                            if layer != "platform" and name.startswith(SYSTEM_LAYER_HEADERS):
-                                reason = "only platform/ includes the toolkit's or X11's headers"
+                            reason = header_violation(source, name)
                         else:
                             target = resolve(root, source, name, folders)
                             if target:
                                 reason = violation(source, target)
+                            elif library_of(name):
+                                # A library's header in quotes is found on the same paths.
+                                reason = header_violation(source, name)
                         if reason:
                             problems.append(f"{source}:{number}: {line.strip()}  ({reason})")
     return problems
 
 
+MODULE_CALL = re.compile(r"palmcrest_module\(([^)]*)\)")
+
+
+def linked_targets(root, key):
+    """The targets the LIBS of the module `key`'s palmcrest_module() line names, or None."""
+    try:
+        with open(os.path.join(root, key, "CMakeLists.txt"), encoding="utf-8") as text:
+            call = MODULE_CALL.search(re.sub(r"#.*", "", text.read()))
+    except FileNotFoundError:
+        return None
+    if not call:
+        return None
+    targets, listing = set(), False
+    for word in call.group(1).split()[1:]:
+        if word in ("USES", "LIBS"):
+            listing = word == "LIBS"
+        elif listing and word not in HEADERLESS_TARGETS:
+            targets.add(word)
+    return targets
+
+
+def check_links(root):
+    """Each module whose palmcrest_module() line links other libraries than MODULE_LIBRARIES says."""
+    problems = []
+    for key, libraries in sorted(MODULE_LIBRARIES.items()):
+        targets = linked_targets(root, key)
+        if targets is None:
+            continue
+        expected = {target for entry in libraries.values() for target in entry.split()}
+        if targets != expected:
+            problems.append(f"{key}/CMakeLists.txt: LIBS {' '.join(sorted(targets)) or '(none)'}, "
+                            f"but the headers it may include are those of {' '.join(sorted(expected)) or '(none)'}")
+    return problems
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
-    problems = check(os.path.abspath(root))
+    problems = check(os.path.abspath(root)) + check_links(os.path.abspath(root))
     for problem in problems:
         print(problem)
     return 1 if problems else 0

@@ -44,6 +44,25 @@ class IncludeRuleTest(unittest.TestCase):
             ("platform/window.cpp", "#include <wx/frame.h>"),
             ("render/opengl.cpp", "#include <GL/gl.h>"),
             ("scene/scene.cpp", '#include "scene.h"'),
+            # Each library's headers in the module that links it, and the system's anywhere.
+            ("platform/glyphs.cpp", "#include <ft2build.h>"),
+            ("platform/glyphs.cpp", "#include <fontconfig/fontconfig.h>"),
+            ("platform/input.cpp", "#include <gdk/gdkx.h>"),
+            ("platform/application.cpp", "#include <glib-unix.h>"),
+            ("platform/display_mode.cpp", "#include <X11/extensions/Xrandr.h>"),
+            ("platform/gl_binding.cpp", "#include <GL/glx.h>"),
+            ("scene/camera.cpp", "#include <GL/glu.h>"),
+            ("app/main_win.cpp", "#include <GL/gl.h>"),
+            ("audio/tonalink_openal/device.cpp", "#include <AL/alext.h>"),
+            ("audio/tonalink_openal/wave_decoder.cpp", "#include <sndfile.h>"),
+            ("audio/tonalink_openal/midi_synth.cpp", "#include <fluidsynth.h>"),
+            ("audio/tonalink_openal/server_stream.cpp", "#include <pulse/pulseaudio.h>"),
+            ("audio/tonalink_openal/install.cpp", "#include <dlfcn.h>"),
+            ("audio/tonalink/loader.cpp", "#include <cstdio>"),
+            ("platform/shell.cpp", "#include <sys/wait.h>"),
+            ("audio/tonalink_openal/device.cpp", '#include "AL/al.h"'),
+            # A header that the build writes is none of a library's.
+            ("scene/scene.cpp", '#include "resource_ids.h"'),
         ]
         for source, line in allowed:
             with self.subTest(source=source, line=line):
@@ -65,12 +84,51 @@ class IncludeRuleTest(unittest.TestCase):
             ("platform/input.h", '#include "app/main_win.h"'),
             ("scene/scene.cpp", "#include <wx/frame.h>"),
             ("render/opengl.cpp", "#include <X11/Xlib.h>"),
+            # A library's headers outside the modules that link it.
+            ("render/opengl.cpp", "#include <AL/al.h>"),
+            ("scene/scene.cpp", "#include <AL/alc.h>"),
+            ("audio/soundscape.cpp", "#include <AL/al.h>"),
+            ("audio/tonalink/loader.cpp", "#include <sndfile.h>"),
+            ("audio/tonalink/loader.cpp", "#include <fluidsynth.h>"),
+            ("audio/tonalink_fake/fake_platform.cpp", "#include <AL/al.h>"),
+            ("platform/window.cpp", "#include <pulse/pulseaudio.h>"),
+            ("audio/tonalink_openal/device.cpp", "#include <wx/log.h>"),
+            ("audio/tonalink_openal/device.cpp", "#include <GL/gl.h>"),
+            ("render/opengl.cpp", "#include <gtk/gtk.h>"),
+            ("render/opengl.cpp", "#include <ft2build.h>"),
+            ("scene/scene.cpp", "#include <fontconfig/fontconfig.h>"),
+            ("scene/scene.cpp", "#include <glib.h>"),
+            ("app/main_win.cpp", "#include <GL/glu.h>"),
+            ("app/main_win.cpp", "#include <GL/glx.h>"),
+            ("render/opengl.cpp", '#include "AL/al.h"'),
+            # A header of a library that no module links.
+            ("platform/window.cpp", "#include <zlib.h>"),
+            ("audio/tonalink_openal/device.cpp", "#include <SDL2/SDL.h>"),
         ]
         for source, line in refused:
             with self.subTest(source=source, line=line):
                 problems = self.check_tree(source, ["// one", line])
                 self.assertEqual(len(problems), 1, problems)
                 self.assertTrue(problems[0].startswith(f"{source}:2: {line.strip()}"), problems[0])
+
+    def test_each_module_links_the_libraries_whose_headers_it_may_include(self):
+        self.assertEqual(include_rule.check_links(os.path.abspath(SOURCE_DIR)), [])
+        with tempfile.TemporaryDirectory() as root:
+            module_lines = {
+                "platform": "palmcrest_module(pc_platform LIBS palmcrest_wx PkgConfig::GTK3 X11::X11\n"
+                            "  X11::Xrandr OpenGL::GL OpenGL::GLU OpenGL::GLX Freetype::Freetype\n"
+                            "  Fontconfig::Fontconfig Threads::Threads)  # a comment (LIBS)",
+                "render": "palmcrest_module(pc_render USES pc_platform LIBS OpenGL::GL)",
+                "audio": "palmcrest_module(pc_audio USES tonalink pc_platform LIBS PkgConfig::OPENAL)",
+                "scene": "palmcrest_module(pc_scene USES pc_render pc_platform LIBS OpenGL::GL OpenGL::GLU)",
+            }
+            for folder, line in module_lines.items():
+                os.makedirs(os.path.join(root, folder))
+                with open(os.path.join(root, folder, "CMakeLists.txt"), "w") as file:
+                    file.write(line + "\n")
+            problems = include_rule.check_links(root)
+        self.assertEqual([problem.split(":")[0] for problem in problems],
+                         ["audio/CMakeLists.txt", "render/CMakeLists.txt"], problems)
 
     def test_tests_and_tools_are_not_read(self):
         self.assertEqual(self.check_tree("tests/lib/helper.cpp", ['#include "app/main_win.h"']), [])
