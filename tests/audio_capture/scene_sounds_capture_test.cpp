@@ -23,7 +23,8 @@
 #include "scene/scene.h"
 #include "tests/audio_openal/soundscape_session.h"
 #include "tests/audio_openal/wave_capture.h"
-#include "tests/scene_core/glx_test_window.h"
+#include "tests/support/glx_test_window.h"
+#include "tests/support/gull_checks.h"
 #include "tests/scene_core/scripted_input.h"
 
 // ---- the C library's generator, watched ---------------------------------------------------
@@ -221,18 +222,7 @@ TEST_F(SceneSounds, TheGullsPlacementFollowsItsSeedWithTheAudioRunning)
     std::printf("draws before the seeding: %d on the main thread, %d from other threads\n", startUpDraws, foreignDraws);
     ASSERT_GT(startUpDraws + foreignDraws, 0) << "the synthesizer had started before: this test shows nothing";
     // Without the audio, the placement is the seed's first draws, four to a gull.
-    std::srand(seed);
-    for (int i = 0; i < 10; ++i) {
-        const int r1 = std::rand();
-        const int r2 = std::rand();
-        const int r3 = std::rand();
-        const int angle = std::rand();
-        const CSeagull& gull = m_scene->m_seagulls[i];
-        EXPECT_EQ(gull.m_position.x, static_cast<float>(r3 % 250 - 125)) << "gull " << i;
-        EXPECT_EQ(gull.m_position.y, static_cast<float>(r2 % 50 + 70)) << "gull " << i;
-        EXPECT_EQ(gull.m_position.z, static_cast<float>(r1 % 250 - 125)) << "gull " << i;
-        EXPECT_EQ(gull.m_flightAngle, static_cast<float>(angle % 360)) << "gull " << i;
-    }
+    ExpectGullsPlacedFromSeed(*m_scene, seed);
     EXPECT_EQ(foreignDraws, 0) << "the audio's threads drew from the generator after its start-up";
     Finish();
 }

@@ -10,7 +10,7 @@
 #include "audio/soundscape.h"
 #include "audio/tonalink/exception.h"
 #include "audio/tonalink_fake/fake_platform.h"
-#include "glx_test_window.h"
+#include "tests/support/glx_test_window.h"
 #include "scene/scene.h"
 #include "scripted_input.h"
 

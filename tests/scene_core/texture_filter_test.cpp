@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "glx_test_window.h"
+#include "tests/support/glx_test_window.h"
 #include "render/texture_filter.h"
 #include "scene/textured_quad.h"
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "glx_test_window.h"
+#include "tests/support/glx_test_window.h"
 #include "render/view_volume.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "scene/scene.h"
-#include "tests/scene_core/glx_test_window.h"
+#include "tests/support/glx_test_window.h"
 #include "tests/scene_core/scripted_input.h"
 
 namespace {
