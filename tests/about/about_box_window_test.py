@@ -25,7 +25,7 @@ import time
 
 from PIL import Image
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from xdisplay import start_xvfb  # noqa: E402
 
 ADDRESS = "https://palmcrest.example.org/"

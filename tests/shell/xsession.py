@@ -10,7 +10,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from xdisplay import TIMEOUT_SCALE, TestFailure, XDisplay, check, wait_for  # noqa: E402,F401
 
 BIN = os.environ.get("PALMCREST_BIN", "palmcrest")

@@ -1,6 +1,10 @@
 """Shared support of the window tests: failures, waiting, and a private X display (Xvfb on a
 display number of its own, optionally with openbox as window manager), so that tests can run
-in parallel. Test scripts put this folder on sys.path and import it."""
+in parallel. Test scripts put this folder on sys.path and import it.
+
+The one Xvfb starter of the scripts: shell scripts start theirs through it too (xvfb.sh runs
+`python3 xdisplay.py SCREEN`, which leaves the server running and prints its process id and
+display name)."""
 
 import os
 import shutil
@@ -107,3 +111,18 @@ class XDisplay:
                 except subprocess.TimeoutExpired:
                     process.kill()
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def main(args):
+    """xdisplay.py [SCREEN]: starts Xvfb, prints "PID DISPLAY" once it answers, leaves it running."""
+    try:
+        server, display = start_xvfb(*args[:1])
+    except TestFailure as failure:
+        print(failure, file=sys.stderr)
+        return 1
+    print(server.pid, display, flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
