@@ -6,8 +6,10 @@ No soundfont for the music: the program starts with no box, says once on standar
 it looked, and only the music is silent."""
 
 import os
+import sys
 
-from xsession import BIN, Program, XSession, check, run, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import BIN, Program, XSession, check, run, wait_for  # noqa: E402
 
 HINT = ("Can't initialize DirectMusic objects.\n"
         "Ensure you have a sound device and a running sound server (PipeWire or PulseAudio); "

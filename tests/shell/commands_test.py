@@ -3,10 +3,13 @@
 toggle given twice, Sound and Music on and off, and the About box, during which the picture
 stands still."""
 
+import os
+import sys
 import time
 
-from held_keys_test import picture
-from xsession import Program, XSession, check, run, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from held_keys_test import picture  # noqa: E402
+from xsession import Program, XSession, check, run, wait_for  # noqa: E402
 
 
 def test():

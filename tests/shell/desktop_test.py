@@ -12,7 +12,8 @@ import sys
 import time
 import zlib
 
-from xsession import BIN, Program, XSession, capture, check, read_ppm, run, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import BIN, Program, XSession, capture, check, read_ppm, run, wait_for  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 CAPTION = os.path.basename(BIN)

@@ -6,13 +6,16 @@ Alt+Enter, a second copy's box during full screen, full screen left when another
 activated, the desktop mode restored by Esc and by the end of the session, the close box, and
 full screen on a scaled desktop."""
 
+import os
 import re
 import signal
 import subprocess
+import sys
 import time
 
-from randr import Randr
-from xsession import Program, XSession, capture, check, run, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from randr import Randr  # noqa: E402
+from xsession import Program, XSession, capture, check, run, wait_for  # noqa: E402
 
 DESKTOP = (1280, 1024)
 

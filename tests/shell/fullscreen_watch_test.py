@@ -6,10 +6,12 @@ standard error says so."""
 
 import os
 import signal
+import sys
 import time
 
-from randr import Randr
-from xsession import Program, XSession, check, run, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from randr import Randr  # noqa: E402
+from xsession import Program, XSession, check, run, wait_for  # noqa: E402
 
 DESKTOP = (1280, 1024)
 REFUSAL = os.environ.get("PALMCREST_SPAWN_REFUSAL", "")

@@ -5,10 +5,13 @@ to the menu: Esc closes the menu and not the program, and an arrow moves in the 
 turning the view afterwards."""
 
 import hashlib
+import os
 import subprocess
+import sys
 import time
 
-from xsession import Program, XSession, check, run, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import Program, XSession, check, run, wait_for  # noqa: E402
 
 
 def picture(session, window):

@@ -2,8 +2,10 @@
 """Without any font the loading text cannot be built: one box says so, and start-up goes on."""
 
 import os
+import sys
 
-from xsession import Program, XSession, check, run
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import Program, XSession, check, run  # noqa: E402
 
 
 def test():

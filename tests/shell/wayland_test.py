@@ -6,9 +6,11 @@ the second Alt+Enter gives back the window with its title bar."""
 import os
 import re
 import subprocess
+import sys
 import tempfile
 
-from xsession import Program, XSession, check, read_ppm, run, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import Program, XSession, check, read_ppm, run, wait_for  # noqa: E402
 
 OUTPUT = (1280, 1024)
 
