@@ -3,13 +3,12 @@ found, screenshots taken and menu keys typed."""
 
 import os
 import re
-import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdisplay import XDisplay  # noqa: E402
+from xdisplay import XDisplay, stop_process  # noqa: E402
 
 
 class Session(XDisplay):
@@ -54,11 +53,5 @@ class Session(XDisplay):
             time.sleep(delay)
 
     def close(self):
-        if self.program is not None and self.program.poll() is None:
-            self.program.send_signal(signal.SIGTERM)
-            try:
-                self.program.wait(5)
-            except subprocess.TimeoutExpired:
-                self.program.kill()
-                self.program.wait()
+        stop_process(self.program)
         super().close()

@@ -71,8 +71,7 @@ def no_soundfont(session):
         program.wait_frames(5)
         check(not program.windows(os.path.basename(BIN)), "Music on without a soundfont brought up a box")
         check(program.stderr().count("the music is silent") == 1, "the soundfont line came again")
-        session.key(window, "Escape")
-        check(program.wait_exit() == 0, "Esc should end the program with status 0")
+        program.escape_ends(window)
     finally:
         program.stop()
 

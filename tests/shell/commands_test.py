@@ -55,8 +55,7 @@ def test():
         check(paused <= 1, "the scene kept rendering while the About box was open (%d frames)" % paused)
         check(program.process.poll() is None, "closing the About box stopped the program")
 
-        session.key(window, "Escape")
-        check(program.wait_exit() == 0, "Esc should end the program with status 0")
+        program.escape_ends(window)
     finally:
         program.stop()
         session.close()

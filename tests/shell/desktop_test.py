@@ -282,8 +282,7 @@ def running(session):
         ghost_menus(session, program, window)
         program.wait_frames(5)
         behind_about_box(session, program, window)
-        session.key(window, "Escape")
-        check(program.wait_exit() == 0, "Esc should end the program with status 0")
+        program.escape_ends(window)
     finally:
         program.stop()
 

@@ -21,8 +21,7 @@ def test():
         window = program.main_window()
         program.wait_frames(10)
         check(program.stderr().count("wglUseFontOutlines failed!") == 1, "the failure was reported more than once")
-        session.key(window, "Escape")
-        check(program.wait_exit() == 0, "the program did not run on to a normal end")
+        program.escape_ends(window, "the program did not run on to a normal end")
     finally:
         program.stop()
         session.close()

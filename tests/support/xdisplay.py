@@ -51,6 +51,18 @@ def wait_for(predicate, timeout, what):
     raise TestFailure("timed out after %.1f s waiting for %s" % (timeout, what))
 
 
+def stop_process(process, grace=5):
+    """Asks a process to end (SIGTERM) and waits for it; kills it after grace seconds."""
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def start_xvfb(screen="1280x1024x24"):
     """Starts Xvfb on a free display; returns the server process and the display name once the
     server answers clients.
@@ -104,12 +116,7 @@ class XDisplay:
 
     def close(self):
         for process in (self.wm, self.server):
-            if process is not None and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
+            stop_process(process)
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 

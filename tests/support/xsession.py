@@ -12,7 +12,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xdisplay import TIMEOUT_SCALE, TestFailure, XDisplay, check, wait_for  # noqa: E402,F401
+from xdisplay import TIMEOUT_SCALE, TestFailure, XDisplay, check, stop_process, wait_for  # noqa: E402,F401
 
 BIN = os.environ.get("PALMCREST_BIN", "palmcrest")
 PROBE = os.environ.get("PALMCREST_FRAME_PROBE", "")
@@ -25,6 +25,19 @@ class XSession(XDisplay):
     def __init__(self, wm=False, screen="1280x1024x24"):
         super().__init__(wm=wm, screen=screen)
         self.xvfb = self.server
+        self.others = []
+
+    def other_program(self, geometry):
+        """Another program's window (xlogo) at geometry, once it shows; ended with the session."""
+        self.others.append(subprocess.Popen(["xlogo", "-geometry", geometry], env=self.env,
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        return wait_for(lambda: self.x("xdotool", "search", "--onlyvisible", "--class", "XLogo").split(), 10,
+                        "another program's window")[0]
+
+    def close(self):
+        for other in self.others:
+            other.terminate()
+        super().close()
 
     def x(self, *args, check_rc=False):
         return self.run(*args, check_rc=check_rc, timeout=30)
@@ -130,6 +143,11 @@ class Program(ProgramRun):
 
     def wait_stderr(self, text, timeout=15):
         return wait_for(lambda: text in self.stderr(), timeout, repr(text) + " on standard error")
+
+    def escape_ends(self, window, message="Esc should end the program with status 0"):
+        """Esc in the window: the program ends with status 0."""
+        self.session.key(window, "Escape")
+        check(self.wait_exit() == 0, message)
 
     def message_box(self, timeout=15):
         caption = os.path.basename(BIN)
