@@ -23,7 +23,7 @@
 #include "scene/scene.h"
 #include "tests/audio_openal/soundscape_session.h"
 #include "tests/audio_openal/wave_capture.h"
-#include "tests/support/glx_test_window.h"
+#include "tests/support/glx_window_test.h"
 #include "tests/support/gull_checks.h"
 #include "tests/scene_core/scripted_input.h"
 
@@ -147,11 +147,8 @@ double WaveCrest()
     return best;
 }
 
-class SceneSounds : public ::testing::Test {
+class SceneSounds : public GlxWindowTest {
 protected:
-    static void SetUpTestSuite() { s_window = std::make_unique<GlxTestWindow>(); }
-    static void TearDownTestSuite() { s_window.reset(); }
-
     // Starts the soundscape and the scene, then hides the listed groups, which stops their loops.
     void Start(std::initializer_list<int> hidden)
     {
@@ -184,12 +181,10 @@ protected:
         return audio_test::ReadCapture();
     }
 
-    static std::unique_ptr<GlxTestWindow> s_window;
     ScriptedInput m_input;
     std::unique_ptr<SoundscapeSession> m_session;
     std::unique_ptr<CScene> m_scene;
 };
-std::unique_ptr<GlxTestWindow> SceneSounds::s_window;
 
 // First of the tests: FluidSynth draws from the generator only as the first synthesizer of the
 // process starts.

@@ -14,7 +14,7 @@
 #include "scene/scene.h"
 #include "tests/scene_core/scripted_input.h"
 #include "tests/scene_elements/sound_world.h"
-#include "tests/support/glx_test_window.h"
+#include "tests/support/glx_window_test.h"
 #include "tests/support/gull_checks.h"
 
 namespace {
@@ -22,11 +22,8 @@ namespace {
 using scene_test::SoundWorld;
 using Calls = std::vector<std::string>;
 
-class SceneElements : public ::testing::Test {
+class SceneElements : public GlxWindowTest {
 protected:
-    static void SetUpTestSuite() { s_window = std::make_unique<GlxTestWindow>(); }
-    static void TearDownTestSuite() { s_window.reset(); }
-
     void SetUp() override
     {
         m_input = std::make_unique<ScriptedInput>();
@@ -60,12 +57,10 @@ protected:
         }
         return commands;
     }
-    static std::unique_ptr<GlxTestWindow> s_window;
     std::unique_ptr<ScriptedInput> m_input;
     std::unique_ptr<SoundWorld> m_world;
     std::unique_ptr<CScene> m_scene;
 };
-std::unique_ptr<GlxTestWindow> SceneElements::s_window;
 
 TEST_F(SceneElements, GullsArePlacedFromFourDrawsEachInOrder)
 {
