@@ -84,7 +84,11 @@ def start_xvfb(screen="1280x1024x24"):
     env = dict(os.environ, DISPLAY=display)
     answers = lambda: subprocess.run(["xdpyinfo"], env=env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL, timeout=30).returncode == 0
-    wait_for(answers, 30, "Xvfb on %s to answer" % display)
+    try:
+        wait_for(answers, 30, "Xvfb on %s to answer" % display)
+    except TestFailure:
+        stop_process(server)
+        raise
     return server, display
 
 
