@@ -39,16 +39,14 @@ if [ "${PALMCREST_SKIP_INSTALL:-0}" != 1 ]; then
   stage "Debian packages" bash tools/install-debian-packages.sh --tests
 fi
 
-xvfb_pid=""
-cleanup() { if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi; }
+# The tests' own starter, which needs nothing built (Xvfb, xdpyinfo and python3 come with the
+# packages above).
+. tests/support/xvfb.sh
+XVFB_PID=""
+cleanup() { if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi; }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
-  display=91
-  while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=":$display"
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  start_xvfb 1280x1024x24
 fi
 
 # Mesa's software rasterizer starts a thread per core in every GL process; CTest already runs a

@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/glyphs.h"
-#include "tests/glyphs/gl_test_context.h"
+#include "tests/support/glx_test_window.h"
 
 namespace {
 
@@ -31,11 +33,17 @@ void Report(const char* what, std::vector<double> samples) {
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    GlTestContext gl(800, 600);
-    if (!gl.Ok()) {
-        std::fprintf(stderr, "no X server or GLX context\n");
+    std::unique_ptr<GlxTestWindow> gl;
+    try {
+        gl = std::make_unique<GlxTestWindow>(800, 600, GlxTestWindow::Server::kPrivate);
+    } catch (const std::runtime_error& error) {
+        std::fprintf(stderr, "no X server or GLX context: %s\n", error.what());
         return 1;
     }
+    // The text is drawn straight into clip space, as the window's set-up projection would hide it.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
     std::vector<double> build, draw;
     for (int i = 0; i < rounds; ++i) {
         glDeleteLists(1000, 255);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the frame benchmark of an earlier commit beside this tree's: a worktree of that commit
-# in <folder>/src, this tree's benchmark source and test window copied over its own (so both
+# in <folder>/src, this tree's benchmark source and test support copied over its own (so both
 # builds measure and draw exactly the same way), built in <folder>/build. Prints the benchmark's
 # path.
 #
@@ -15,10 +15,12 @@ if [ ! -d "$folder/src" ]; then
 fi
 git -C "$folder/src" checkout --quiet --detach "$commit"
 cp "$here/render_frame_bench.cpp" "$folder/src/bench/render_frame/render_frame_bench.cpp"
-cp "$tree/tests/scene_core/glx_test_window.h" "$folder/src/tests/scene_core/glx_test_window.h"
+# The test support the benchmark includes is headers only: they go along as they are.
+mkdir -p "$folder/src/tests/support"
+cp "$tree"/tests/support/*.h "$folder/src/tests/support/"
 # Before the platform layer had a folder of its own, its headers lived under app/.
 if [ ! -e "$folder/src/platform/gl_binding.h" ] && [ -e "$folder/src/app/platform/gl_binding.h" ]; then
-  sed -i 's|"platform/gl_binding.h"|"app/platform/gl_binding.h"|' "$folder/src/tests/scene_core/glx_test_window.h"
+  sed -i 's|"platform/gl_binding.h"|"app/platform/gl_binding.h"|' "$folder/src/tests/support/gl_presenting.h"
 fi
 cmake -S "$folder/src" -B "$folder/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
 cmake --build "$folder/build" --target render_frame_bench >&2

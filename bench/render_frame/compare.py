@@ -15,25 +15,12 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
+from xdisplay import TestFailure, start_xvfb  # noqa: E402
 
 FIGURES = [("full_median", "full frame, median (ms)"), ("full_p99", "full frame, 99th percentile (ms)"),
            ("bare_median", "bare frame, median (ms)"), ("cpu_per_frame", "processor per full frame, all threads (ms)"),
            ("main_cpu_per_frame", "processor per full frame, main thread (ms)")]
-
-
-def start_xvfb():
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "2560x1600x24", "-nolisten", "tcp",
-                               "-noreset"], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            raise SystemExit("Xvfb did not start")
-        number += chunk
-    os.close(read)
-    return server, ":" + number.decode().strip()
 
 
 def run(binary, env, args):
@@ -61,7 +48,10 @@ def main():
     parser.add_argument("--size", help="the window's size, WIDTHxHEIGHT (800x600 unless given)")
     options = parser.parse_args()
     size = ["--size", options.size] if options.size else []
-    server, display = start_xvfb()
+    try:
+        server, display = start_xvfb("2560x1600x24")
+    except TestFailure as failure:
+        raise SystemExit(str(failure))
     try:
         if options.views:
             compare_views(options, display, size)

@@ -13,7 +13,7 @@ benchmark=$1
 size=${2:-800x600}
 frames=${3:-10}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-. "$here/../../tests/lib/xvfb.sh"
+. "$here/../../tests/support/xvfb.sh"
 XVFB_PID=""
 out=$(mktemp -d)
 trap 'if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null || true; fi; rm -rf "$out"' EXIT

@@ -19,15 +19,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <vector>
 
-#include "glx_test_window.h"
 #include "scene/scene.h"
+#include "tests/support/gl_presenting.h"
+#include "tests/support/gull_placement.h"
 
 namespace {
 
@@ -75,14 +78,11 @@ std::vector<double> Measure(int frames, Frame frame) {
 
 // The gulls as the scene places them, but from a fixed seed: the same picture in every run.
 void PlaceGullsFixed(CScene& scene) {
-    std::srand(20261221);
-    for (CSeagull& gull : scene.m_seagulls) {
-        const int r1 = std::rand();
-        const int r2 = std::rand();
-        const int r3 = std::rand();
-        gull.SetPosition(static_cast<float>(r3 % 250 - 125), static_cast<float>(r2 % 50 + 70),
-                         static_cast<float>(r1 % 250 - 125));
-        gull.SetFlightAngle(static_cast<float>(std::rand() % 360));
+    const std::vector<GullPlacement> placements =
+        GullPlacementsFromSeed(20261221, static_cast<int>(std::size(scene.m_seagulls)));
+    for (std::size_t i = 0; i < placements.size(); ++i) {
+        scene.m_seagulls[i].SetPosition(placements[i].x, placements[i].y, placements[i].z);
+        scene.m_seagulls[i].SetFlightAngle(placements[i].flightAngle);
     }
 }
 

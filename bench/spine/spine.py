@@ -18,7 +18,7 @@ import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "shell"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "support"))
 from xsession import ARTIFACTS, Program, XSession, frame_intervals_ms, median, wait_for  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")

@@ -14,7 +14,6 @@ presentation the box asks for and "closed <result>" when the box ends.
 """
 
 import argparse
-import ctypes
 import os
 import shutil
 import struct
@@ -25,8 +24,9 @@ import time
 
 from PIL import Image
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from xdisplay import start_xvfb  # noqa: E402
+from xfixes import Cursor  # noqa: E402
 
 ADDRESS = "https://palmcrest.example.org/"
 GREY = (192, 192, 192)
@@ -122,35 +122,18 @@ def read_cursor(data):
     return hot_x, hot_y, rows
 
 
-class CursorImage(ctypes.Structure):
-    _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
-                ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
-                ("cursor_serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong)),
-                ("atom", ctypes.c_ulong), ("name", ctypes.c_char_p)]
-
-
 class Pointer:
     """The pointer's current shape, read from the X server."""
 
     def __init__(self, display):
-        self.x11 = ctypes.CDLL("libX11.so.6")
-        self.xfixes = ctypes.CDLL("libXfixes.so.3")
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.xfixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
-        self.xfixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
-        self.display = self.x11.XOpenDisplay(display.encode())
-        if not self.display:
+        try:
+            self.cursor = Cursor(display)
+        except RuntimeError:
             fail("cannot open the display for the pointer")
 
     def shape(self):
-        image = self.xfixes.XFixesGetCursorImage(self.display).contents
-        rows = []
-        for y in range(image.height):
-            rows.append([(image.pixels[y * image.width + x] >> 24) & 0xFF > 127 for x in range(image.width)])
-        result = (image.xhot, image.yhot, rows)
-        self.x11.XFree(ctypes.cast(ctypes.pointer(image), ctypes.c_void_p))
-        return result
+        hot_x, hot_y, pixels = self.cursor.image()
+        return hot_x, hot_y, [[(pixel >> 24) & 0xFF > 127 for pixel in row] for row in pixels]
 
 
 class Session:

@@ -24,7 +24,8 @@
 #include "scene/scene.h"
 #include "tests/audio_openal/soundscape_session.h"
 #include "tests/audio_openal/wave_capture.h"
-#include "tests/scene_core/glx_test_window.h"
+#include "tests/support/glx_window_test.h"
+#include "tests/support/gull_checks.h"
 #include "tests/scene_core/scripted_input.h"
 
 // ---- the C library's generator, watched ---------------------------------------------------
@@ -147,11 +148,8 @@ double WaveCrest()
     return best;
 }
 
-class SceneSounds : public ::testing::Test {
+class SceneSounds : public GlxWindowTest {
 protected:
-    static void SetUpTestSuite() { s_window = std::make_unique<GlxTestWindow>(); }
-    static void TearDownTestSuite() { s_window.reset(); }
-
     // Starts the soundscape and the scene, then hides the listed groups, which stops their loops.
     void Start(std::initializer_list<int> hidden)
     {
@@ -184,12 +182,10 @@ protected:
         return audio_test::ReadCapture();
     }
 
-    static std::unique_ptr<GlxTestWindow> s_window;
     ScriptedInput m_input;
     std::unique_ptr<SoundscapeSession> m_session;
     std::unique_ptr<CScene> m_scene;
 };
-std::unique_ptr<GlxTestWindow> SceneSounds::s_window;
 
 // First of the tests: FluidSynth draws from the generator only as the first synthesizer of the
 // process starts.
@@ -222,18 +218,7 @@ TEST_F(SceneSounds, TheGullsPlacementFollowsItsSeedWithTheAudioRunning)
     std::printf("draws before the seeding: %d on the main thread, %d from other threads\n", startUpDraws, foreignDraws);
     ASSERT_GT(startUpDraws + foreignDraws, 0) << "the synthesizer had started before: this test shows nothing";
     // Without the audio, the placement is the seed's first draws, four to a gull.
-    std::srand(seed);
-    for (int i = 0; i < 10; ++i) {
-        const int r1 = std::rand();
-        const int r2 = std::rand();
-        const int r3 = std::rand();
-        const int angle = std::rand();
-        const CSeagull& gull = m_scene->m_seagulls[i];
-        EXPECT_EQ(gull.m_position.x, static_cast<float>(r3 % 250 - 125)) << "gull " << i;
-        EXPECT_EQ(gull.m_position.y, static_cast<float>(r2 % 50 + 70)) << "gull " << i;
-        EXPECT_EQ(gull.m_position.z, static_cast<float>(r1 % 250 - 125)) << "gull " << i;
-        EXPECT_EQ(gull.m_flightAngle, static_cast<float>(angle % 360)) << "gull " << i;
-    }
+    ExpectGullsPlacedFromSeed(*m_scene, seed);
     EXPECT_EQ(foreignDraws, 0) << "the audio's threads drew from the generator after its start-up";
     Finish();
 }

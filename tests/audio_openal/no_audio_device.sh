@@ -22,7 +22,7 @@ if ! grep -qF "$second_box" "$bin"; then
 fi
 
 printf '[general]\ndrivers=no-such-driver\n' > "$work/alsoft.conf"
-. "$(dirname "${BASH_SOURCE[0]}")/../lib/xvfb.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 start_xvfb 1024x768x24 || exit 1
 xvfb="$XVFB_PID"
 export ALSOFT_CONF="$work/alsoft.conf"

@@ -19,7 +19,7 @@
 #include "platform/native_window.h"
 #include "platform/resources.h"
 #include "platform/window_icon.h"
-#include "tests/glyphs/xvfb_server.h"
+#include "tests/support/xvfb_server.h"
 
 namespace {
 

@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/glyphs.h"
-#include "tests/glyphs/gl_test_context.h"
+#include "tests/support/glx_test_window.h"
 
 namespace {
 
@@ -31,15 +32,19 @@ struct Drawing {
 class GlyphListsTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        s_gl = new GlTestContext(kWidth, kHeight);
-        if (s_gl->Ok()) s_built = platform::UseFontOutlines({}, 0, 255, kListBase);
+        try {
+            s_gl = new GlxTestWindow(kWidth, kHeight, GlxTestWindow::Server::kPrivate);
+        } catch (const std::runtime_error&) {
+            s_gl = nullptr;
+        }
+        if (s_gl != nullptr) s_built = platform::UseFontOutlines({}, 0, 255, kListBase);
     }
     static void TearDownTestSuite() {
         delete s_gl;
         s_gl = nullptr;
     }
     void SetUp() override {
-        ASSERT_TRUE(s_gl->Ok()) << "no X server or GLX context";
+        ASSERT_TRUE(s_gl != nullptr) << "no X server or GLX context";
         s_gl->MakeCurrent();
         ASSERT_TRUE(s_built);
     }
@@ -78,10 +83,10 @@ protected:
         return d;
     }
 
-    static GlTestContext* s_gl;
+    static GlxTestWindow* s_gl;
     static bool s_built;
 };
-GlTestContext* GlyphListsTest::s_gl = nullptr;
+GlxTestWindow* GlyphListsTest::s_gl = nullptr;
 bool GlyphListsTest::s_built = false;
 
 TEST_F(GlyphListsTest, ListsExistForCodesUpTo254Only) {

@@ -9,8 +9,9 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from xdisplay import TIMEOUT_SCALE, TestFailure, XDisplay, check, run_script, wait_for  # noqa: E402,F401
+from xsession import ProgramRun  # noqa: E402
 
 BIN = os.environ["PALMCREST_BIN"]
 SHIM = os.environ["PALMCREST_SOAK_SHIM"]
@@ -27,10 +28,14 @@ class Display(XDisplay):
         super().__init__(prefix="palmcrest-hardening-")
 
 
-class Program:
+class Program(ProgramRun):
     """One run of the program; preload adds libraries before the frame-counting shim."""
 
+    MAIN_WINDOW_TIMEOUT = 60
+    EXIT_TIMEOUT = 60
+
     def __init__(self, display, name, config, env=None, preload=()):
+        super().__init__(display)
         self.display = display
         self.dir = os.path.join(ARTIFACTS, name)
         shutil.rmtree(self.dir, ignore_errors=True)
@@ -95,18 +100,6 @@ class Program:
         time.sleep(seconds)
         return (self.thread_seconds(name) - before) / (time.monotonic() - start)
 
-    def windows(self, name):
-        out = self.display.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid),
-                               "--name", "^%s$" % name)
-        found = []
-        for w in out.split():
-            if self.display.run("xprop", "-id", w, "WM_NAME").strip().endswith('= "%s"' % name):
-                found.append(int(w))
-        return found
-
-    def main_window(self):
-        return wait_for(lambda: next(iter(self.windows("Palmcrest")), 0), 60, "the main window")
-
     def dismiss_boxes(self, timeout=60):
         """Presses OK on each message box until the program ends; the boxes' count."""
         caption = os.path.basename(BIN)
@@ -119,22 +112,6 @@ class Program:
             time.sleep(0.2)
         return len(seen)
 
-    def wait_exit(self, timeout=60):
-        try:
-            return self.process.wait(timeout * TIMEOUT_SCALE)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not end within %d s" % timeout)
-
-    def stderr(self):
-        self.err.flush()
-        with open(self.err_path) as f:
-            return f.read()
-
-    def check_status(self, status, expected, what):
-        """A status check that shows, when it fails, what the program said on standard error."""
-        check(status == expected, "%s: status %d, not %d; the program's standard error:\n%s" % (
-            what, status, expected, self.stderr()[-3000:]))
-
     def sanitizer_reports(self):
         text = self.stderr()
         return [sign for sign in SANITIZER_SIGNS if sign in text]
@@ -146,9 +123,3 @@ class Program:
         status = self.wait_exit()
         self.check_status(status, 0, "%sEsc" % prefix)
         check(not self.sanitizer_reports(), "%s%s\n%s" % (prefix, self.sanitizer_reports(), self.stderr()[-3000:]))
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait(10)
-        self.err.close()

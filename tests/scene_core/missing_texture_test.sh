@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program built without the sky's top bitmap: exactly one error message, naming the loader
 # and its line, then the program ends and no window remains. Runs on its own Xvfb display
-# (run_under_xvfb.sh); $1 is the program.
+# (tests/support/run_under_xvfb.sh); $1 is the program.
 set -uo pipefail
 program="$1"
 expected="Error: LoadImageResource failed in method: tool::LoadTexture line: 257"

@@ -11,17 +11,14 @@
 #include "audio/soundscape.h"
 #include "audio/tonalink/exception.h"
 #include "audio/tonalink_fake/fake_platform.h"
-#include "glx_test_window.h"
+#include "tests/support/glx_window_test.h"
 #include "scene/scene.h"
 #include "scripted_input.h"
 
 namespace {
 
-class SceneCommands : public ::testing::Test {
+class SceneCommands : public GlxWindowTest {
 protected:
-    static void SetUpTestSuite() { s_window = std::make_unique<GlxTestWindow>(); }
-    static void TearDownTestSuite() { s_window.reset(); }
-
     void SetUp() override {
         fake.Install();
         const std::vector<std::uint8_t> wave = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
@@ -56,13 +53,11 @@ protected:
     }
     BOOL Init() { return scene->Init(nullptr, sound.get(), nullptr, GlxTestWindow::kWidth, GlxTestWindow::kHeight); }
 
-    static std::unique_ptr<GlxTestWindow> s_window;
     ScriptedInput input;
     tonalink_fake::FakePlatform fake;
     std::unique_ptr<CSoundscape> sound;
     std::unique_ptr<CScene> scene;
 };
-std::unique_ptr<GlxTestWindow> SceneCommands::s_window;
 
 TEST_F(SceneCommands, InitStartsTheSkyAndRaftLoopsButNotTheMusic) {
     ASSERT_EQ(Init(), 1);

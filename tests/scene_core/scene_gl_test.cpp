@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "platform/resources.h"
-#include "glx_test_window.h"
+#include "tests/support/gl_presenting.h"
 #include "image_fixtures.h"
 #include "render/texture_loader.h"
 #include "scene/scene.h"

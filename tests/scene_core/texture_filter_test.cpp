@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "glx_test_window.h"
+#include "tests/support/glx_window_test.h"
 #include "render/texture_filter.h"
 #include "scene/textured_quad.h"
 
@@ -73,11 +73,8 @@ void Place(const Pose& pose) {
     glRotatef(pose.yaw, 0, 1, 0);
 }
 
-class LinearWhenMagnified : public ::testing::Test {
+class LinearWhenMagnified : public GlxWindowTest {
 protected:
-    static void SetUpTestSuite() { s_window = std::make_unique<GlxTestWindow>(); }
-    static void TearDownTestSuite() { s_window.reset(); }
-
     // The quad, 40 x 40 units with the texture once, drawn alone at the pose; the filter in force
     // after it is drawn goes to *filter.
     static std::vector<unsigned char> Draw(CTexturedQuad& quad, const Pose& pose, GLint* filter) {
@@ -91,10 +88,7 @@ protected:
         return GlxTestWindow::ReadBack();
     }
 
-    static std::unique_ptr<GlxTestWindow> s_window;
 };
-
-std::unique_ptr<GlxTestWindow> LinearWhenMagnified::s_window;
 
 TEST_F(LinearWhenMagnified, DrawsWhatTheMipmapsDraw) {
     // 64 texels over 40 units and 966 pixels per unit at unit depth (an 800-pixel viewport): a

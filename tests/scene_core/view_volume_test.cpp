@@ -8,15 +8,13 @@
 
 #include <memory>
 
-#include "glx_test_window.h"
+#include "tests/support/glx_window_test.h"
 #include "render/view_volume.h"
 
 namespace {
 
-class ViewVolume : public ::testing::Test {
+class ViewVolume : public GlxWindowTest {
 protected:
-    static void SetUpTestSuite() { s_window = std::make_unique<GlxTestWindow>(); }
-    static void TearDownTestSuite() { s_window.reset(); }
     void SetUp() override {
         // The eye at the origin looking down -z, 45 degrees high, 4 : 3, near 4, far 4000.
         glMatrixMode(GL_PROJECTION);
@@ -25,10 +23,7 @@ protected:
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
     }
-    static std::unique_ptr<GlxTestWindow> s_window;
 };
-
-std::unique_ptr<GlxTestWindow> ViewVolume::s_window;
 
 TEST_F(ViewVolume, LeavesOutOnlyWhatLiesBeyondOnePlane) {
     struct Case {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "scene/scene.h"
-#include "tests/scene_core/glx_test_window.h"
+#include "tests/support/glx_window_test.h"
 #include "tests/scene_core/scripted_input.h"
 
 namespace {
@@ -111,11 +111,8 @@ int FeedbackOf(const std::function<void()>& call)
     return values < 0 ? static_cast<int>(buffer.size()) : values;
 }
 
-class InheritedState : public ::testing::Test {
+class InheritedState : public GlxWindowTest {
 protected:
-    static void SetUpTestSuite() { s_window = std::make_unique<GlxTestWindow>(); }
-    static void TearDownTestSuite() { s_window.reset(); }
-
     // A scene as the program starts it, in a context as fresh as the program's own.
     void SetUp() override
     {
@@ -169,11 +166,9 @@ protected:
         return GlxTestWindow::ReadBack();
     }
 
-    static std::unique_ptr<GlxTestWindow> s_window;
     std::unique_ptr<ScriptedInput> m_input;
     std::unique_ptr<CScene> m_scene;
 };
-std::unique_ptr<GlxTestWindow> InheritedState::s_window;
 
 struct Case {
     const char* name;

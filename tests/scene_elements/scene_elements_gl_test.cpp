@@ -12,20 +12,18 @@
 #include <vector>
 
 #include "scene/scene.h"
-#include "tests/scene_core/glx_test_window.h"
 #include "tests/scene_core/scripted_input.h"
 #include "tests/scene_elements/sound_world.h"
+#include "tests/support/glx_window_test.h"
+#include "tests/support/gull_checks.h"
 
 namespace {
 
 using scene_test::SoundWorld;
 using Calls = std::vector<std::string>;
 
-class SceneElements : public ::testing::Test {
+class SceneElements : public GlxWindowTest {
 protected:
-    static void SetUpTestSuite() { s_window = std::make_unique<GlxTestWindow>(); }
-    static void TearDownTestSuite() { s_window.reset(); }
-
     void SetUp() override
     {
         m_input = std::make_unique<ScriptedInput>();
@@ -59,12 +57,10 @@ protected:
         }
         return commands;
     }
-    static std::unique_ptr<GlxTestWindow> s_window;
     std::unique_ptr<ScriptedInput> m_input;
     std::unique_ptr<SoundWorld> m_world;
     std::unique_ptr<CScene> m_scene;
 };
-std::unique_ptr<GlxTestWindow> SceneElements::s_window;
 
 TEST_F(SceneElements, GullsArePlacedFromFourDrawsEachInOrder)
 {
@@ -78,17 +74,9 @@ TEST_F(SceneElements, GullsArePlacedFromFourDrawsEachInOrder)
             break;
         }
     }
-    std::srand(static_cast<unsigned>(seed));
+    ExpectGullsPlacedFromSeed(*m_scene, static_cast<unsigned>(seed));
     for (int i = 0; i < 10; ++i) {
-        const int r1 = std::rand();
-        const int r2 = std::rand();
-        const int r3 = std::rand();
-        const int angle = std::rand();
         const CSeagull& gull = m_scene->m_seagulls[i];
-        EXPECT_EQ(gull.m_position.x, static_cast<float>(r3 % 250 - 125)) << "gull " << i;
-        EXPECT_EQ(gull.m_position.y, static_cast<float>(r2 % 50 + 70)) << "gull " << i;
-        EXPECT_EQ(gull.m_position.z, static_cast<float>(r1 % 250 - 125)) << "gull " << i;
-        EXPECT_EQ(gull.m_flightAngle, static_cast<float>(angle % 360)) << "gull " << i;
         EXPECT_EQ(gull.m_cryFrame, i * 200);
         EXPECT_EQ(gull.m_bAnimated, 1);
     }

@@ -13,7 +13,7 @@ from PIL import Image
 sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from view_model import View, flattened, tilted, turned  # noqa: E402
-from xsession import Session  # noqa: E402
+from start_view_session import Session  # noqa: E402
 
 EYE = (0.0, 47.0, 0.0)
 TARGET = (1.0, 47.0, 1.0)

@@ -6,8 +6,10 @@ No soundfont for the music: the program starts with no box, says once on standar
 it looked, and only the music is silent."""
 
 import os
+import sys
 
-from xsession import BIN, Program, XSession, check, run, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import BIN, Program, XSession, check, run, wait_for  # noqa: E402
 
 HINT = ("Can't initialize DirectMusic objects.\n"
         "Ensure you have a sound device and a running sound server (PipeWire or PulseAudio); "
@@ -69,8 +71,7 @@ def no_soundfont(session):
         program.wait_frames(5)
         check(not program.windows(os.path.basename(BIN)), "Music on without a soundfont brought up a box")
         check(program.stderr().count("the music is silent") == 1, "the soundfont line came again")
-        session.key(window, "Escape")
-        check(program.wait_exit() == 0, "Esc should end the program with status 0")
+        program.escape_ends(window)
     finally:
         program.stop()
 

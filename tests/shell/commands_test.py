@@ -3,10 +3,13 @@
 toggle given twice, Sound and Music on and off, and the About box, during which the picture
 stands still."""
 
+import os
+import sys
 import time
 
-from held_keys_test import picture
-from xsession import Program, XSession, check, run, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from held_keys_test import picture  # noqa: E402
+from xsession import Program, XSession, check, run, wait_for  # noqa: E402
 
 
 def test():
@@ -52,8 +55,7 @@ def test():
         check(paused <= 1, "the scene kept rendering while the About box was open (%d frames)" % paused)
         check(program.process.poll() is None, "closing the About box stopped the program")
 
-        session.key(window, "Escape")
-        check(program.wait_exit() == 0, "Esc should end the program with status 0")
+        program.escape_ends(window)
     finally:
         program.stop()
         session.close()

@@ -12,7 +12,8 @@ import sys
 import time
 import zlib
 
-from xsession import BIN, Program, XSession, capture, check, read_ppm, run, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import BIN, Program, XSession, capture, check, read_ppm, run, wait_for  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 CAPTION = os.path.basename(BIN)
@@ -281,8 +282,7 @@ def running(session):
         ghost_menus(session, program, window)
         program.wait_frames(5)
         behind_about_box(session, program, window)
-        session.key(window, "Escape")
-        check(program.wait_exit() == 0, "Esc should end the program with status 0")
+        program.escape_ends(window)
     finally:
         program.stop()
 

@@ -6,13 +6,15 @@ Alt+Enter, a second copy's box during full screen, full screen left when another
 activated, the desktop mode restored by Esc and by the end of the session, the close box, and
 full screen on a scaled desktop."""
 
+import os
 import re
 import signal
-import subprocess
+import sys
 import time
 
-from randr import Randr
-from xsession import Program, XSession, capture, check, run, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from randr import Randr  # noqa: E402
+from xsession import Program, XSession, capture, check, run, wait_for  # noqa: E402
 
 DESKTOP = (1280, 1024)
 
@@ -167,8 +169,7 @@ def scaled_desktop(session, randr, config):
         scaled.wait_frames(3)
         enter_full_screen(session, randr, scaled, window, mode=DESKTOP, area=(0, 0) + DESKTOP)
         scaled.wait_frames(3)
-        session.key(window, "Escape")
-        check(scaled.wait_exit() == 0, "Esc should end the program with status 0")
+        scaled.escape_ends(window)
     finally:
         scaled.stop()
     print("on a scaled desktop the window covered the output in its own mode")
@@ -179,7 +180,6 @@ def test():
     randr = Randr(session.display)
     check(randr.current_mode() == DESKTOP, "unexpected desktop mode %s" % (randr.current_mode(),))
     program = Program(session, "fullscreen")
-    other = None
     try:
         window = program.main_window()
         program.wait_frames(3)
@@ -195,10 +195,7 @@ def test():
 
         # Activating another program leaves full screen; coming back does not re-enter it.
         enter_full_screen(session, randr, program, window)
-        other = subprocess.Popen(["xlogo", "-geometry", "200x200+900+700"], env=session.env,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        logo = wait_for(lambda: session.x("xdotool", "search", "--onlyvisible", "--class", "XLogo").split(), 10,
-                        "another program's window")[0]
+        logo = session.other_program("200x200+900+700")
         session.x("xdotool", "windowactivate", logo)
         wait_for(lambda: randr.current_mode() == DESKTOP, 5, "deactivation to restore the desktop mode")
         session.x("xdotool", "windowactivate", str(window))
@@ -208,8 +205,7 @@ def test():
 
         # Esc in full screen: the program ends and the desktop mode is back.
         enter_full_screen(session, randr, program, window)
-        session.key(window, "Escape")
-        check(program.wait_exit() == 0, "Esc should end the program with status 0")
+        program.escape_ends(window)
         check(randr.current_mode() == DESKTOP, "Esc left the 800 x 600 mode behind")
         print("Esc in full screen restored the desktop mode")
 
@@ -234,8 +230,6 @@ def test():
 
         scaled_desktop(session, randr, program.config)
     finally:
-        if other is not None:
-            other.terminate()
         program.stop()
         session.close()
 

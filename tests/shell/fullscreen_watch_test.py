@@ -6,10 +6,12 @@ standard error says so."""
 
 import os
 import signal
+import sys
 import time
 
-from randr import Randr
-from xsession import Program, XSession, check, run, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from randr import Randr  # noqa: E402
+from xsession import Program, XSession, check, run, wait_for  # noqa: E402
 
 DESKTOP = (1280, 1024)
 REFUSAL = os.environ.get("PALMCREST_SPAWN_REFUSAL", "")
@@ -70,8 +72,7 @@ def test():
         program, window = full_screen(session, randr, "watch-normal-end")
         watches = watches_of(program.process.pid)
         check(len(watches) == 1, "expected one display-mode watch, found %s" % watches)
-        session.key(window, "Escape")
-        check(program.wait_exit() == 0, "Esc should end the program with status 0")
+        program.escape_ends(window)
         check(randr.current_mode() == DESKTOP, "Esc left the 800 x 600 mode behind")
         wait_for(lambda: not os.path.exists("/proc/%d" % watches[0]), 1, "the watch to end with the program")
         program.stop()
@@ -89,8 +90,7 @@ def test():
             lines = [line for line in program.stderr().splitlines() if "watch" in line]
             check(len(lines) == 1, "expected one line about the watch, got %r" % program.stderr())
             check(len(program.stderr()) == enter_again, "the second switch said more: %r" % program.stderr())
-            session.key(window, "Escape")
-            check(program.wait_exit() == 0, "Esc should end the program with status 0")
+            program.escape_ends(window)
             check(randr.current_mode() == DESKTOP, "Esc left the 800 x 600 mode behind")
             program.stop()
             print("without its watch full screen worked and said so: %s" % lines[0])

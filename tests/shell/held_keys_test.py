@@ -5,10 +5,13 @@ to the menu: Esc closes the menu and not the program, and an arrow moves in the 
 turning the view afterwards."""
 
 import hashlib
+import os
 import subprocess
+import sys
 import time
 
-from xsession import Program, XSession, check, run, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import Program, XSession, check, run, wait_for  # noqa: E402
 
 
 def picture(session, window):
@@ -99,7 +102,6 @@ def test():
     keys_in_open_menus()
     session = XSession(wm=False)
     program = Program(session, "held-keys")
-    other = None
     try:
         window = program.main_window()
         program.wait_frames(3)
@@ -112,10 +114,7 @@ def test():
         program.wait_frames(10)
         check(picture(session, window) != still, "a held Right arrow did not turn the view")
 
-        other = subprocess.Popen(["xlogo", "-geometry", "100x100+0+0"], env=session.env,
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        logo = wait_for(lambda: session.x("xdotool", "search", "--onlyvisible", "--class", "XLogo").split(), 10,
-                        "another program's window")[0]
+        logo = session.other_program("100x100+0+0")
         session.x("xdotool", "windowfocus", "--sync", logo, check_rc=True)
         program.wait_frames(5)
         stopped = picture(session, window)
@@ -123,8 +122,6 @@ def test():
         check(picture(session, window) == stopped, "the view kept turning after the window lost the keyboard")
         session.x("xdotool", "keyup", "Right", check_rc=True)
     finally:
-        if other is not None:
-            other.terminate()
         program.stop()
         session.close()
 

@@ -6,9 +6,11 @@ of the first copy's always-on-top window, and so is a box the first copy shows w
 
 import os
 import re
+import sys
 import time
 
-from xsession import Program, XSession, check, run, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import Program, XSession, check, run, wait_for  # noqa: E402
 
 ALREADY = "Application is already running..."
 

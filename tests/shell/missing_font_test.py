@@ -2,8 +2,10 @@
 """Without any font the loading text cannot be built: one box says so, and start-up goes on."""
 
 import os
+import sys
 
-from xsession import Program, XSession, check, run
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import Program, XSession, check, run  # noqa: E402
 
 
 def test():
@@ -19,8 +21,7 @@ def test():
         window = program.main_window()
         program.wait_frames(10)
         check(program.stderr().count("wglUseFontOutlines failed!") == 1, "the failure was reported more than once")
-        session.key(window, "Escape")
-        check(program.wait_exit() == 0, "the program did not run on to a normal end")
+        program.escape_ends(window, "the program did not run on to a normal end")
     finally:
         program.stop()
         session.close()

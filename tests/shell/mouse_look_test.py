@@ -2,8 +2,12 @@
 """The left button hides the cursor for mouse-look and releasing it shows it again; a key
 pressed with Alt while the button is held shows it too."""
 
-from xfixes import Cursor
-from xsession import Program, XSession, check, run, wait_for
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xfixes import Cursor  # noqa: E402
+from xsession import Program, XSession, check, run, wait_for  # noqa: E402
 
 
 def test():

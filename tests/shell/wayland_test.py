@@ -6,9 +6,11 @@ the second Alt+Enter gives back the window with its title bar."""
 import os
 import re
 import subprocess
+import sys
 import tempfile
 
-from xsession import Program, XSession, check, read_ppm, run, wait_for
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import Program, XSession, check, read_ppm, run, stop_process, wait_for  # noqa: E402
 
 OUTPUT = (1280, 1024)
 
@@ -31,6 +33,7 @@ class XwaylandSession(XSession):
         self.env.pop("WAYLAND_DISPLAY", None)
         self.wm = None
         self.server = None
+        self.others = []
 
     def screen(self, path):
         """What the output shows, read off the host display (the compositor's own picture)."""
@@ -38,12 +41,7 @@ class XwaylandSession(XSession):
         return read_ppm(path)
 
     def close(self):
-        if self.weston.poll() is None:
-            self.weston.terminate()
-            try:
-                self.weston.wait(5)
-            except subprocess.TimeoutExpired:
-                self.weston.kill()
+        stop_process(self.weston)
         self.host.close()
         super().close()
 
@@ -89,8 +87,7 @@ def test():
         check(light(title), "the window came back without its title bar: %s at %s" % (title, back))
         print("back to the framed window at %s (it was at %s)" % (back, windowed))
 
-        session.key(window, "Escape")
-        check(program.wait_exit() == 0, "Esc should end the program with status 0")
+        program.escape_ends(window)
     finally:
         program.stop()
         session.close()

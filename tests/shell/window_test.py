@@ -8,10 +8,12 @@ narrower, under a window manager, the loading screen as a user sees it."""
 import os
 import statistics
 import subprocess
+import sys
 import time
 
-from xsession import (TIMEOUT_SCALE, Program, XSession, capture, check, differing_pixels, frame_intervals_ms, median,
-                      read_ppm, run, wait_for)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xsession import (TIMEOUT_SCALE, Program, XSession, capture, check,  # noqa: E402
+                      differing_pixels, frame_intervals_ms, median, read_ppm, run, wait_for)
 
 LOADING_BLUE = (12, 0, 234)
 

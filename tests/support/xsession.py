@@ -1,17 +1,18 @@
 """A private X display (Xvfb, optionally with openbox) and the real program running on it,
-with the frame probe preloaded so that tests can read when frames are presented."""
+with the frame probe preloaded so that tests can read when frames are presented. ProgramRun is
+what every run of the program under test shares (its windows, its standard error, its end);
+the hardening tests build their runs on it too."""
 
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from xdisplay import TIMEOUT_SCALE, TestFailure, XDisplay, check, wait_for  # noqa: E402,F401
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xdisplay import TIMEOUT_SCALE, TestFailure, XDisplay, check, stop_process, wait_for  # noqa: E402,F401
 
 BIN = os.environ.get("PALMCREST_BIN", "palmcrest")
 PROBE = os.environ.get("PALMCREST_FRAME_PROBE", "")
@@ -24,6 +25,19 @@ class XSession(XDisplay):
     def __init__(self, wm=False, screen="1280x1024x24"):
         super().__init__(wm=wm, screen=screen)
         self.xvfb = self.server
+        self.others = []
+
+    def other_program(self, geometry):
+        """Another program's window (xlogo) at geometry, once it shows; ended with the session."""
+        self.others.append(subprocess.Popen(["xlogo", "-geometry", geometry], env=self.env,
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        return wait_for(lambda: self.x("xdotool", "search", "--onlyvisible", "--class", "XLogo").split(), 10,
+                        "another program's window")[0]
+
+    def close(self):
+        for other in self.others:
+            other.terminate()
+        super().close()
 
     def x(self, *args, check_rc=False):
         return self.run(*args, check_rc=check_rc, timeout=30)
@@ -52,11 +66,60 @@ class XSession(XDisplay):
         return int(m.group(1), 16) if m else 0
 
 
-class Program:
+class ProgramRun:
+    """One run of the program on a display (an XDisplay), standard output and error in a file.
+    Subclasses set self.process, self.err and self.err_path as they start it."""
+
+    MAIN_WINDOW_TIMEOUT = 15
+    EXIT_TIMEOUT = 15
+
+    def __init__(self, session):
+        self.session = session
+
+    def stderr(self):
+        self.err.flush()
+        with open(self.err_path) as f:
+            return f.read()
+
+    def check_status(self, status, expected, what):
+        """A status check that shows, when it fails, what the program said on standard error."""
+        check(status == expected, "%s: status %d, not %d; the program's standard error:\n%s" % (
+            what, status, expected, self.stderr()[-3000:]))
+
+    def windows(self, name):
+        # xdotool matches names without regard to case; the caption of the main window
+        # ("Palmcrest") and of a message box ("palmcrest") differ only in case.
+        args = ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid), "--name", "^%s$" % name]
+        found = []
+        for w in self.session.run(*args, timeout=30).split():
+            title = self.session.run("xprop", "-id", w, "WM_NAME", timeout=30)
+            if title.strip().endswith('= "%s"' % name):
+                found.append(int(w))
+        return found
+
+    def main_window(self, timeout=None):
+        return wait_for(lambda: next(iter(self.windows("Palmcrest")), 0), timeout or self.MAIN_WINDOW_TIMEOUT,
+                        "the main window")
+
+    def wait_exit(self, timeout=None):
+        timeout = timeout or self.EXIT_TIMEOUT
+        try:
+            return self.process.wait(timeout * TIMEOUT_SCALE)
+        except subprocess.TimeoutExpired:
+            raise TestFailure("the program did not exit within %d s" % timeout)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(10)
+        self.err.close()
+
+
+class Program(ProgramRun):
     """One run of the real program on a session, its output in files, frames logged by the probe."""
 
     def __init__(self, session, name, config=None, snapshot=False, env=None):
-        self.session = session
+        super().__init__(session)
         # Kept after the run (pictures, frame logs, output) for a look after a failure.
         self.dir = os.path.join(ARTIFACTS, "shell", name)
         shutil.rmtree(self.dir, ignore_errors=True)
@@ -78,31 +141,13 @@ class Program:
         self.err = open(self.err_path, "w")
         self.process = subprocess.Popen([BIN], env=run_env, stdout=self.err, stderr=self.err)
 
-    def stderr(self):
-        with open(self.err_path) as f:
-            return f.read()
-
     def wait_stderr(self, text, timeout=15):
         return wait_for(lambda: text in self.stderr(), timeout, repr(text) + " on standard error")
 
-    def check_status(self, status, expected, what):
-        """A status check that shows, when it fails, what the program said on standard error."""
-        check(status == expected, "%s: status %d, not %d; the program's standard error:\n%s" % (
-            what, status, expected, self.stderr()[-3000:]))
-
-    def windows(self, name):
-        # xdotool matches names without regard to case; the caption of the main window
-        # ("Palmcrest") and of a message box ("palmcrest") differ only in case.
-        args = ["xdotool", "search", "--all", "--onlyvisible", "--pid", str(self.process.pid), "--name", "^%s$" % name]
-        found = []
-        for w in self.session.x(*args).split():
-            title = self.session.x("xprop", "-id", w, "WM_NAME")
-            if title.strip().endswith('= "%s"' % name):
-                found.append(int(w))
-        return found
-
-    def main_window(self, timeout=15):
-        return wait_for(lambda: next(iter(self.windows("Palmcrest")), 0), timeout, "the main window")
+    def escape_ends(self, window, message="Esc should end the program with status 0"):
+        """Esc in the window: the program ends with status 0."""
+        self.session.key(window, "Escape")
+        check(self.wait_exit() == 0, message)
 
     def message_box(self, timeout=15):
         caption = os.path.basename(BIN)
@@ -131,17 +176,6 @@ class Program:
         base = len(self.swaps())
         wait_for(lambda: len(self.swaps()) >= base + count, timeout, "%d more frames" % count)
 
-    def wait_exit(self, timeout=15):
-        try:
-            return self.process.wait(timeout * TIMEOUT_SCALE)
-        except subprocess.TimeoutExpired:
-            raise TestFailure("the program did not exit within %d s" % timeout)
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGKILL)
-            self.process.wait(5)
-        self.err.close()
 
 
 def frame_intervals_ms(swaps):

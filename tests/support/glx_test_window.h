@@ -1,7 +1,10 @@
 #pragma once
-// A double-buffered window (800 x 600 unless asked otherwise) with a compatibility OpenGL context on the X display in
-// DISPLAY, set up as the program's own context leaves it: viewport, 45-degree projection with
-// near 4 and far 4000, identity model-view, white clear. For tests and benchmarks only.
+// A double-buffered window (800 x 600 unless asked otherwise) with a compatibility OpenGL context,
+// current on the calling thread, set up as the program's own context leaves it: viewport,
+// 45-degree projection with near 4 and far 4000, identity model-view, white clear. On the X
+// display in DISPLAY, or on a private Xvfb that lives as long as the window (tests that start
+// their own server may run in parallel). Throws std::runtime_error when there is no display or
+// context. For tests and benchmarks only; header only (see xvfb_server.h).
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -10,20 +13,28 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "platform/gl_binding.h"
-#include "render/opengl.h"
+#include "tests/support/xvfb_server.h"
 
 class GlxTestWindow {
 public:
     static constexpr int kWidth = 800;
     static constexpr int kHeight = 600;
 
-    explicit GlxTestWindow(int width = kWidth, int height = kHeight) : m_width(width), m_height(height) {
-        m_display = XOpenDisplay(nullptr);
+    // Where the window goes: the display in DISPLAY, or an Xvfb started for this window alone.
+    enum class Server { kFromEnvironment, kPrivate };
+
+    explicit GlxTestWindow(int width = kWidth, int height = kHeight, Server server = Server::kFromEnvironment)
+        : m_width(width), m_height(height) {
+        if (server == Server::kPrivate) {
+            m_server = std::make_unique<XvfbServer>();
+            if (m_server->DisplayName().empty()) throw std::runtime_error("Xvfb did not start");
+        }
+        m_display = XOpenDisplay(m_server ? m_server->DisplayName().c_str() : nullptr);
         if (m_display == nullptr) throw std::runtime_error("no X display");
         int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
                             GLX_DEPTH_SIZE, 24, None};
@@ -65,6 +76,9 @@ public:
     GlxTestWindow& operator=(const GlxTestWindow&) = delete;
 
     void Swap() { glXSwapBuffers(m_display, m_window); }
+    void MakeCurrent() { glXMakeCurrent(m_display, m_window, m_context); }
+    // Releases the context, so that the thread has none.
+    void ReleaseCurrent() { glXMakeCurrent(m_display, None, nullptr); }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
 
@@ -88,40 +102,10 @@ public:
     }
 
 private:
+    std::unique_ptr<XvfbServer> m_server;  // first made, last gone: the connection below outlives it unused
     int m_width;
     int m_height;
     Display* m_display = nullptr;
     Window m_window = 0;
     GLXContext m_context = nullptr;
-};
-
-// Stands in for the platform's OpenGL binding so that the program's own COpenGL presents its
-// frames in a GlxTestWindow; counts the frames presented. Installed while it lives.
-class GlxPresenting : public platform::GlBinding {
-public:
-    explicit GlxPresenting(GlxTestWindow& window) : m_window(window) {
-        platform::SetGlBindingForTesting(this);
-        gl.m_hDC = reinterpret_cast<HDC>(&window);
-    }
-    ~GlxPresenting() override { platform::SetGlBindingForTesting(nullptr); }
-    GlxPresenting(const GlxPresenting&) = delete;
-    GlxPresenting& operator=(const GlxPresenting&) = delete;
-
-    HDC GetDC(HWND) override { return gl.m_hDC; }
-    int ChoosePixelFormat(HDC, const platform::PixelFormatRequest&) override { return 1; }
-    BOOL SetPixelFormat(HDC, int, const platform::PixelFormatRequest&) override { return 1; }
-    HGLRC CreateContext(HDC) override { return nullptr; }
-    BOOL MakeCurrent(HDC, HGLRC) override { return 1; }
-    BOOL DeleteContext(HGLRC) override { return 1; }
-    BOOL SwapBuffers(HDC) override {
-        m_window.Swap();
-        ++presented;
-        return 1;
-    }
-
-    COpenGL gl;  // the context object a scene presents through
-    int presented = 0;
-
-private:
-    GlxTestWindow& m_window;
 };

@@ -1,6 +1,10 @@
 """Shared support of the window tests: failures, waiting, and a private X display (Xvfb on a
 display number of its own, optionally with openbox as window manager), so that tests can run
-in parallel. Test scripts put this folder on sys.path and import it."""
+in parallel. Test scripts put this folder on sys.path and import it.
+
+The one Xvfb starter of the scripts: shell scripts start theirs through it too (xvfb.sh runs
+`python3 xdisplay.py SCREEN`, which leaves the server running and prints its process id and
+display name)."""
 
 import os
 import shutil
@@ -47,6 +51,18 @@ def wait_for(predicate, timeout, what):
     raise TestFailure("timed out after %.1f s waiting for %s" % (timeout, what))
 
 
+def stop_process(process, grace=5):
+    """Asks a process to end (SIGTERM) and waits for it; kills it after grace seconds."""
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def start_xvfb(screen="1280x1024x24"):
     """Starts Xvfb on a free display; returns the server process and the display name once the
     server answers clients.
@@ -68,7 +84,11 @@ def start_xvfb(screen="1280x1024x24"):
     env = dict(os.environ, DISPLAY=display)
     answers = lambda: subprocess.run(["xdpyinfo"], env=env, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL, timeout=30).returncode == 0
-    wait_for(answers, 30, "Xvfb on %s to answer" % display)
+    try:
+        wait_for(answers, 30, "Xvfb on %s to answer" % display)
+    except TestFailure:
+        stop_process(server)
+        raise
     return server, display
 
 
@@ -100,10 +120,20 @@ class XDisplay:
 
     def close(self):
         for process in (self.wm, self.server):
-            if process is not None and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
+            stop_process(process)
         shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+def main(args):
+    """xdisplay.py [SCREEN]: starts Xvfb, prints "PID DISPLAY" once it answers, leaves it running."""
+    try:
+        server, display = start_xvfb(*args[:1])
+    except TestFailure as failure:
+        print(failure, file=sys.stderr)
+        return 1
+    print(server.pid, display, flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -1,4 +1,5 @@
-"""The pointer's present cursor image through XFixes (ctypes), to tell a hidden cursor from a shown one."""
+"""The pointer's present cursor image through XFixes (ctypes): its hot spot and pixels, and
+whether it shows at all (a hidden cursor is fully transparent)."""
 
 import ctypes
 import ctypes.util
@@ -24,12 +25,21 @@ class Cursor:
         if not self.display:
             raise RuntimeError("cannot open " + display)
 
-    def visible(self):
-        """True when the cursor in force has any pixel that is not fully transparent."""
+    def image(self):
+        """The cursor in force as (hot x, hot y, rows of ARGB values, top row first), or None when
+        the server gives none."""
         image = self.f.XFixesGetCursorImage(self.display)
         if not image:
-            return True
+            return None
         c = image.contents
-        shown = any((c.pixels[i] >> 24) & 0xFF for i in range(c.width * c.height))
+        rows = [[c.pixels[y * c.width + x] for x in range(c.width)] for y in range(c.height)]
+        result = (c.xhot, c.yhot, rows)
         self.x.XFree(image)
-        return shown
+        return result
+
+    def visible(self):
+        """True when the cursor in force has any pixel that is not fully transparent."""
+        image = self.image()
+        if image is None:
+            return True
+        return any((pixel >> 24) & 0xFF for row in image[2] for pixel in row)

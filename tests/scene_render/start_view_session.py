@@ -1,29 +1,26 @@
-"""A private Xvfb with the real program in it, for window tests: start, screenshot, menus."""
+"""The real program on a private X display for the start view test: started, its OpenGL view
+found, screenshots taken and menu keys typed."""
 
 import os
 import re
-import signal
 import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from xdisplay import start_xvfb  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xdisplay import XDisplay, stop_process  # noqa: E402
 
 
-class Session:
+class Session(XDisplay):
     def __init__(self, width=1280, height=1024):
-        self.server, display = start_xvfb(f"{width}x{height}x24")
-        self.env = dict(os.environ)
-        self.env["DISPLAY"] = display
+        super().__init__(screen=f"{width}x{height}x24", prefix="palmcrest-start-view-")
         # No sound card here: OpenAL Soft's null backend lets the soundscape start.
         self.env.setdefault("ALSOFT_DRIVERS", "null")
         self.program = None
         self.window = None
 
-    def run(self, *args, **kwargs):
-        return subprocess.run(list(args), env=self.env, check=True, capture_output=True, text=True,
-                              timeout=30, **kwargs).stdout
+    def run(self, *args, check_rc=True, timeout=30):
+        return super().run(*args, check_rc=check_rc, timeout=timeout)
 
     def start_program(self, binary, extra_env=None):
         env = dict(self.env)
@@ -56,12 +53,5 @@ class Session:
             time.sleep(delay)
 
     def close(self):
-        if self.program is not None and self.program.poll() is None:
-            self.program.send_signal(signal.SIGTERM)
-            try:
-                self.program.wait(5)
-            except subprocess.TimeoutExpired:
-                self.program.kill()
-                self.program.wait()
-        self.server.terminate()
-        self.server.wait()
+        stop_process(self.program)
+        super().close()
