@@ -45,15 +45,20 @@ unsigned int CreateTexture(const CTextureImage& image, int clamp) {
         sourceAlignment;
     const CMipmapChain chain =
         BuildMipmapChain(image.pixels.get(), image.width, image.height, image.bytesPerPixel, rowBytes);
+    // Every texture is stored with alpha, a bitmap's opaque: the rasterizer compiles a program for
+    // each combination of state and texture format it draws with, and a picture without alpha
+    // samples as one whose alpha is 1 everywhere under the scene's GL_MODULATE and GL_REPLACE
+    // (the latter only under an opaque colour), so one format spares programs and no pixel moves.
+    constexpr GLint kInternalFormat = 4;
     GLint level = 0;
     if (chain.sourceIsLevelZero) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, sourceAlignment);
-        glTexImage2D(GL_TEXTURE_2D, level++, image.bytesPerPixel, image.width, image.height, 0, format,
+        glTexImage2D(GL_TEXTURE_2D, level++, kInternalFormat, image.width, image.height, 0, format,
                      GL_UNSIGNED_BYTE, image.pixels.get());
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // the chain's rows are packed
     for (const CMipmapLevel& made : chain.levels) {
-        glTexImage2D(GL_TEXTURE_2D, level++, image.bytesPerPixel, made.width, made.height, 0, format,
+        glTexImage2D(GL_TEXTURE_2D, level++, kInternalFormat, made.width, made.height, 0, format,
                      GL_UNSIGNED_BYTE, made.bytes.data());
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, image.layout == PixelLayout::RgbaPacked ? priorAlignment : 4);
