@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 #include <thread>
 
 namespace tool {
@@ -196,8 +197,14 @@ CMipmapChain BuildMipmapChain(const std::uint8_t* pixels, int width, int height,
             const int parts = topWidth * topHeight >= 65536 ? static_cast<int>(cores) : 1;
             std::vector<std::thread> helpers;
             for (int part = 1; part < parts; ++part) {
-                helpers.emplace_back(scale, pixels, rowBytes, std::cref(xs), std::cref(ys), area,
-                                     topHeight * part / parts, topHeight * (part + 1) / parts, top.bytes.data());
+                const int begin = topHeight * part / parts;
+                const int end = topHeight * (part + 1) / parts;
+                try {
+                    helpers.emplace_back(scale, pixels, rowBytes, std::cref(xs), std::cref(ys), area, begin, end,
+                                         top.bytes.data());
+                } catch (const std::system_error&) {
+                    scale(pixels, rowBytes, xs, ys, area, begin, end, top.bytes.data());  // no thread to be had
+                }
             }
             scale(pixels, rowBytes, xs, ys, area, 0, topHeight / parts, top.bytes.data());
             for (std::thread& helper : helpers) helper.join();
