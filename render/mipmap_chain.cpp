@@ -169,6 +169,7 @@ CMipmapChain BuildMipmapChain(const std::uint8_t* pixels, int width, int height,
     const int topWidth = NearestPowerOfTwo(width);
     const int topHeight = NearestPowerOfTwo(height);
     const int levelCount = std::max(Log2(topWidth), Log2(topHeight)) + 1;
+    chain.levels.reserve(static_cast<std::size_t>(levelCount));
 
     const std::uint8_t* level = pixels;
     std::size_t levelRowBytes = rowBytes;
@@ -181,34 +182,30 @@ CMipmapChain BuildMipmapChain(const std::uint8_t* pixels, int width, int height,
         top.width = topWidth;
         top.height = topHeight;
         top.bytes.resize(static_cast<std::size_t>(topWidth) * topHeight * components);
-        if (width == topWidth * 2 && height == topHeight * 2) {
-            top = Halve(pixels, rowBytes, width, height, components);
-        } else {
-            const std::vector<CSpan> xs = Spans(width, topWidth, false);
-            const std::vector<CSpan> ys = Spans(height, topHeight, true);
-            const float area = (static_cast<float>(width) / static_cast<float>(topWidth)) *
-                               (static_cast<float>(height) / static_cast<float>(topHeight));
-            const auto scale = components == 4   ? &ScaleRows<4>
-                               : components == 3 ? &ScaleRows<3>
-                               : components == 2 ? &ScaleRows<2>
-                                                 : &ScaleRows<1>;
-            // The rows are independent: a large picture is shared among up to four threads.
-            const unsigned cores = std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
-            const int parts = topWidth * topHeight >= 65536 ? static_cast<int>(cores) : 1;
-            std::vector<std::thread> helpers;
-            for (int part = 1; part < parts; ++part) {
-                const int begin = topHeight * part / parts;
-                const int end = topHeight * (part + 1) / parts;
-                try {
-                    helpers.emplace_back(scale, pixels, rowBytes, std::cref(xs), std::cref(ys), area, begin, end,
-                                         top.bytes.data());
-                } catch (const std::system_error&) {
-                    scale(pixels, rowBytes, xs, ys, area, begin, end, top.bytes.data());  // no thread to be had
-                }
+        const std::vector<CSpan> xs = Spans(width, topWidth, false);
+        const std::vector<CSpan> ys = Spans(height, topHeight, true);
+        const float area = (static_cast<float>(width) / static_cast<float>(topWidth)) *
+                           (static_cast<float>(height) / static_cast<float>(topHeight));
+        const auto scale = components == 4   ? &ScaleRows<4>
+                           : components == 3 ? &ScaleRows<3>
+                           : components == 2 ? &ScaleRows<2>
+                                             : &ScaleRows<1>;
+        // The rows are independent: a large picture is shared among up to four threads.
+        const unsigned cores = std::max(1u, std::min(kMaxThreads, std::thread::hardware_concurrency()));
+        const int parts = topWidth * topHeight >= 65536 ? static_cast<int>(cores) : 1;
+        std::vector<std::thread> helpers;
+        for (int part = 1; part < parts; ++part) {
+            const int begin = topHeight * part / parts;
+            const int end = topHeight * (part + 1) / parts;
+            try {
+                helpers.emplace_back(scale, pixels, rowBytes, std::cref(xs), std::cref(ys), area, begin, end,
+                                     top.bytes.data());
+            } catch (const std::system_error&) {
+                scale(pixels, rowBytes, xs, ys, area, begin, end, top.bytes.data());  // no thread to be had
             }
-            scale(pixels, rowBytes, xs, ys, area, 0, topHeight / parts, top.bytes.data());
-            for (std::thread& helper : helpers) helper.join();
         }
+        scale(pixels, rowBytes, xs, ys, area, 0, topHeight / parts, top.bytes.data());
+        for (std::thread& helper : helpers) helper.join();
         chain.levels.push_back(std::move(top));
         level = chain.levels.back().bytes.data();
         levelRowBytes = static_cast<std::size_t>(topWidth) * components;
