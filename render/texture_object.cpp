@@ -1,8 +1,11 @@
-// Texture objects: a decoded image uploaded with its full mipmap chain.
+// Texture objects: a decoded image uploaded with its full mipmap chain (built here, level by
+// level as the GL utility library would build it, in a fraction of its time).
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
+#include <cstddef>
+
+#include "render/mipmap_chain.h"
 #include "render/texture_loader.h"
 
 #ifndef GL_BGR_EXT
@@ -20,24 +23,45 @@ unsigned int CreateTexture(const CTextureImage& image, int clamp) {
     glBindTexture(GL_TEXTURE_2D, name);
 
     GLenum format = GL_RGBA;
+    GLint sourceAlignment = 1;
     switch (image.layout) {
     case PixelLayout::RgbaPacked:
         format = GL_RGBA;
         break;
     case PixelLayout::Bgr4ByteRows:
-        // The bitmap rows are padded to 4 bytes; the alignment stays 4 afterwards.
         format = GL_BGR_EXT;
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        sourceAlignment = 4;
         break;
     case PixelLayout::RgbPacked:
-        // Unpadded red-green-blue rows: read them packed, then return to the bitmaps' alignment.
         format = GL_RGB;
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         break;
     }
-    gluBuild2DMipmaps(GL_TEXTURE_2D, image.bytesPerPixel, image.width, image.height, format, GL_UNSIGNED_BYTE,
-                      image.pixels.get());
-    if (image.layout == PixelLayout::RgbPacked) glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // The bitmap rows are padded to 4 bytes: after a bitmap or a 24-bit TGA the unpack
+    // alignment is left at 4; a 32-bit TGA leaves it as it found it.
+    GLint priorAlignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &priorAlignment);
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(image.width) * image.bytesPerPixel + sourceAlignment - 1) / sourceAlignment *
+        sourceAlignment;
+    const CMipmapChain chain =
+        BuildMipmapChain(image.pixels.get(), image.width, image.height, image.bytesPerPixel, rowBytes);
+    // Every texture is stored with alpha, a bitmap's opaque: the rasterizer compiles a program for
+    // each combination of state and texture format it draws with, and a picture without alpha
+    // samples as one whose alpha is 1 everywhere under the scene's GL_MODULATE and GL_REPLACE
+    // (the latter only under an opaque colour), so one format spares programs and no pixel moves.
+    constexpr GLint kInternalFormat = 4;
+    GLint level = 0;
+    if (chain.sourceIsLevelZero) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, sourceAlignment);
+        glTexImage2D(GL_TEXTURE_2D, level++, kInternalFormat, image.width, image.height, 0, format,
+                     GL_UNSIGNED_BYTE, image.pixels.get());
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // the chain's rows are packed
+    for (const CMipmapLevel& made : chain.levels) {
+        glTexImage2D(GL_TEXTURE_2D, level++, kInternalFormat, made.width, made.height, 0, format,
+                     GL_UNSIGNED_BYTE, made.bytes.data());
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, image.layout == PixelLayout::RgbaPacked ? priorAlignment : 4);
 
     if (clamp == 0) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
