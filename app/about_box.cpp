@@ -44,9 +44,7 @@ BOOL CAboutBox::OnInitDialog() {
     return 1;
 }
 
-void CAboutBox::OnCtlColor(std::optional<int>, platform::ControlColours& colours) {
-    colours.background = kLightGrey;
-}
+void CAboutBox::OnCtlColor(std::optional<int>, platform::ControlColours& colours) { colours.background = kLightGrey; }
 
 void CAboutBox::OnMove() {
     if (m_pGL != nullptr) m_pGL->SwapBuffers();

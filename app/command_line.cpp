@@ -95,30 +95,30 @@ std::optional<int> AnswerCommandLine(const CommandLineRequest& request, std::str
     const std::string name(program);
     const char* usage = "Usage: %s [-h | --help | -V | --version]\n";
     switch (request.action) {
-    case CommandLineRequest::kRun:
-        return std::nullopt;
-    case CommandLineRequest::kBadUsage:
-        std::fprintf(err, "%s: %s\n", name.c_str(), request.problem.c_str());
-        std::fprintf(err, usage, name.c_str());
-        return kBadUsageStatus;
-    case CommandLineRequest::kHelp:
-        std::fprintf(out, usage, name.c_str());
-        std::fprintf(out,
-                     "Fly over a small tropical island in real time: sky, sea, palms, crates, a raft and seagulls,\n"
-                     "with sound and music.\n"
-                     "\n"
-                     "  -h, --help     show this help and exit\n"
-                     "  -V, --version  show the version and exit\n"
-                     "\n"
-                     "With no option the viewer opens its window on the X display that DISPLAY names.\n"
-                     "Arrow keys fly and turn; hold the left mouse button to look around; Esc quits;\n"
-                     "F1 hides the menu bar; Alt+Enter switches full screen.\n"
-                     "More in the manual page: man 6 %s\n",
-                     name.c_str());
-        break;
-    case CommandLineRequest::kVersion:
-        std::fprintf(out, "%s %.*s\n", name.c_str(), static_cast<int>(version.size()), version.data());
-        break;
+        case CommandLineRequest::kRun: return std::nullopt;
+        case CommandLineRequest::kBadUsage:
+            std::fprintf(err, "%s: %s\n", name.c_str(), request.problem.c_str());
+            std::fprintf(err, usage, name.c_str());
+            return kBadUsageStatus;
+        case CommandLineRequest::kHelp:
+            std::fprintf(out, usage, name.c_str());
+            std::fprintf(
+                out,
+                "Fly over a small tropical island in real time: sky, sea, palms, crates, a raft and seagulls,\n"
+                "with sound and music.\n"
+                "\n"
+                "  -h, --help     show this help and exit\n"
+                "  -V, --version  show the version and exit\n"
+                "\n"
+                "With no option the viewer opens its window on the X display that DISPLAY names.\n"
+                "Arrow keys fly and turn; hold the left mouse button to look around; Esc quits;\n"
+                "F1 hides the menu bar; Alt+Enter switches full screen.\n"
+                "More in the manual page: man 6 %s\n",
+                name.c_str());
+            break;
+        case CommandLineRequest::kVersion:
+            std::fprintf(out, "%s %.*s\n", name.c_str(), static_cast<int>(version.size()), version.data());
+            break;
     }
     // Standard output may be a full disk or a closed pipe: say so rather than end as if it worked.
     if (std::fflush(out) != 0 || std::ferror(out)) {

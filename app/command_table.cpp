@@ -18,8 +18,8 @@ using platform::MenuItemDesc;
 using platform::MenuPopupDesc;
 
 constexpr MenuItemDesc kRender[] = {
-    {"&Sky", ID_RENDER_SKY, true},       {"&Terrain", ID_RENDER_TERRAIN, true}, {"&Ocean", ID_RENDER_OCEAN, true},
-    {"&Palms", ID_RENDER_PALMS, true},   {"&Raft", ID_RENDER_RAFT, true},       {"&Crates", ID_RENDER_CRATES, true},
+    {"&Sky", ID_RENDER_SKY, true},           {"&Terrain", ID_RENDER_TERRAIN, true}, {"&Ocean", ID_RENDER_OCEAN, true},
+    {"&Palms", ID_RENDER_PALMS, true},       {"&Raft", ID_RENDER_RAFT, true},       {"&Crates", ID_RENDER_CRATES, true},
     {"Se&agulls", ID_RENDER_SEAGULLS, true},
 };
 constexpr MenuItemDesc kScreenMode[] = {
@@ -45,8 +45,12 @@ constexpr MenuItemDesc kAbout[] = {
 };
 
 const MenuPopupDesc kMainMenu[] = {
-    {"&Render", kRender},        {"&Screen mode", kScreenMode}, {"R&endering model", kRenderingModel},
-    {"S&ound", kSound},          {"&Music", kMusic},            {"&About", kAbout},
+    {"&Render", kRender},
+    {"&Screen mode", kScreenMode},
+    {"R&endering model", kRenderingModel},
+    {"S&ound", kSound},
+    {"&Music", kMusic},
+    {"&About", kAbout},
 };
 
 constexpr CommandRow kCommands[] = {

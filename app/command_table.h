@@ -35,8 +35,8 @@ enum class CommandAction {
     ToggleElement,  // show or hide a scene element (group); the mark follows what the scene shows
     ShowMaximized,
     ShowNormal,
-    FullScreen,     // enter or leave exclusive full screen
-    HideMenu,       // detach or attach the menu bar; its mark never changes
+    FullScreen,  // enter or leave exclusive full screen
+    HideMenu,    // detach or attach the menu bar; its mark never changes
     Wireframe,
     Solid,
     SoundOn,
@@ -50,8 +50,8 @@ struct CommandRow {
     UINT id;
     CommandAction action;
     std::optional<SceneElement> element;  // ToggleElement only
-    UINT checks;   // the item marked after the action (0: none)
-    UINT clears;   // the item unmarked after the action (0: none)
+    UINT checks;                          // the item marked after the action (0: none)
+    UINT clears;                          // the item unmarked after the action (0: none)
 };
 
 std::span<const CommandRow> CommandTable();

@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
     // The options are answered before the toolkit, the display or the audio device is touched.
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + std::max(argc, 0));
     const CommandLineRequest request = ParseCommandLine(arguments);
-    if (const auto status = AnswerCommandLine(request, ProgramName(argc > 0 ? argv[0] : nullptr),
-                                              PALMCREST_VERSION, stdout, stderr)) {
+    if (const auto status =
+            AnswerCommandLine(request, ProgramName(argc > 0 ? argv[0] : nullptr), PALMCREST_VERSION, stdout, stderr)) {
         return *status;
     }
 #ifdef PALMCREST_HAVE_AUDIO_BACKEND

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "app/about_box.h"
-#include "platform/app_exception.h"
 #include "app/command_table.h"
+#include "audio/tonalink/exception.h"
+#include "platform/app_exception.h"
 #include "platform/cursor.h"
 #include "platform/display_mode.h"
 #include "platform/gl_binding.h"
@@ -16,13 +17,12 @@
 #include "platform/message_box.h"
 #include "platform/profile.h"
 #include "platform/window_icon.h"
-#include "audio/tonalink/exception.h"
 
 namespace {
 
 constexpr const char* kClassName = "Palmcrest";
 constexpr const char* kTitle = "Palmcrest";
-constexpr int kWidth = 800;    // client pixels, nominal
+constexpr int kWidth = 800;  // client pixels, nominal
 constexpr int kHeight = 600;
 constexpr int kColourBits = 24;
 constexpr DWORD kWindowedStyle = platform::WS_OVERLAPPEDWINDOW | platform::WS_CLIPSIBLINGS | platform::WS_CLIPCHILDREN;
@@ -50,9 +50,7 @@ void Report(CAppException* e) {
 
 // A start-up failure that is none of the program's own (a thread or memory the system
 // refused): the box says what failed; the box's text also goes to standard error.
-void ReportStartFailure(const std::string& what) {
-    platform::MessageBox("The program could not start: " + what + ".");
-}
+void ReportStartFailure(const std::string& what) { platform::MessageBox("The program could not start: " + what + "."); }
 
 // The menu commands act on the window through this adapter.
 class Commands final : public CommandTarget {
@@ -187,7 +185,8 @@ void CMainWin::SetFullScreen() {
     SetStyle(kFullScreenStyle);
     if (SetFullScreenState(1)) {
         // The window manager covers the output with the window and keeps its windowed place.
-        SetWindowPos(platform::ZOrder::Top, 0, 0, 0, 0, platform::SWP_NOMOVE | platform::SWP_NOSIZE | platform::SWP_SHOWWINDOW);
+        SetWindowPos(platform::ZOrder::Top, 0, 0, 0, 0,
+                     platform::SWP_NOMOVE | platform::SWP_NOSIZE | platform::SWP_SHOWWINDOW);
     } else {
         platform::RECT area{0, 0, kWidth, kHeight};
         if (!platform::GetDisplayModeArea(GetSafeHwnd(), &area)) area = platform::RECT{0, 0, kWidth, kHeight};

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "audio/soundscape.h"
 #include "platform/types.h"
 #include "platform/window.h"
-#include "audio/soundscape.h"
 #include "render/opengl.h"
 #include "scene/scene.h"
 

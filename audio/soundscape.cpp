@@ -15,12 +15,9 @@ struct SlotSource {
     BOOL isMidiFile;
 };
 constexpr SlotSource kLoadOrder[] = {
-    {SoundSlot::GullCry, "SOUNDS", kSoundGullCryLong, 0},
-    {SoundSlot::GullLaugh, "SOUNDS", kSoundGullCryLaugh, 0},
-    {SoundSlot::Raft, "SOUNDS", kSoundRaftLoop, 0},
-    {SoundSlot::Sky, "SOUNDS", kSoundSkyAmbience, 0},
-    {SoundSlot::Music, "MIDI", kMusicIsland, 1},
-    {SoundSlot::Waves, "SOUNDS", kSoundBreakingWave, 0},
+    {SoundSlot::GullCry, "SOUNDS", kSoundGullCryLong, 0}, {SoundSlot::GullLaugh, "SOUNDS", kSoundGullCryLaugh, 0},
+    {SoundSlot::Raft, "SOUNDS", kSoundRaftLoop, 0},       {SoundSlot::Sky, "SOUNDS", kSoundSkyAmbience, 0},
+    {SoundSlot::Music, "MIDI", kMusicIsland, 1},          {SoundSlot::Waves, "SOUNDS", kSoundBreakingWave, 0},
 };
 
 constexpr int Index(SoundSlot slot) { return static_cast<int>(slot); }
@@ -51,8 +48,7 @@ bool CSoundscape::Initialize(HWND window) {
     m_directMusic.Initialize(window, nullptr);
     m_loader.Initialize();
     m_effects.Initialize(m_directMusic, nullptr, nullptr, DMUS_APATH_DYNAMIC_3D, kPChannels, 0, nullptr);
-    m_ambience.Initialize(m_directMusic, nullptr, nullptr, DMUS_APATH_SHARED_STEREOPLUSREVERB, kPChannels, 0,
-                          nullptr);
+    m_ambience.Initialize(m_directMusic, nullptr, nullptr, DMUS_APATH_SHARED_STEREOPLUSREVERB, kPChannels, 0, nullptr);
     m_effects.SetMasterVolume(kMasterVolume);
     m_ambience.SetMasterVolume(kMasterVolume);
     for (int slot = 0; slot < kSlotCount; ++slot) {
@@ -73,8 +69,7 @@ bool CSoundscape::LoadSounds() {
     for (const SlotSource& source : kLoadOrder) {
         const int slot = Index(source.slot);
         tonalink::C3DSegment& segment = m_slots[slot];
-        m_loader.LoadSegmentFromResource(tonalink::MakeIntResource(source.id), source.type, segment,
-                                         source.isMidiFile);
+        m_loader.LoadSegmentFromResource(tonalink::MakeIntResource(source.id), source.type, segment, source.isMidiFile);
         segment.Download(OnEffects(slot) ? m_effects : m_ambience);
     }
     return true;
@@ -135,8 +130,7 @@ bool CSoundscape::SetListenerPosition(float x, float y, float z) {
     return true;
 }
 
-bool CSoundscape::SetListenerOrientation(float frontX, float frontY, float frontZ, float topX, float topY,
-                                         float topZ) {
+bool CSoundscape::SetListenerOrientation(float frontX, float frontY, float frontZ, float topX, float topY, float topZ) {
     m_listenerFront[0] = frontX;
     m_listenerFront[1] = frontY;
     m_listenerFront[2] = frontZ;

@@ -3,8 +3,8 @@
 // DirectMusic objects, two performances and six sound slots, and stores the camera's listener.
 // Volumes in hundredths of a decibel.
 
-#include "platform/types.h"
 #include "audio/tonalink/tonalink.h"
+#include "platform/types.h"
 
 // The six sound slots. The gulls' cries and the raft's loop play on the effects performance,
 // the others on the ambience performance.

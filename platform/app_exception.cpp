@@ -8,12 +8,8 @@
 #include "platform/message_box.h"
 
 const char* const g_appErrorText[7] = {
-    "Could Not Enum Display Settings",
-    "Display Mode Not Compatible",
-    "ChoosePixelFormat failed",
-    "SetPixelFormat failed",
-    "LoadImageResource failed",
-    "Bit depth format not supported",
+    "Could Not Enum Display Settings", "Display Mode Not Compatible", "ChoosePixelFormat failed",
+    "SetPixelFormat failed",           "LoadImageResource failed",    "Bit depth format not supported",
     "OpenGL initialization failed",
 };
 
@@ -24,8 +20,8 @@ CAppException::CAppException(int code, std::string method, int line)
 }
 
 std::string CAppException::Message() const {
-    const int length = std::snprintf(nullptr, 0, "Error: %s in method: %s line: %d", m_strError.c_str(),
-                                     m_strMethod.c_str(), m_nLine);
+    const int length =
+        std::snprintf(nullptr, 0, "Error: %s in method: %s line: %d", m_strError.c_str(), m_strMethod.c_str(), m_nLine);
     std::string text(static_cast<std::size_t>(length), '\0');
     std::snprintf(text.data(), text.size() + 1, "Error: %s in method: %s line: %d", m_strError.c_str(),
                   m_strMethod.c_str(), m_nLine);

@@ -26,11 +26,11 @@ namespace platform {
 namespace {
 
 Application* g_app = nullptr;
-int g_modalDepth = 0;  // dialogs running modally plus menus open
-bool g_toolkitUp = false;  // the toolkit started and called OnInit
-bool g_started = false;    // InitInstance said yes and the event loop ran
-bool g_unhandled = false;  // an exception reached the toolkit: the program ends as failed
-int g_endSignal = 0;       // the first of SIGTERM, SIGHUP, SIGINT received (0: none)
+int g_modalDepth = 0;              // dialogs running modally plus menus open
+bool g_toolkitUp = false;          // the toolkit started and called OnInit
+bool g_started = false;            // InitInstance said yes and the event loop ran
+bool g_unhandled = false;          // an exception reached the toolkit: the program ends as failed
+int g_endSignal = 0;               // the first of SIGTERM, SIGHUP, SIGINT received (0: none)
 std::vector<wxDialog*> g_dialogs;  // the dialogs running modally, innermost last
 
 // The frame the canvas shows while the loop waits: drawn as the first modal loop starts, once
@@ -156,7 +156,8 @@ private:
         // A second copy's box takes the keyboard only to say that this copy runs, and gives it
         // back: this copy stays as it is (in full screen, say) meanwhile.
         const bool toAnotherCopy = !event.GetActive() && FocusAtAnotherCopy();
-        if (m_app.m_pMainWnd != nullptr && !toAnotherCopy) m_app.m_pMainWnd->OnActivateApp(event.GetActive() ? 1 : 0, 0);
+        if (m_app.m_pMainWnd != nullptr && !toAnotherCopy)
+            m_app.m_pMainWnd->OnActivateApp(event.GetActive() ? 1 : 0, 0);
         event.Skip();
     }
 

@@ -6,7 +6,7 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kInfoHeaderBytes = 40;
-constexpr std::uint32_t kUncompressed = 0;  // BI_RGB
+constexpr std::uint32_t kUncompressed = 0;     // BI_RGB
 constexpr std::size_t kPaletteEntryBytes = 4;  // blue, green, red, unused
 
 std::uint32_t ReadU32(const std::uint8_t* at) {
@@ -80,7 +80,8 @@ std::optional<Layout> ReadLayout(std::span<const std::uint8_t> bytes, bool maske
     layout.pixelsAt = paletteAt + paletteSize * kPaletteEntryBytes;
     layout.rowBytes = RowBytes(static_cast<std::size_t>(width), bitsPerPixel);
     const std::size_t colourBytes = layout.rowBytes * static_cast<std::size_t>(height);
-    const std::size_t maskBytes = masked ? RowBytes(static_cast<std::size_t>(width), 1) * static_cast<std::size_t>(height) : 0;
+    const std::size_t maskBytes =
+        masked ? RowBytes(static_cast<std::size_t>(width), 1) * static_cast<std::size_t>(height) : 0;
     if (bytes.size() - layout.pixelsAt < colourBytes + maskBytes) return std::nullopt;
     return layout;
 }
@@ -126,8 +127,10 @@ DecodedPixels Convert(std::span<const std::uint8_t> bytes, const Layout& layout,
         const std::uint8_t* maskRow = mask + maskRowBytes * static_cast<std::size_t>(stored);
         for (int x = 0; x < layout.width; ++x) {
             std::array<std::uint8_t, 4> c = PixelAt(layout, row, x);
-            std::uint8_t* dest = out.bytes.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(layout.width) +
-                                                     static_cast<std::size_t>(x)) * static_cast<std::size_t>(out.channels);
+            std::uint8_t* dest =
+                out.bytes.data() +
+                (static_cast<std::size_t>(y) * static_cast<std::size_t>(layout.width) + static_cast<std::size_t>(x)) *
+                    static_cast<std::size_t>(out.channels);
             dest[0] = c[0];
             dest[1] = c[1];
             dest[2] = c[2];

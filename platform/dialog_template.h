@@ -33,18 +33,18 @@ constexpr int IDC_STATIC = -1;
 struct DialogControl {
     int id = IDC_STATIC;
     DWORD style = WS_CHILD | WS_VISIBLE;
-    DialogRect rect;             // dialog units; a picture takes its bitmap's size instead
-    std::string_view text;       // texts only
-    int bitmapId = 0;            // pictures only: the "BITMAP" resource shown
+    DialogRect rect;        // dialog units; a picture takes its bitmap's size instead
+    std::string_view text;  // texts only
+    int bitmapId = 0;       // pictures only: the "BITMAP" resource shown
 };
 
 struct DialogTemplate {
     int id = 0;
     DWORD style = 0;
-    DialogRect rect;             // dialog units
+    DialogRect rect;  // dialog units
     std::string_view caption;
     int fontPointSize = 8;
-    std::string_view fontFace;   // as the template names it; the nearest installed sans serves
+    std::string_view fontFace;  // as the template names it; the nearest installed sans serves
     std::span<const DialogControl> controls;
 };
 

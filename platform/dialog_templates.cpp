@@ -16,8 +16,11 @@ constexpr DialogControl kAboutControls[] = {
     {1004, kText, {231, 75, 101, 9}, "Published by:", 0},
     {1005, kText, {260, 157, 64, 11}, "v1.5 16/05/2004", 0},
     {1006, WS_CHILD | WS_VISIBLE | SS_BITMAP, {7, 10, 217, 156}, {}, kPictureIslet},
-    {1007, kText | SS_CENTER, {231, 106, 112, 47},
-     "\"The sea falls faster than it rises, and the palms wait for both.\"", 0},
+    {1007,
+     kText | SS_CENTER,
+     {231, 106, 112, 47},
+     "\"The sea falls faster than it rises, and the palms wait for both.\"",
+     0},
 };
 
 constexpr DialogTemplate kAboutTemplate{

@@ -74,7 +74,8 @@ void OfferMoveAndCloseOnly(wxWindow* box) {
     if (!gtk_widget_get_realized(widget)) gtk_widget_realize(widget);
     GdkWindow* window = gtk_widget_get_window(widget);
     if (window == nullptr) return;
-    gdk_window_set_decorations(window, static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
+    gdk_window_set_decorations(window,
+                               static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_MENU));
     gdk_window_set_functions(window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_CLOSE));
 }
 
@@ -87,9 +88,9 @@ struct ModalDialog::Window : public wxDialog {
     };
 
     Window(DialogEvents& events, const DialogTemplate& dialogTemplate)
-        : wxDialog(wxTheApp->GetTopWindow(), wxID_ANY, wxString::FromUTF8(dialogTemplate.caption.data(),
-                                                                         dialogTemplate.caption.size()),
-                   wxDefaultPosition, wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+        : wxDialog(wxTheApp->GetTopWindow(), wxID_ANY,
+                   wxString::FromUTF8(dialogTemplate.caption.data(), dialogTemplate.caption.size()), wxDefaultPosition,
+                   wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
           m_events(events) {
         const FontDescription fontDescription = TemplateFont(dialogTemplate.fontPointSize);
         const wxFont font = ToWxFont(fontDescription);
@@ -109,9 +110,9 @@ struct ModalDialog::Window : public wxDialog {
                 control.window = new wxStaticBitmap(this, wxID_ANY, bitmap, at, size);
             } else {
                 const long align = (item.style & SS_TYPEMASK) == SS_CENTER ? wxALIGN_CENTRE_HORIZONTAL : wxALIGN_LEFT;
-                auto* text = new wxGenericStaticText(this, wxID_ANY, wxString::FromUTF8(control.text), at,
-                                                     wxSize(r.right - r.left, r.bottom - r.top),
-                                                     align | wxST_NO_AUTORESIZE);
+                auto* text =
+                    new wxGenericStaticText(this, wxID_ANY, wxString::FromUTF8(control.text), at,
+                                            wxSize(r.right - r.left, r.bottom - r.top), align | wxST_NO_AUTORESIZE);
                 text->SetFont(font);
                 text->Wrap(r.right - r.left);
                 control.window = text;
@@ -154,7 +155,8 @@ struct ModalDialog::Window : public wxDialog {
 
     void ShowCursor(Control& control, int cursorResourceId) {
         auto found = m_cursors.find(cursorResourceId);
-        if (found == m_cursors.end()) found = m_cursors.emplace(cursorResourceId, LoadCursorResource(cursorResourceId)).first;
+        if (found == m_cursors.end())
+            found = m_cursors.emplace(cursorResourceId, LoadCursorResource(cursorResourceId)).first;
         if (found->second) control.window->SetCursor(*found->second);
     }
 

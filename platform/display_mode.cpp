@@ -13,8 +13,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -142,8 +142,8 @@ double RefreshOf(const XRRModeInfo& mode) {
 }
 
 CrtcConfig ConfigOf(RRCrtc crtc, const XRRCrtcInfo& info) {
-    return CrtcConfig{crtc, info.mode, info.x, info.y, info.rotation,
-                      std::vector<RROutput>(info.outputs, info.outputs + info.noutput)};
+    return CrtcConfig{crtc,   info.mode,     info.x,
+                      info.y, info.rotation, std::vector<RROutput>(info.outputs, info.outputs + info.noutput)};
 }
 
 // The window's CRTC as the screen shows it now; its mode is null when any part cannot be read.
@@ -173,8 +173,9 @@ private:
 
 // Applies a CRTC configuration and waits for the server's answer.
 bool Apply(Display* display, XRRScreenResources* resources, CrtcConfig config) {
-    const Status status = XRRSetCrtcConfig(display, resources, config.crtc, CurrentTime, config.x, config.y, config.mode,
-                                           config.rotation, config.outputs.data(), static_cast<int>(config.outputs.size()));
+    const Status status =
+        XRRSetCrtcConfig(display, resources, config.crtc, CurrentTime, config.x, config.y, config.mode, config.rotation,
+                         config.outputs.data(), static_cast<int>(config.outputs.size()));
     XSync(display, False);
     return status == RRSetConfigSuccess;
 }
@@ -263,7 +264,8 @@ private:
         // preloaded library, no locale).
         std::vector<std::string> environment;
         for (const char* name : {"DISPLAY", "XAUTHORITY", "HOME"}) {
-            if (const char* value = std::getenv(name); value != nullptr) environment.push_back(std::string(name) + "=" + value);
+            if (const char* value = std::getenv(name); value != nullptr)
+                environment.push_back(std::string(name) + "=" + value);
         }
         std::string display = DisplayString(XDisplay());
         environment.push_back("DISPLAY=" + display);
@@ -348,7 +350,8 @@ int OutputAt(std::span<const OutputArea> outputs, POINT point) {
     int primary = -1;
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         const RECT& r = outputs[i].rect;
-        if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom) return static_cast<int>(i);
+        if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom)
+            return static_cast<int>(i);
         if (outputs[i].primary && primary < 0) primary = static_cast<int>(i);
     }
     if (primary >= 0) return primary;
@@ -449,7 +452,7 @@ bool GetDisplayModeArea(HWND window, RECT* area) {
 }
 
 int RunDisplayModeWatch() {
-    struct stat about{};
+    struct stat about {};
     if (fstat(kWatchFd, &about) != 0 || !S_ISSOCK(about.st_mode)) {
         std::fprintf(stderr, "palmcrest: %s is only started by the program itself.\n", kDisplayModeWatchArgument);
         return 2;

@@ -16,11 +16,11 @@ constexpr DWORD DM_PELSHEIGHT = 0x00100000;
 constexpr DWORD DM_DISPLAYFREQUENCY = 0x00400000;
 
 struct DisplayMode {
-    DWORD fields = 0;          // which of the values below a change asks for
-    DWORD bitsPerPixel = 0;    // colour depth of the screen
-    DWORD width = 0;           // device pixels
-    DWORD height = 0;          // device pixels
-    DWORD frequency = 0;       // refresh rate, Hz (rounded)
+    DWORD fields = 0;        // which of the values below a change asks for
+    DWORD bitsPerPixel = 0;  // colour depth of the screen
+    DWORD width = 0;         // device pixels
+    DWORD height = 0;        // device pixels
+    DWORD frequency = 0;     // refresh rate, Hz (rounded)
 };
 
 // Every call below acts on one output: the one under the window's centre, or for a null window

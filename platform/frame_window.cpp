@@ -432,9 +432,7 @@ BOOL FrameWindow::ShowWindow(int command) {
     if (frame == nullptr) return 0;
     const bool wasVisible = frame->IsShown();
     switch (command) {
-        case SW_HIDE:
-            frame->Hide();
-            break;
+        case SW_HIDE: frame->Hide(); break;
         case SW_SHOWMINIMIZED:
             frame->Show();
             frame->Iconize(true);
@@ -571,7 +569,7 @@ BOOL FrameWindow::GetWindowPlacement(WindowPlacement* placement) const {
     if (frame == nullptr || placement == nullptr || placement->length != sizeof(WindowPlacement)) return 0;
     m_impl->RememberNormalRect();
     placement->flags = 0;
-    placement->showCmd = frame->IsIconized()   ? SW_SHOWMINIMIZED
+    placement->showCmd = frame->IsIconized()    ? SW_SHOWMINIMIZED
                          : frame->IsMaximized() ? SW_SHOWMAXIMIZED
                                                 : SW_SHOWNORMAL;
     placement->normalPosition = m_impl->normalRect;
@@ -589,7 +587,7 @@ BOOL FrameWindow::SetWindowPlacement(const WindowPlacement* placement) {
         gtk_window_resize(window, r.right - r.left, r.bottom - r.top);
     }
     m_impl->normalRect = r;
-    ShowWindow(placement->showCmd == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED
+    ShowWindow(placement->showCmd == SW_SHOWMAXIMIZED   ? SW_SHOWMAXIMIZED
                : placement->showCmd == SW_SHOWMINIMIZED ? SW_SHOWMINIMIZED
                                                         : SW_SHOWNORMAL);
     if (Display* display = XDisplay(); display != nullptr) XFlush(display);

@@ -34,7 +34,8 @@ long LargestMonitorPixels() {
         (major > 1 || (major == 1 && minor >= 5))) {
         int count = 0;
         XRRMonitorInfo* monitors = XRRGetMonitors(display, DefaultRootWindow(display), True, &count);
-        for (int i = 0; i < count; ++i) most = std::max(most, static_cast<long>(monitors[i].width) * monitors[i].height);
+        for (int i = 0; i < count; ++i)
+            most = std::max(most, static_cast<long>(monitors[i].width) * monitors[i].height);
         if (monitors != nullptr) XRRFreeMonitors(monitors);
     }
     if (most == 0) {
@@ -58,7 +59,8 @@ wxGLAttributes AttributesOf(const PixelFormatRequest& request) {
     if ((request.flags & PFD_DOUBLEBUFFER) != 0) attributes.DoubleBuffer();
     // Zero stencil and accumulation bits are the minimums GLX starts from.
     attributes.Stencil(request.stencilBits);
-    if (request.accumBits > 0) attributes.MinAcumRGBA(request.accumBits / 3, request.accumBits / 3, request.accumBits / 3, 0);
+    if (request.accumBits > 0)
+        attributes.MinAcumRGBA(request.accumBits / 3, request.accumBits / 3, request.accumBits / 3, 0);
     attributes.EndList();
     return attributes;
 }

@@ -146,7 +146,9 @@ public:
         if (m_contourOpen) gluTessEndContour(m_tess);
         m_contourOpen = false;
     }
-    Vertex* Combine(const GLdouble coords[3]) { return &m_vertices.emplace_back(Vertex{coords[0], coords[1], coords[2]}); }
+    Vertex* Combine(const GLdouble coords[3]) {
+        return &m_vertices.emplace_back(Vertex{coords[0], coords[1], coords[2]});
+    }
     void Fail() { m_failed = true; }
     [[nodiscard]] bool Failed() const { return m_failed; }
 
@@ -190,8 +192,8 @@ int OnLineTo(const FT_Vector* to, void* user) {
     return 0;
 }
 int OnConicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
-    Of(user).ConicTo(static_cast<double>(control->x), static_cast<double>(control->y),
-                     static_cast<double>(to->x), static_cast<double>(to->y));
+    Of(user).ConicTo(static_cast<double>(control->x), static_cast<double>(control->y), static_cast<double>(to->x),
+                     static_cast<double>(to->y));
     return 0;
 }
 int OnCubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
@@ -203,7 +205,7 @@ int OnCubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, voi
 void GLAPIENTRY OnTessBegin(GLenum type, void*) { glBegin(type); }
 void GLAPIENTRY OnTessVertex(void* vertex, void*) { glVertex3dv(static_cast<const GLdouble*>(vertex)); }
 void GLAPIENTRY OnTessEnd(void*) { glEnd(); }
-void GLAPIENTRY OnTessCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, void* user) {
+void GLAPIENTRY OnTessCombine(GLdouble coords[3], void* [4], GLfloat[4], void** out, void* user) {
     *out = Of(user).Combine(coords)->data();
 }
 void GLAPIENTRY OnTessError(GLenum, void* user) { Of(user).Fail(); }

@@ -36,7 +36,8 @@ std::filesystem::path CacheHome() {
     if (auto cache = AbsoluteVariable("XDG_CACHE_HOME"); !cache.empty()) return cache;
     if (auto home = AbsoluteVariable("HOME"); !home.empty()) return home / ".cache";
     const passwd* pw = getpwuid(getuid());
-    if (pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/') return std::filesystem::path(pw->pw_dir) / ".cache";
+    if (pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/')
+        return std::filesystem::path(pw->pw_dir) / ".cache";
     return {};
 }
 

@@ -44,10 +44,11 @@ bool AnySizeTextures() {
     if (g_npot < 0) {
         const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
         const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-        g_npot = (version != nullptr && version[0] >= '2' && version[0] <= '9') ||
-                         (extensions != nullptr && std::strstr(extensions, "GL_ARB_texture_non_power_of_two") != nullptr)
-                     ? 1
-                     : 0;
+        g_npot =
+            (version != nullptr && version[0] >= '2' && version[0] <= '9') ||
+                    (extensions != nullptr && std::strstr(extensions, "GL_ARB_texture_non_power_of_two") != nullptr)
+                ? 1
+                : 0;
     }
     return g_npot == 1;
 }
@@ -56,7 +57,8 @@ bool AnySizeTextures() {
 bool CanvasSize(const NativeWindow& window, int* width, int* height) {
     if (window.canvas == nullptr || glXGetCurrentContext() == nullptr) return false;
     const wxSize size = window.canvas->GetClientSize();
-    const int scale = window.canvas->GetHandle() != nullptr ? gtk_widget_get_scale_factor(window.canvas->GetHandle()) : 1;
+    const int scale =
+        window.canvas->GetHandle() != nullptr ? gtk_widget_get_scale_factor(window.canvas->GetHandle()) : 1;
     *width = size.x * (scale > 0 ? scale : 1);
     *height = size.y * (scale > 0 ? scale : 1);
     return *width > 0 && *height > 0;
@@ -90,8 +92,8 @@ void KeepPresentedPicture(const NativeWindow& window) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, g_kept.textureWidth, g_kept.textureHeight, 0, GL_RGB,
-                     GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, g_kept.textureWidth, g_kept.textureHeight, 0, GL_RGB, GL_UNSIGNED_BYTE,
+                     nullptr);
     }
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
     g_kept.width = width;
@@ -114,9 +116,9 @@ void DrawKeptPicture(const NativeWindow& window) {
     glPushMatrix();
     glLoadIdentity();
     glViewport(0, 0, width, height);
-    for (const GLenum capability : {GL_DEPTH_TEST, GL_LIGHTING, GL_BLEND, GL_ALPHA_TEST, GL_CULL_FACE, GL_FOG,
-                                    GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_COLOR_MATERIAL, GL_TEXTURE_GEN_S,
-                                    GL_TEXTURE_GEN_T, GL_DITHER}) {
+    for (const GLenum capability :
+         {GL_DEPTH_TEST, GL_LIGHTING, GL_BLEND, GL_ALPHA_TEST, GL_CULL_FACE, GL_FOG, GL_SCISSOR_TEST, GL_STENCIL_TEST,
+          GL_COLOR_MATERIAL, GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_DITHER}) {
         glDisable(capability);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);

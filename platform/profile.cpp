@@ -152,8 +152,8 @@ bool ReadSmallFile(const std::filesystem::path& path, std::string* text) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info {};
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid() &&
-              info.st_size <= kMaxProfileFile;
+    bool ok =
+        fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid() && info.st_size <= kMaxProfileFile;
     text->clear();
     char buffer[4096];
     while (ok && text->size() <= static_cast<std::size_t>(kMaxProfileFile)) {

@@ -88,7 +88,8 @@ Window Search(Display* display, Window parent, std::string_view className, int d
 
 std::vector<Window> ClientList(Display* display) {
     const Atom clientList = XInternAtom(display, "_NET_CLIENT_LIST", False);
-    const std::vector<unsigned long> ids = PropertyItems(display, DefaultRootWindow(display), clientList, XA_WINDOW, 4096);
+    const std::vector<unsigned long> ids =
+        PropertyItems(display, DefaultRootWindow(display), clientList, XA_WINDOW, 4096);
     return std::vector<Window>(ids.begin(), ids.end());
 }
 

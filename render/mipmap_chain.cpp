@@ -55,9 +55,11 @@ std::vector<CSpan> Spans(int sizeIn, int sizeOut, bool clampHigh) {
 // Box-filters the rows [rowBegin, rowEnd) of the output; components is a constant so that the
 // loops over them unroll.
 template <int components>
-void ScaleRows(const std::uint8_t* in, std::size_t rowBytes, const std::vector<CSpan>& xs,
-               const std::vector<CSpan>& ys, float area, int rowBegin, int rowEnd, std::uint8_t* out) {
-    const auto at = [&](int x, int y) { return in + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) * components; };
+void ScaleRows(const std::uint8_t* in, std::size_t rowBytes, const std::vector<CSpan>& xs, const std::vector<CSpan>& ys,
+               float area, int rowBegin, int rowEnd, std::uint8_t* out) {
+    const auto at = [&](int x, int y) {
+        return in + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) * components;
+    };
     const auto widthOut = static_cast<int>(xs.size());
     for (int i = rowBegin; i < rowEnd; ++i) {
         const CSpan& y = ys[static_cast<std::size_t>(i)];
@@ -163,8 +165,7 @@ int NearestPowerOfTwo(int size) {
     return power;
 }
 
-CMipmapChain BuildMipmapChain(const std::uint8_t* pixels, int width, int height, int components,
-                              std::size_t rowBytes) {
+CMipmapChain BuildMipmapChain(const std::uint8_t* pixels, int width, int height, int components, std::size_t rowBytes) {
     CMipmapChain chain;
     const int topWidth = NearestPowerOfTwo(width);
     const int topHeight = NearestPowerOfTwo(height);

@@ -28,7 +28,6 @@ struct CMipmapChain {
 int NearestPowerOfTwo(int size);
 
 // components 1 to 4, one byte each; rowBytes the source's row stride (padding included).
-CMipmapChain BuildMipmapChain(const std::uint8_t* pixels, int width, int height, int components,
-                              std::size_t rowBytes);
+CMipmapChain BuildMipmapChain(const std::uint8_t* pixels, int width, int height, int components, std::size_t rowBytes);
 
 }  // namespace tool

@@ -53,7 +53,8 @@ BOOL COpenGL::InitializeOpenGL(HWND window, int width, int height, int bits) {
 BOOL COpenGL::SetupPixelFormat() {
     const platform::PixelFormatRequest request = Request(m_nBits);
     const int format = platform::Gl().ChoosePixelFormat(m_hDC, request);
-    if (format == 0) throw new CAppException(ERR_CHOOSE_PIXEL_FORMAT, "COpenGL::SetupPixelFormat", kLineChoosePixelFormat);
+    if (format == 0)
+        throw new CAppException(ERR_CHOOSE_PIXEL_FORMAT, "COpenGL::SetupPixelFormat", kLineChoosePixelFormat);
     if (!platform::Gl().SetPixelFormat(m_hDC, format, request)) {
         throw new CAppException(ERR_SET_PIXEL_FORMAT, "COpenGL::SetupPixelFormat", kLineSetPixelFormat);
     }

@@ -50,12 +50,12 @@ int ClipToView(const CQuadView& view, Vector3d polygon[kMostClippedCorners]) {
         const double w = -q.z;
         const double widened = w * (1 + kSideMargin);
         switch (plane) {
-        case 0: return widened + p[0] * q.x;
-        case 1: return widened - p[0] * q.x;
-        case 2: return widened + p[5] * q.y;
-        case 3: return widened - p[5] * q.y;
-        case 4: return w + (p[10] * q.z + p[14]);
-        default: return w - (p[10] * q.z + p[14]);
+            case 0: return widened + p[0] * q.x;
+            case 1: return widened - p[0] * q.x;
+            case 2: return widened + p[5] * q.y;
+            case 3: return widened - p[5] * q.y;
+            case 4: return w + (p[10] * q.z + p[14]);
+            default: return w - (p[10] * q.z + p[14]);
         }
     };
     int count = 4;

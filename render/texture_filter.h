@@ -17,12 +17,12 @@ namespace tool {
 struct CQuadView {
     static constexpr int kMostVisibleCorners = 4 + 6;  // a quad clipped by six planes
 
-    Vector3d eye[4];      // corners in eye space
-    double origin[2];     // texture coordinates of corner 0
-    double texLow[2];     // the smallest s and t of the corners
-    double texHigh[2];    // and the largest
-    Vector3d alongS;      // eye-space displacement per unit of s
-    Vector3d alongT;      // and per unit of t
+    Vector3d eye[4];    // corners in eye space
+    double origin[2];   // texture coordinates of corner 0
+    double texLow[2];   // the smallest s and t of the corners
+    double texHigh[2];  // and the largest
+    Vector3d alongS;    // eye-space displacement per unit of s
+    Vector3d alongT;    // and per unit of t
     double projection[16];
     int viewport[4];
     // The part of the quad inside the (slightly widened) view, in eye space; none if it is
@@ -58,7 +58,7 @@ public:
 
 private:
     long Count(int x0, int y0, int x1, int y1) const;  // within the texture
-    std::unique_ptr<long[]> m_sums;  // (width + 1) x (height + 1) summed counts of passing texels
+    std::unique_ptr<long[]> m_sums;                    // (width + 1) x (height + 1) summed counts of passing texels
 };
 
 // The window rectangle (x, y, width, height) outside which every pixel of the magnified quad

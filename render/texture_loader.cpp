@@ -14,8 +14,7 @@ unsigned int LoadTexture(int id, const char* type, int isBitmap, int clamp) {
         std::size_t size = 0;
         if (LoadResourceBytes(id, type, bytes, size) == 0)
             throw new CAppException(ERR_LOAD_IMAGE_RESOURCE, "tool::LoadTexture", 251);
-        if (ParseTga(bytes.get(), size, image) == 0)
-            throw new CAppException(ERR_BIT_DEPTH, "tool::LoadTexture", 254);
+        if (ParseTga(bytes.get(), size, image) == 0) throw new CAppException(ERR_BIT_DEPTH, "tool::LoadTexture", 254);
     } else if (LoadBitmapImage(id, image) == 0) {
         throw new CAppException(ERR_LOAD_IMAGE_RESOURCE, "tool::LoadTexture", 257);
     }

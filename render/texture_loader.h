@@ -21,7 +21,7 @@ struct CTextureImage {
     std::int32_t height = 0;
     std::uint8_t bytesPerPixel = 0;  // 3 or 4
     std::unique_ptr<std::uint8_t[]> pixels;
-    std::size_t pixelBytes = 0;      // size of pixels
+    std::size_t pixelBytes = 0;  // size of pixels
     PixelLayout layout = PixelLayout::Bgr4ByteRows;
 };
 

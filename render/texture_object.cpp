@@ -25,24 +25,19 @@ unsigned int CreateTexture(const CTextureImage& image, int clamp) {
     GLenum format = GL_RGBA;
     GLint sourceAlignment = 1;
     switch (image.layout) {
-    case PixelLayout::RgbaPacked:
-        format = GL_RGBA;
-        break;
-    case PixelLayout::Bgr4ByteRows:
-        format = GL_BGR_EXT;
-        sourceAlignment = 4;
-        break;
-    case PixelLayout::RgbPacked:
-        format = GL_RGB;
-        break;
+        case PixelLayout::RgbaPacked: format = GL_RGBA; break;
+        case PixelLayout::Bgr4ByteRows:
+            format = GL_BGR_EXT;
+            sourceAlignment = 4;
+            break;
+        case PixelLayout::RgbPacked: format = GL_RGB; break;
     }
     // The bitmap rows are padded to 4 bytes: after a bitmap or a 24-bit TGA the unpack
     // alignment is left at 4; a 32-bit TGA leaves it as it found it.
     GLint priorAlignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &priorAlignment);
-    const std::size_t rowBytes =
-        (static_cast<std::size_t>(image.width) * image.bytesPerPixel + sourceAlignment - 1) / sourceAlignment *
-        sourceAlignment;
+    const std::size_t rowBytes = (static_cast<std::size_t>(image.width) * image.bytesPerPixel + sourceAlignment - 1) /
+                                 sourceAlignment * sourceAlignment;
     const CMipmapChain chain =
         BuildMipmapChain(image.pixels.get(), image.width, image.height, image.bytesPerPixel, rowBytes);
     // Every texture is stored with alpha, a bitmap's opaque: the rasterizer compiles a program for
@@ -53,13 +48,13 @@ unsigned int CreateTexture(const CTextureImage& image, int clamp) {
     GLint level = 0;
     if (chain.sourceIsLevelZero) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, sourceAlignment);
-        glTexImage2D(GL_TEXTURE_2D, level++, kInternalFormat, image.width, image.height, 0, format,
-                     GL_UNSIGNED_BYTE, image.pixels.get());
+        glTexImage2D(GL_TEXTURE_2D, level++, kInternalFormat, image.width, image.height, 0, format, GL_UNSIGNED_BYTE,
+                     image.pixels.get());
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // the chain's rows are packed
     for (const CMipmapLevel& made : chain.levels) {
-        glTexImage2D(GL_TEXTURE_2D, level++, kInternalFormat, made.width, made.height, 0, format,
-                     GL_UNSIGNED_BYTE, made.bytes.data());
+        glTexImage2D(GL_TEXTURE_2D, level++, kInternalFormat, made.width, made.height, 0, format, GL_UNSIGNED_BYTE,
+                     made.bytes.data());
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, image.layout == PixelLayout::RgbaPacked ? priorAlignment : 4);
 

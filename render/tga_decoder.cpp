@@ -11,9 +11,7 @@ namespace {
 constexpr std::size_t kHeaderBytes = 18;
 constexpr std::uint8_t kUncompressedTrueColour = 2;
 
-std::uint16_t ReadLittleEndian16(const std::uint8_t* at) {
-    return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
-}
+std::uint16_t ReadLittleEndian16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | (at[1] << 8)); }
 
 }  // namespace
 

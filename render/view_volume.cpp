@@ -38,7 +38,8 @@ bool OutsideView(const CVector* points, int count, const float* extra) {
     for (int i = 0; i < count && beyondAll != 0; ++i) {
         const CVector& v = points[i];
         double clip[4];
-        for (int r = 0; r < 4; ++r) clip[r] = object[r] * v.x + object[4 + r] * v.y + object[8 + r] * v.z + object[12 + r];
+        for (int r = 0; r < 4; ++r)
+            clip[r] = object[r] * v.x + object[4 + r] * v.y + object[8 + r] * v.z + object[12 + r];
         const double w = clip[3];
         unsigned beyond = 0;
         for (int axis = 0; axis < 3; ++axis) {

@@ -5,22 +5,22 @@
 
 #include <cmath>
 
-#include "platform/input.h"
 #include "audio/soundscape.h"
+#include "platform/input.h"
 #include "scene/terrain.h"
 
 namespace {
 
-constexpr float kHorizontalBound = 300.0f;    // |x| and |z|, scene units
-constexpr float kUpperBound = 150.0f;         // y, scene units
-constexpr float kLowerBoundAboveSpeed = 20.0f;  // the lower bound is speed + 20
-constexpr float kTurnDivisor = 80.0f;         // key turn: speed / 80 radians per frame
+constexpr float kHorizontalBound = 300.0f;        // |x| and |z|, scene units
+constexpr float kUpperBound = 150.0f;             // y, scene units
+constexpr float kLowerBoundAboveSpeed = 20.0f;    // the lower bound is speed + 20
+constexpr float kTurnDivisor = 80.0f;             // key turn: speed / 80 radians per frame
 constexpr float kMousePixelsPerRadian = 1000.0f;  // logical pixels (device pixels at scale 1)
-constexpr float kLookGain = 2.0f;             // target height change per 1000 pixels of mouse travel
-constexpr float kDefaultDpi = 96.0f;          // a logical pixel
-constexpr float kLookLimit = 8.0f;            // target height within this of the eye's
-constexpr int kTerrainClearance = 10;         // scene units above the height sample
-constexpr int kTerrainIndexOffset = 228;      // half the terrain's samples
+constexpr float kLookGain = 2.0f;                 // target height change per 1000 pixels of mouse travel
+constexpr float kDefaultDpi = 96.0f;              // a logical pixel
+constexpr float kLookLimit = 8.0f;                // target height within this of the eye's
+constexpr int kTerrainClearance = 10;             // scene units above the height sample
+constexpr int kTerrainIndexOffset = 228;          // half the terrain's samples
 constexpr short kKeyDown = 0x80;
 
 bool KeyHeld(int virtualKey) { return (platform::Input().GetKeyState(virtualKey) & kKeyDown) != 0; }
@@ -64,8 +64,7 @@ void CCamera::Animate() {
     ApplyLimits();
     if (m_pSound != nullptr) {
         m_pSound->SetListenerPosition(m_position.x, m_position.y, m_position.z);
-        m_pSound->SetListenerOrientation(m_position.x - m_target.x, 0.0f, m_position.z - m_target.z, 0.0f, 1.0f,
-                                         0.0f);
+        m_pSound->SetListenerOrientation(m_position.x - m_target.x, 0.0f, m_position.z - m_target.z, 0.0f, 1.0f, 0.0f);
     }
 }
 

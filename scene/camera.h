@@ -32,9 +32,9 @@ public:
     void MouseLook();
     void ApplyLimits();
 
-    int m_nViewWidth = 0;   // client area, device pixels
+    int m_nViewWidth = 0;  // client area, device pixels
     int m_nViewHeight = 0;
-    float m_speed = 0.0f;   // scene units per frame along the view vector
+    float m_speed = 0.0f;  // scene units per frame along the view vector
     int m_bBeyondPlusX = 0;
     int m_bBeyondMinusX = 0;
     int m_bAbove = 0;

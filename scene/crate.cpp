@@ -10,8 +10,7 @@
 #include "render/texture_loader.h"
 #include "render/view_volume.h"
 
-void CCrate::Initialize()
-{
+void CCrate::Initialize() {
     // 256 x 256 bitmap of planks with a diagonal brace.
     const unsigned int texture = tool::LoadTexture(kPictureCrate, nullptr, 1, 0);
     for (CTexturedQuad& face : m_faces) {
@@ -21,21 +20,20 @@ void CCrate::Initialize()
     const float sy = m_size.y;
     const float sz = m_size.z;
     // Every face is wound counter-clockwise seen from outside, which the shadow's culling needs.
-    m_faces[0].SetCorners(CTexCorner(-sx, -sy, sz, 0, 0), CTexCorner(sx, -sy, sz, 1, 0),
-                          CTexCorner(sx, sy, sz, 1, 1), CTexCorner(-sx, sy, sz, 0, 1));
+    m_faces[0].SetCorners(CTexCorner(-sx, -sy, sz, 0, 0), CTexCorner(sx, -sy, sz, 1, 0), CTexCorner(sx, sy, sz, 1, 1),
+                          CTexCorner(-sx, sy, sz, 0, 1));
     m_faces[1].SetCorners(CTexCorner(-sx, -sy, -sz, 1, 0), CTexCorner(-sx, sy, -sz, 1, 1),
                           CTexCorner(sx, sy, -sz, 0, 1), CTexCorner(sx, -sy, -sz, 0, 0));
-    m_faces[2].SetCorners(CTexCorner(-sx, sy, -sz, 0, 1), CTexCorner(-sx, sy, sz, 0, 0),
-                          CTexCorner(sx, sy, sz, 1, 0), CTexCorner(sx, sy, -sz, 1, 1));
-    m_faces[3].SetCorners(CTexCorner(sx, -sy, -sz, 1, 0), CTexCorner(sx, sy, -sz, 1, 1),
-                          CTexCorner(sx, sy, sz, 0, 1), CTexCorner(sx, -sy, sz, 0, 0));
+    m_faces[2].SetCorners(CTexCorner(-sx, sy, -sz, 0, 1), CTexCorner(-sx, sy, sz, 0, 0), CTexCorner(sx, sy, sz, 1, 0),
+                          CTexCorner(sx, sy, -sz, 1, 1));
+    m_faces[3].SetCorners(CTexCorner(sx, -sy, -sz, 1, 0), CTexCorner(sx, sy, -sz, 1, 1), CTexCorner(sx, sy, sz, 0, 1),
+                          CTexCorner(sx, -sy, sz, 0, 0));
     m_faces[4].SetCorners(CTexCorner(-sx, -sy, -sz, 0, 0), CTexCorner(-sx, -sy, sz, 1, 0),
                           CTexCorner(-sx, sy, sz, 1, 1), CTexCorner(-sx, sy, -sz, 0, 1));
     m_bInitialized = 1;
 }
 
-void CCrate::Draw()
-{
+void CCrate::Draw() {
     if (!m_bInitialized) {
         return;
     }
@@ -69,17 +67,15 @@ void CCrate::Draw()
     glPopMatrix();
 }
 
-void CCrate::ShadowCasterPoints(CVector points[8]) const
-{
+void CCrate::ShadowCasterPoints(CVector points[8]) const {
     for (int k = 0; k < 8; ++k) {
-        points[k] = CVector(m_position.x + ((k & 1) ? m_size.x : -m_size.x),
-                            m_position.y + ((k & 2) ? m_size.y : -m_size.y),
-                            m_position.z + ((k & 4) ? m_size.z : -m_size.z));
+        points[k] =
+            CVector(m_position.x + ((k & 1) ? m_size.x : -m_size.x), m_position.y + ((k & 2) ? m_size.y : -m_size.y),
+                    m_position.z + ((k & 4) ? m_size.z : -m_size.z));
     }
 }
 
-void CCrate::DrawShadow()
-{
+void CCrate::DrawShadow() {
     if (!m_bInitialized) {
         return;
     }

@@ -17,13 +17,9 @@ constexpr int kLast = CFlag::kGrid - 1;
 
 }  // namespace
 
-CFlag::~CFlag()
-{
-    glDeleteTextures(1, &m_texture);
-}
+CFlag::~CFlag() { glDeleteTextures(1, &m_texture); }
 
-void CFlag::BuildGrid()
-{
+void CFlag::BuildGrid() {
     // 0.2 units between points, centred on the flag's position; the displacement is
     // sin(8 degrees x i): 0 at the mast, 1 in the middle, about 0.07 at the free edge.
     for (int i = 0; i < kGrid; ++i) {
@@ -37,15 +33,13 @@ void CFlag::BuildGrid()
     m_bVerticesStale = true;
 }
 
-void CFlag::Initialize()
-{
+void CFlag::Initialize() {
     BuildGrid();
     m_texture = tool::LoadTexture(kPictureFlag, "TGA", 0, 0);  // 138 x 94, torn at its free edge
     m_bInitialized = 1;
 }
 
-void CFlag::Draw()
-{
+void CFlag::Draw() {
     if (!m_bInitialized) {
         return;
     }
@@ -70,8 +64,7 @@ void CFlag::Draw()
     // Texturing stays enabled for whatever the raft draws next.
 }
 
-void CFlag::FillVertices()
-{
+void CFlag::FillVertices() {
     m_vertices.resize(static_cast<std::size_t>(kLast) * kLast * 4 * 3);
     float* vertex = m_vertices.data();
     const auto put = [&vertex](const CVector& v) {
@@ -103,8 +96,7 @@ void CFlag::FillVertices()
     m_bVerticesStale = false;
 }
 
-void CFlag::Animate()
-{
+void CFlag::Animate() {
     // Rows 1..22 rotate one row away from the mast: the free edge's displacement re-enters at
     // row 1, and row 0 keeps its 0 for ever. Only z moves; x and y are the grid's.
     for (int j = 0; j < kGrid; ++j) {

@@ -7,19 +7,18 @@
 
 #include <cmath>
 
-#include "platform/resource_ids.h"
 #include "audio/soundscape.h"
+#include "platform/resource_ids.h"
 #include "render/texture_loader.h"
 
 namespace {
 
-constexpr float kRisingSpeed = 0.03f;     // scene units per frame
-constexpr float kFallingSpeed = -0.04f;   // the sea falls faster than it rises
+constexpr float kRisingSpeed = 0.03f;    // scene units per frame
+constexpr float kFallingSpeed = -0.04f;  // the sea falls faster than it rises
 
 }  // namespace
 
-long COcean::WaveVolume(float listenerX, float listenerZ)
-{
+long COcean::WaveVolume(float listenerX, float listenerZ) {
     // Hundredths of a decibel: -20 dB over the centre, 0.25 dB louder per unit along the
     // larger axis, full volume from 80 units outwards.
     const int ax = static_cast<int>(std::fabs(listenerX));
@@ -32,20 +31,18 @@ long COcean::WaveVolume(float listenerX, float listenerZ)
     return volume;
 }
 
-void COcean::Initialize()
-{
+void COcean::Initialize() {
     const float sx = m_size.x;
     const float sy = m_size.y;
     const float sz = m_size.z;
     // The texture is stretched once over the whole square, so the sea pales towards the horizon.
-    SetCorners(CTexCorner(-sx, sy, -sz, 1, 1), CTexCorner(-sx, sy, sz, 1, 0),
-               CTexCorner(sx, sy, sz, 0, 0), CTexCorner(sx, sy, -sz, 0, 1));
+    SetCorners(CTexCorner(-sx, sy, -sz, 1, 1), CTexCorner(-sx, sy, sz, 1, 0), CTexCorner(sx, sy, sz, 0, 0),
+               CTexCorner(sx, sy, -sz, 0, 1));
     SetTexture(tool::LoadTexture(kPictureSea, nullptr, 1, 0));  // blue centre fading to grey
     m_bInitialized = 1;
 }
 
-void COcean::Draw()
-{
+void COcean::Draw() {
     if (!m_bInitialized) {
         return;
     }
@@ -58,8 +55,7 @@ void COcean::Draw()
     glPopMatrix();
 }
 
-void COcean::Animate()
-{
+void COcean::Animate() {
     // A sea that never got its quad stands still and stays silent.
     if (!m_bInitialized) {
         return;
@@ -76,8 +72,7 @@ void COcean::Animate()
     Draw();
 }
 
-void COcean::UpdateSound()
-{
+void COcean::UpdateSound() {
     if (!m_bInitialized || !m_bWaveDue || m_pSound == nullptr) {
         return;
     }
@@ -88,8 +83,7 @@ void COcean::UpdateSound()
     m_bWaveDue = 0;
 }
 
-void COcean::SetTideLimits(float high, float low)
-{
+void COcean::SetTideLimits(float high, float low) {
     m_highTide = high;
     m_lowTide = low;
 }

@@ -12,8 +12,7 @@
 unsigned int CPalm::s_textures[2] = {0, 0};
 std::shared_ptr<const tool::CCutout> CPalm::s_cutouts[2];
 
-void CPalm::LoadTextures()
-{
+void CPalm::LoadTextures() {
     // The pictures' transparent texels, judged for the alpha test in force (the scene's).
     GLfloat reference = 0;
     glGetFloatv(GL_ALPHA_TEST_REF, &reference);
@@ -24,13 +23,12 @@ void CPalm::LoadTextures()
     s_cutouts[1] = tool::CCutout::FromBoundTexture(reference);
 }
 
-void CPalm::Initialize()
-{
+void CPalm::Initialize() {
     const float sx = m_size.x;
     const float sy = m_size.y;
     // Upright in the x-y plane with the picture's bottom row at the foot.
-    SetCorners(CTexCorner(0, sy, 0, 0, 1), CTexCorner(sx, sy, 0, 1, 1),
-               CTexCorner(sx, 0, 0, 1, 0), CTexCorner(0, 0, 0, 0, 0));
+    SetCorners(CTexCorner(0, sy, 0, 0, 1), CTexCorner(sx, sy, 0, 1, 1), CTexCorner(sx, 0, 0, 1, 0),
+               CTexCorner(0, 0, 0, 0, 0));
     SetTexture(m_kind == 1 ? s_textures[0] : s_textures[1]);
     // Near the camera, where a palm covers most of the picture, its texture is magnified, and
     // most of the quad shows nothing.
@@ -39,8 +37,7 @@ void CPalm::Initialize()
     m_bInitialized = 1;
 }
 
-void CPalm::Draw()
-{
+void CPalm::Draw() {
     if (!m_bInitialized) {
         return;
     }
@@ -66,8 +63,7 @@ void CPalm::Draw()
     glPopMatrix();
 }
 
-void CPalm::ShadowCasterPoints(CVector points[4]) const
-{
+void CPalm::ShadowCasterPoints(CVector points[4]) const {
     const CVector& p = m_position;
     points[0] = CVector(p.x, p.y, p.z);
     points[1] = CVector(p.x + m_size.x, p.y, p.z);
@@ -75,8 +71,7 @@ void CPalm::ShadowCasterPoints(CVector points[4]) const
     points[3] = CVector(p.x, p.y + m_size.y, p.z);
 }
 
-void CPalm::DrawShadow()
-{
+void CPalm::DrawShadow() {
     if (!m_bInitialized) {
         return;
     }

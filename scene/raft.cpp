@@ -9,8 +9,8 @@
 
 #include <cmath>
 
-#include "platform/resource_ids.h"
 #include "audio/soundscape.h"
+#include "platform/resource_ids.h"
 #include "render/gl_state.h"
 #include "render/opengl.h"
 #include "render/texture_loader.h"
@@ -18,38 +18,36 @@
 
 namespace {
 
-constexpr float kTilt = 6.0f;            // degrees about the world x axis, through the origin
-constexpr float kFlagHeight = 19.0f;     // flag's centre above the deck, scene units
-constexpr float kFlagBack = 7.7f;        // flag's centre towards -z from the deck centre
-constexpr float kBeamOffset = 10.0f;     // beams either side of the centre along x
+constexpr float kTilt = 6.0f;         // degrees about the world x axis, through the origin
+constexpr float kFlagHeight = 19.0f;  // flag's centre above the deck, scene units
+constexpr float kFlagBack = 7.7f;     // flag's centre towards -z from the deck centre
+constexpr float kBeamOffset = 10.0f;  // beams either side of the centre along x
 constexpr float kMastRadius = 0.25f;
 constexpr float kMastHeight = 19.0f;
-constexpr int kMastSides = 5;            // slices and stacks of the cylinder
-constexpr float kMargin = 0.5f;          // the boxes around the shapes are this much wider
+constexpr int kMastSides = 5;    // slices and stacks of the cylinder
+constexpr float kMargin = 0.5f;  // the boxes around the shapes are this much wider
 // The normal the mast's cylinder sends last (its seam, facing +y in the cylinder's own frame),
 // which the unlit-normal gulls drawn after the raft take for their own.
 constexpr float kMastLastNormal[3] = {0, 1, 0};
 
 }  // namespace
 
-CRaft::~CRaft()
-{
+CRaft::~CRaft() {
     // Only memory: needs no rendering context, which is gone by now.
     if (m_pQuadric != nullptr) {
         gluDeleteQuadric(m_pQuadric);
     }
 }
 
-void CRaft::Initialize()
-{
+void CRaft::Initialize() {
     const float px = m_position.x;
     const float py = m_position.y;
     const float pz = m_position.z;
     const float sx = m_size.x;
     const float sz = m_size.z;
 
-    m_deck.SetCorners(CTexCorner(0, 0, sz, 0, 1), CTexCorner(sx, 0, sz, 1, 1),
-                      CTexCorner(sx, 0, 0, 1, 0), CTexCorner(0, 0, 0, 0, 0));
+    m_deck.SetCorners(CTexCorner(0, 0, sz, 0, 1), CTexCorner(sx, 0, sz, 1, 1), CTexCorner(sx, 0, 0, 1, 0),
+                      CTexCorner(0, 0, 0, 0, 0));
     m_deck.SetTexture(tool::LoadTexture(kPictureCrate, nullptr, 1, 0));  // the crates' planks
     // Two 2 x 2 x 20 boxes along z at the deck's height.
     for (CCrate& beam : m_beams) {
@@ -78,22 +76,19 @@ void CRaft::Initialize()
     m_pSound->Play(SoundSlot::Raft, kPlaySecondary);
 }
 
-void CRaft::DrawMast()
-{
+void CRaft::DrawMast() {
     if (m_pQuadric != nullptr) {
         gluCylinder(m_pQuadric, kMastRadius, kMastRadius, kMastHeight, kMastSides, kMastSides);
     }
 }
 
-void CRaft::LeaveMastNormal() const
-{
+void CRaft::LeaveMastNormal() const {
     if (m_pQuadric != nullptr) {
         glNormal3fv(kMastLastNormal);
     }
 }
 
-void CRaft::Draw()
-{
+void CRaft::Draw() {
     if (!m_bInitialized) {
         return;
     }
@@ -147,8 +142,7 @@ void CRaft::Draw()
     glPopMatrix();
 }
 
-void CRaft::ShadowCasterPoints(CVector points[16]) const
-{
+void CRaft::ShadowCasterPoints(CVector points[16]) const {
     const float px = m_position.x;
     const float py = m_position.y;
     const float pz = m_position.z;
@@ -165,8 +159,7 @@ void CRaft::ShadowCasterPoints(CVector points[16]) const
     const float c = std::cos(tilt);
     const float s = std::sin(tilt);
     for (int k = 0; k < 8; ++k) {
-        const CVector mast(px + ((k & 1) ? mastSide : -mastSide),
-                           (k & 2) ? py + kMastHeight + kMargin : py - kMargin,
+        const CVector mast(px + ((k & 1) ? mastSide : -mastSide), (k & 2) ? py + kMastHeight + kMargin : py - kMargin,
                            pz - 3 + ((k & 4) ? mastSide : -mastSide));
         const CVector flag((k & 1) ? flagX1 : flagX0, (k & 2) ? flagY1 : flagY0, (k & 4) ? flagZ1 : flagZ0);
         // The tilt about the world x axis, as Rotate(6, 1, 0, 0) applies it.
@@ -175,8 +168,7 @@ void CRaft::ShadowCasterPoints(CVector points[16]) const
     }
 }
 
-void CRaft::DrawShadow()
-{
+void CRaft::DrawShadow() {
     if (!m_bInitialized) {
         return;
     }
@@ -211,8 +203,7 @@ void CRaft::DrawShadow()
     EndShadow();
 }
 
-void CRaft::UpdateSound()
-{
+void CRaft::UpdateSound() {
     if (!m_bInitialized || m_pSound == nullptr) {
         return;
     }

@@ -6,22 +6,22 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/app_exception.h"
-#include "platform/message_box.h"
 #include "audio/soundscape.h"
 #include "audio/tonalink/exception.h"
+#include "platform/app_exception.h"
+#include "platform/message_box.h"
 #include "render/gl_state.h"
 #include "render/opengl.h"
 
 namespace {
 
-constexpr long kMusicVolume = -1000;      // hundredths of a decibel: -10 dB
+constexpr long kMusicVolume = -1000;  // hundredths of a decibel: -10 dB
 constexpr float kSceneAlphaReference = 0.5f;
-constexpr int kCryFrameSpacing = 200;     // frames between two gulls' cries
-constexpr float kClipPlaneW = 3.9f;        // a little before the near plane, at 4 units
-constexpr int kMostCasterPoints = 16;      // the raft's
-constexpr int kScissorMargin = 3;          // pixels around the projected shadows
-constexpr int kSeaMargin = 2;              // rows kept clear of the sea's projected outline
+constexpr int kCryFrameSpacing = 200;  // frames between two gulls' cries
+constexpr float kClipPlaneW = 3.9f;    // a little before the near plane, at 4 units
+constexpr int kMostCasterPoints = 16;  // the raft's
+constexpr int kScissorMargin = 3;      // pixels around the projected shadows
+constexpr int kSeaMargin = 2;          // rows kept clear of the sea's projected outline
 
 // Placement of a palm or crate and the three points of the ground its shadow falls on.
 struct Placement {
@@ -249,9 +249,7 @@ bool CScene::DrawnBeforeSky(const CSceneObject* element) const {
     return false;
 }
 
-bool CScene::CastsNoShadow(const CSceneObject* element) const {
-    return element == &m_terrain || element == &m_light;
-}
+bool CScene::CastsNoShadow(const CSceneObject* element) const { return element == &m_terrain || element == &m_light; }
 
 bool CScene::ShadowScissor(GLint box[4]) const {
     // The shadow casters' points, flattened by their shadow matrices and projected with the view
@@ -448,42 +446,40 @@ void CScene::ToggleElement(SceneElement element) {
     // Flags first, then the soundscape: a failing sound leaves the picture as commanded.
     const auto flip = [](CSceneObject& object) { object.m_bVisible = !object.m_bVisible; };
     switch (element) {
-    case SceneElement::Sky:
-        flip(m_sky);
-        RestartLoop(m_sky, SoundSlot::Sky);
-        break;
-    case SceneElement::Terrain:
-        flip(m_terrain);
-        break;
-    case SceneElement::Ocean:
-        flip(m_ocean);
-        RestartLoop(m_ocean, SoundSlot::Waves);
-        break;
-    case SceneElement::Palms:
-        for (CPalm& palm : m_palms) flip(palm);
-        break;
-    case SceneElement::Raft:
-        flip(m_raft);
-        RestartLoop(m_raft, SoundSlot::Raft);
-        break;
-    case SceneElement::Crates:
-        for (CCrate& crate : m_crates) flip(crate);
-        break;
-    case SceneElement::Seagulls:
-        for (CSeagull& gull : m_seagulls) flip(gull);
-        break;
+        case SceneElement::Sky:
+            flip(m_sky);
+            RestartLoop(m_sky, SoundSlot::Sky);
+            break;
+        case SceneElement::Terrain: flip(m_terrain); break;
+        case SceneElement::Ocean:
+            flip(m_ocean);
+            RestartLoop(m_ocean, SoundSlot::Waves);
+            break;
+        case SceneElement::Palms:
+            for (CPalm& palm : m_palms) flip(palm);
+            break;
+        case SceneElement::Raft:
+            flip(m_raft);
+            RestartLoop(m_raft, SoundSlot::Raft);
+            break;
+        case SceneElement::Crates:
+            for (CCrate& crate : m_crates) flip(crate);
+            break;
+        case SceneElement::Seagulls:
+            for (CSeagull& gull : m_seagulls) flip(gull);
+            break;
     }
 }
 
 int& CScene::Shown(SceneElement element) {
     switch (element) {
-    case SceneElement::Sky: return m_sky.m_bVisible;
-    case SceneElement::Terrain: return m_terrain.m_bVisible;
-    case SceneElement::Ocean: return m_ocean.m_bVisible;
-    case SceneElement::Palms: return m_palms[0].m_bVisible;
-    case SceneElement::Raft: return m_raft.m_bVisible;
-    case SceneElement::Crates: return m_crates[0].m_bVisible;
-    case SceneElement::Seagulls: break;
+        case SceneElement::Sky: return m_sky.m_bVisible;
+        case SceneElement::Terrain: return m_terrain.m_bVisible;
+        case SceneElement::Ocean: return m_ocean.m_bVisible;
+        case SceneElement::Palms: return m_palms[0].m_bVisible;
+        case SceneElement::Raft: return m_raft.m_bVisible;
+        case SceneElement::Crates: return m_crates[0].m_bVisible;
+        case SceneElement::Seagulls: break;
     }
     return m_seagulls[0].m_bVisible;
 }

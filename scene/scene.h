@@ -54,7 +54,7 @@ public:
     CSeagull m_seagulls[10];
     CSoundscape* m_pSoundscape = nullptr;
     std::vector<CSceneObject*> m_objects;  // 22 entries after Init, not owning
-    int m_bMusicOn = 0;  // Music on was chosen last; the music starts only on command
+    int m_bMusicOn = 0;                    // Music on was chosen last; the music starts only on command
 
 private:
     // Whether the element's Draw may come before a sky still to be drawn this frame.

@@ -22,7 +22,7 @@ public:
 
     void SetPosition(float x, float y, float z);
     void SetSize(float x, float y, float z);
-    void Translate(float x, float y, float z);           // glTranslatef; nothing stored
+    void Translate(float x, float y, float z);            // glTranslatef; nothing stored
     void Rotate(float angle, float x, float y, float z);  // stores the angle, then glRotatef
     // The shadow falls on the plane through the three points, lit from the light's position.
     void SetShadowPlane(const CSceneObject& light, const CVector points[3]);

@@ -13,8 +13,7 @@
 
 int g_frameCount = 0;
 
-void CountFrame()
-{
+void CountFrame() {
     // One cry schedule period: 2000 frames, 56 s at one frame per 28 ms.
     ++g_frameCount;
     if (g_frameCount >= 2000) {
@@ -47,30 +46,53 @@ struct GullPolygon {
 // Model space: body in y = 0, beak towards -x, wings along z. The wings are not mirror images.
 constexpr GullPolygon kGull[] = {
     {GL_TRIANGLES, 0, 0, 0, 3, {{-0.3f, true, -1.95f}, {-0.5f, true, -1.35f}, {-0.3f, true, -1.35f}}},
-    {GL_QUADS, 255, 255, 255, 4,
+    {GL_QUADS,
+     255,
+     255,
+     255,
+     4,
      {{-0.3f, true, -1.35f}, {-0.3f, true, -0.55f}, {-0.7f, true, -0.55f}, {-0.5f, true, -1.35f}}},
     {GL_TRIANGLES, 255, 255, 255, 3, {{-0.7f, true, -0.55f}, {-0.3f, true, -0.55f}, {-0.3f, false, -0.15f}}},
     {GL_TRIANGLES, 255, 255, 255, 3, {{-0.3f, true, -0.55f}, {-0.1f, false, -0.15f}, {-0.3f, false, -0.15f}}},
     {GL_TRIANGLES, 255, 255, 255, 3, {{0.2f, false, -0.05f}, {0.7f, false, 0.05f}, {0.2f, false, 0.15f}}},
-    {GL_QUADS, 255, 255, 255, 4,
+    {GL_QUADS,
+     255,
+     255,
+     255,
+     4,
      {{-0.1f, false, -0.15f}, {0.2f, false, -0.05f}, {0.2f, false, 0.15f}, {-0.1f, false, 0.25f}}},
-    {GL_QUADS, 255, 255, 255, 4,
+    {GL_QUADS,
+     255,
+     255,
+     255,
+     4,
      {{-0.3f, false, -0.15f}, {-0.1f, false, -0.15f}, {-0.1f, false, 0.25f}, {-0.3f, false, 0.25f}}},
     {GL_TRIANGLES, 255, 255, 255, 3, {{-0.6f, false, 0.05f}, {-0.3f, false, -0.15f}, {-0.3f, false, 0.25f}}},
-    {GL_QUADS, 255, 255, 255, 4,
+    {GL_QUADS,
+     255,
+     255,
+     255,
+     4,
      {{0.0f, false, 0.12f}, {-0.5f, false, -0.02f}, {-0.7f, false, -0.02f}, {-0.7f, false, 0.12f}}},
     {GL_TRIANGLES, 241, 234, 62, 3, {{-0.94f, false, 0.05f}, {-0.7f, false, 0.12f}, {-0.7f, false, -0.02f}}},
-    {GL_QUADS, 255, 255, 255, 4,
+    {GL_QUADS,
+     255,
+     255,
+     255,
+     4,
      {{-0.3f, false, 0.25f}, {-0.1f, false, 0.25f}, {-0.3f, true, 0.65f}, {-0.7f, true, 0.65f}}},
-    {GL_QUADS, 255, 255, 255, 4,
+    {GL_QUADS,
+     255,
+     255,
+     255,
+     4,
      {{-0.7f, true, 0.65f}, {-0.3f, true, 0.65f}, {-0.3f, true, 1.35f}, {-0.4f, true, 1.45f}}},
     {GL_TRIANGLES, 0, 0, 0, 3, {{-0.3f, true, 1.35f}, {-0.3f, true, 1.95f}, {-0.4f, true, 1.45f}}},
 };
 
 }  // namespace
 
-float CSeagull::Heading(float angle)
-{
+float CSeagull::Heading(float angle) {
     // Keeps the beak (-x in the model) close to the direction of flight; the two half-turns
     // undo the jumps of the arc tangent, so the heading varies continuously modulo 360.
     const float onX = static_cast<float>(std::cos(2 * angle * kPi / 360));
@@ -85,8 +107,7 @@ float CSeagull::Heading(float angle)
     return heading;
 }
 
-void CSeagull::Initialize()
-{
+void CSeagull::Initialize() {
     // The gull draws without resources; only its sound distances are set here.
     m_bInitialized = 1;
     if (m_pSound == nullptr) {
@@ -96,8 +117,7 @@ void CSeagull::Initialize()
     m_pSound->SetMinDistance(SoundSlot::GullLaugh, kCryMinDistance);
 }
 
-void CSeagull::Animate()
-{
+void CSeagull::Animate() {
     if (!m_bInitialized) {
         return;
     }
@@ -129,8 +149,7 @@ void CSeagull::Animate()
     glPopMatrix();
 }
 
-void CSeagull::BeatWings()
-{
+void CSeagull::BeatWings() {
     // The wing tips swing between 0 and 0.31 above the body: 62 frames per beat.
     m_size.y += m_wingSpeed;
     if (m_size.y > kWingTop) {
@@ -141,8 +160,7 @@ void CSeagull::BeatWings()
     }
 }
 
-void CSeagull::Draw()
-{
+void CSeagull::Draw() {
     if (!m_bInitialized) {
         return;
     }
@@ -171,8 +189,7 @@ void CSeagull::Draw()
     glColor4f(1, 1, 1, 1);
 }
 
-void CSeagull::UpdateSound()
-{
+void CSeagull::UpdateSound() {
     if (!m_bInitialized || g_frameCount != m_cryFrame || m_pSound == nullptr) {
         return;
     }

@@ -23,10 +23,10 @@ public:
     // The body's turn about y, degrees, at a point of the figure-of-eight (degrees).
     [[nodiscard]] static float Heading(float angle);
 
-    float m_flightAngle = 0.0f;   // degrees along the figure-of-eight
-    float m_radius = 60.0f;       // half-width of the figure-of-eight, scene units
-    float m_flightSpeed = 0.1f;   // degrees per frame
-    float m_wingSpeed = 0.01f;    // wing-tip height change per frame
+    float m_flightAngle = 0.0f;  // degrees along the figure-of-eight
+    float m_radius = 60.0f;      // half-width of the figure-of-eight, scene units
+    float m_flightSpeed = 0.1f;  // degrees per frame
+    float m_wingSpeed = 0.01f;   // wing-tip height change per frame
     float m_offsetX = 0.0f;
     float m_offsetZ = 0.0f;
     int m_cryFrame = 0;

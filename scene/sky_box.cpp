@@ -2,8 +2,8 @@
 
 #include <GL/gl.h>
 
-#include "platform/resource_ids.h"
 #include "audio/soundscape.h"
+#include "platform/resource_ids.h"
 #include "render/gl_state.h"
 #include "render/texture_loader.h"
 

@@ -9,11 +9,11 @@
 
 class CTerrain : public CTexturedQuad {
 public:
-    static constexpr int kSamples = 456;      // per side
-    static constexpr int kDrawStep = 8;       // samples between drawn vertices
+    static constexpr int kSamples = 456;  // per side
+    static constexpr int kDrawStep = 8;   // samples between drawn vertices
     static constexpr std::size_t kFieldBytes = static_cast<std::size_t>(kSamples) * kSamples;
 
-    static constexpr int kBandRows = kSamples / kDrawStep + 1;                  // 58 rows per band
+    static constexpr int kBandRows = kSamples / kDrawStep + 1;                     // 58 rows per band
     static constexpr int kStripVertices = (kSamples / kDrawStep) * kBandRows * 2;  // 57 bands: 6612
 
     // Sample indices of one vertex of the strip.

@@ -70,8 +70,8 @@ void CTexturedQuad::DrawTexturedQuad() {
             texCoords[k][1] = m_corners[k].t;
         }
         tool::CQuadView view;
-        const bool magnified =
-            tool::ViewQuad(points, texCoords, view, Wireframe()) && tool::SeenMagnified(view, m_levelWidth, m_levelHeight);
+        const bool magnified = tool::ViewQuad(points, texCoords, view, Wireframe()) &&
+                               tool::SeenMagnified(view, m_levelWidth, m_levelHeight);
         tool::SetMinFilter(magnified ? GL_LINEAR : m_ownMinFilter);
         if (magnified && m_pCutout != nullptr) scissored = tool::CutoutBox(view, *m_pCutout, box);
     }

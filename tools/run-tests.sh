@@ -6,8 +6,10 @@
 #   3. on CI (CI=true) or when PALMCREST_PACKAGE_CHECK=1: the Debian package, built, checked,
 #      installed, run, and removed again (tools/ci-package.sh; it installs into the system);
 #   4. the whole test suite in the normal build (its CTest summary closes the output).
-# PALMCREST_QUICK=1 runs step 4 only. Window tests need an X display: one Xvfb is started here
-# when none is set; tests that need a display of their own start their own.
+# Before all of them, every C and C++ source is checked against .clang-format
+# (tools/check-format.sh). PALMCREST_QUICK=1 runs that check and step 4 only. Window tests need
+# an X display: one Xvfb is started here when none is set; tests that need a display of their
+# own start their own.
 #
 # Every stage prints its wall time, and a table of them closes the run, so that a slow stage
 # shows in the log. The machine may have as few as two cores: the tests run one per core, each
@@ -70,6 +72,8 @@ asan_suite() (  # asan_suite <build dir>: the same with the sanitizers' settings
   suite "$1"
 )
 
+# Seconds, and a misformatted file fails the run before anything is built.
+stage "source format" bash tools/check-format.sh
 if [ "$quick" != 1 ]; then
   stage "fuzz targets, ${FUZZ_SECONDS:-30} s each" bash tools/run-fuzzers.sh
   asan_build="${PALMCREST_ASAN_BUILD:-build-asan}"

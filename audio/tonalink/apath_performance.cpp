@@ -59,8 +59,8 @@ HRESULT CAPathPerformance::Initialize(CDirectMusic& music, IDirectSound** direct
     ThrowIfAny(kInitialize, kLineInitializeGuard, music.m_pMusic == nullptr, m_pPerformance != nullptr);
     CPerformance::Initialize();
     // The slot's address: the slot holds the engine object, so every performance shares it.
-    const HRESULT hr = m_pPerformance->InitAudio(&music.m_pMusic, directSound, window, defaultPathType,
-                                                 pchannelCount, flags, params);
+    const HRESULT hr =
+        m_pPerformance->InitAudio(&music.m_pMusic, directSound, window, defaultPathType, pchannelCount, flags, params);
     ThrowIfFailed(kInitialize, kLineInitAudio, hr);
     return hr;
 }

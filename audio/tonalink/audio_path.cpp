@@ -65,8 +65,8 @@ HRESULT CAudioPath::Activate(BOOL activate) {
     return hr;
 }
 
-HRESULT CAudioPath::GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer, REFGUID object, DWORD index,
-                                    REFIID iid, void** out) {
+HRESULT CAudioPath::GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer, REFGUID object, DWORD index, REFIID iid,
+                                    void** out) {
     ThrowIfAny(kGetObjectInPath, kLineObjectGuard, m_pPath == nullptr, out == nullptr);
     const HRESULT hr = m_pPath->GetObjectInPath(pchannel, stage, buffer, object, index, iid, out);
     ThrowIfFailed(kGetObjectInPath, kLineObject, hr);

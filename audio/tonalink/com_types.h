@@ -234,9 +234,9 @@ struct DS3DBUFFER {
     DWORD dwInsideConeAngle = 360;   // degrees
     DWORD dwOutsideConeAngle = 360;  // degrees
     D3DVECTOR vConeOrientation{0.0f, 0.0f, 1.0f};
-    LONG lConeOutsideVolume = 0;     // hundredths of a decibel
-    D3DVALUE flMinDistance = 1.0f;   // scene units
-    D3DVALUE flMaxDistance = 1.0e9f; // scene units
+    LONG lConeOutsideVolume = 0;      // hundredths of a decibel
+    D3DVALUE flMinDistance = 1.0f;    // scene units
+    D3DVALUE flMaxDistance = 1.0e9f;  // scene units
     DWORD dwMode = DS3DMODE_NORMAL;
 };
 

@@ -8,7 +8,7 @@ namespace tonalink {
 
 class CDirectMusic {
 public:
-    CDirectMusic();  // CoInitialize(NULL), result ignored
+    CDirectMusic();   // CoInitialize(NULL), result ignored
     ~CDirectMusic();  // releases the engine object, then CoUninitialize
     CDirectMusic(const CDirectMusic&) = delete;
     CDirectMusic& operator=(const CDirectMusic&) = delete;

@@ -41,9 +41,9 @@ inline constexpr IID IID_IDirectMusicDownloadedInstrument = detail::MakeId(2, 15
 inline constexpr IID IID_IDirectSound = detail::MakeId(2, 16);
 
 // Parameters.
-inline constexpr GUID GUID_PerfMasterVolume = detail::MakeId(3, 1);  // long, hundredths of a decibel
-inline constexpr GUID GUID_PerfMasterTempo = detail::MakeId(3, 2);   // float factor
-inline constexpr GUID GUID_StandardMIDIFile = detail::MakeId(3, 3);  // no data: the segment is a MIDI file
+inline constexpr GUID GUID_PerfMasterVolume = detail::MakeId(3, 1);        // long, hundredths of a decibel
+inline constexpr GUID GUID_PerfMasterTempo = detail::MakeId(3, 2);         // float factor
+inline constexpr GUID GUID_StandardMIDIFile = detail::MakeId(3, 3);        // no data: the segment is a MIDI file
 inline constexpr GUID GUID_ConnectToDLSCollection = detail::MakeId(3, 4);  // IDirectMusicCollection*
 
 // Objects and object groups.

@@ -84,8 +84,8 @@ struct IDirectMusicSegment8 : IDirectMusicSegment {
 struct IDirectMusicAudioPath8 : IUnknown {
     // volume in hundredths of a decibel (0 full, negative quieter), reached over duration ms.
     virtual HRESULT SetVolume(long volume, DWORD duration) = 0;
-    virtual HRESULT GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer, REFGUID object,
-                                    DWORD index, REFIID iid, void** out) = 0;
+    virtual HRESULT GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer, REFGUID object, DWORD index, REFIID iid,
+                                    void** out) = 0;
     virtual HRESULT Activate(BOOL activate) = 0;
     virtual HRESULT ConvertPChannel(DWORD pchannel, DWORD* converted) = 0;
 };
@@ -104,9 +104,8 @@ struct IDirectMusicLoader8 : IUnknown {
 // A performance plays segments on audio paths and keeps the musical time.
 struct IDirectMusicPerformance8 : IUnknown {
     // music: the address of a slot that holds the engine object to use (or null to make one).
-    virtual HRESULT InitAudio(IDirectMusic8** music, IDirectSound** directSound, HWND window,
-                              DWORD defaultPathType, DWORD pchannelCount, DWORD flags,
-                              DMUS_AUDIOPARAMS* params) = 0;
+    virtual HRESULT InitAudio(IDirectMusic8** music, IDirectSound** directSound, HWND window, DWORD defaultPathType,
+                              DWORD pchannelCount, DWORD flags, DMUS_AUDIOPARAMS* params) = 0;
     // source: the segment; audioPath null: the default path. startTime 0: as soon as possible.
     virtual HRESULT PlaySegmentEx(IUnknown* source, WCHAR* segmentName, IUnknown* transition, DWORD flags,
                                   LONGLONG startTime, IDirectMusicSegmentState** state, IUnknown* from,
@@ -143,10 +142,10 @@ struct IDirectMusicPerformance8 : IUnknown {
     virtual HRESULT GetTime(REFERENCE_TIME* referenceTime, MUSIC_TIME* musicTime) = 0;
     virtual HRESULT MusicToReferenceTime(MUSIC_TIME musicTime, REFERENCE_TIME* referenceTime) = 0;
     virtual HRESULT ReferenceToMusicTime(REFERENCE_TIME referenceTime, MUSIC_TIME* musicTime) = 0;
-    virtual HRESULT RhythmToTime(WORD measure, BYTE beat, BYTE grid, short offset,
-                                 DMUS_TIMESIGNATURE* signature, MUSIC_TIME* time) = 0;
-    virtual HRESULT TimeToRhythm(MUSIC_TIME time, DMUS_TIMESIGNATURE* signature, WORD* measure, BYTE* beat,
-                                 BYTE* grid, short* offset) = 0;
+    virtual HRESULT RhythmToTime(WORD measure, BYTE beat, BYTE grid, short offset, DMUS_TIMESIGNATURE* signature,
+                                 MUSIC_TIME* time) = 0;
+    virtual HRESULT TimeToRhythm(MUSIC_TIME time, DMUS_TIMESIGNATURE* signature, WORD* measure, BYTE* beat, BYTE* grid,
+                                 short* offset) = 0;
     virtual HRESULT Invalidate(MUSIC_TIME time, DWORD flags) = 0;
     virtual HRESULT GetBumperLength(DWORD* milliseconds) = 0;
     virtual HRESULT SetBumperLength(DWORD milliseconds) = 0;
@@ -188,8 +187,8 @@ struct IDirectSound3DListener : IUnknown {
     virtual HRESULT SetAllParameters(const DS3DLISTENER* parameters, DWORD apply) = 0;
     virtual HRESULT SetDistanceFactor(D3DVALUE factor, DWORD apply) = 0;
     virtual HRESULT SetDopplerFactor(D3DVALUE factor, DWORD apply) = 0;
-    virtual HRESULT SetOrientation(D3DVALUE xFront, D3DVALUE yFront, D3DVALUE zFront, D3DVALUE xTop,
-                                   D3DVALUE yTop, D3DVALUE zTop, DWORD apply) = 0;
+    virtual HRESULT SetOrientation(D3DVALUE xFront, D3DVALUE yFront, D3DVALUE zFront, D3DVALUE xTop, D3DVALUE yTop,
+                                   D3DVALUE zTop, DWORD apply) = 0;
     virtual HRESULT SetPosition(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) = 0;
     virtual HRESULT SetRolloffFactor(D3DVALUE factor, DWORD apply) = 0;
     virtual HRESULT SetVelocity(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) = 0;

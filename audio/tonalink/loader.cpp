@@ -82,8 +82,8 @@ HRESULT LoadCollection(CDLSLoader& loader, DMUS_OBJECTDESC& description, CCollec
                        int lineNoLoader, int lineGetObject) {
     (void)loader.UnloadCollection(collection);
     ThrowIfAny(method, lineNoLoader, loader.m_pLoader == nullptr);
-    const HRESULT hr =
-        loader.m_pLoader->GetObject(&description, IID_IDirectMusicCollection, detail::OutSlot(collection.m_pCollection));
+    const HRESULT hr = loader.m_pLoader->GetObject(&description, IID_IDirectMusicCollection,
+                                                   detail::OutSlot(collection.m_pCollection));
     ThrowIfFailed(method, lineGetObject, hr);
     return hr;
 }
@@ -98,8 +98,8 @@ CDLSLoader::~CDLSLoader() {
 }
 
 HRESULT CDLSLoader::Initialize() {
-    const HRESULT hr = CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC_SERVER,
-                                        IID_IDirectMusicLoader8, detail::OutSlot(m_pLoader));
+    const HRESULT hr = CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectMusicLoader8,
+                                        detail::OutSlot(m_pLoader));
     ThrowIfFailed(kInitialize, kLineCreate, hr);
     return S_OK;
 }
@@ -175,7 +175,8 @@ HRESULT CDLSLoader::SetSearchDirectory(LPCSTR directory, BOOL clear) {
 HRESULT CDLSLoader::UnloadCollection(CCollection& collection) {
     if (m_pLoader == nullptr || collection.m_pCollection == nullptr) return DM_FAILED;
     // Our reference stays held when the loader refuses, so nothing is lost.
-    ThrowIfFailed(kUnloadCollection, kLineReleaseByUnknown, m_pLoader->ReleaseObjectByUnknown(collection.m_pCollection));
+    ThrowIfFailed(kUnloadCollection, kLineReleaseByUnknown,
+                  m_pLoader->ReleaseObjectByUnknown(collection.m_pCollection));
     detail::ReleaseSlot(collection.m_pCollection);
     return S_OK;
 }
@@ -203,12 +204,9 @@ HRESULT CDLSLoader::LoadWaveFile(LPCSTR name, CWaveSample& sample, BOOL fromReso
     }
 
     switch (detail::ParseRiffWave(image, sample)) {
-        case detail::WaveParse::Ok:
-            return S_OK;
-        case detail::WaveParse::OutOfMemory:
-            throw CDMusicException(kLoadWaveFile, E_OUTOFMEMORY, kLineWaveOutOfMemory);
-        case detail::WaveParse::Malformed:
-            break;
+        case detail::WaveParse::Ok: return S_OK;
+        case detail::WaveParse::OutOfMemory: throw CDMusicException(kLoadWaveFile, E_OUTOFMEMORY, kLineWaveOutOfMemory);
+        case detail::WaveParse::Malformed: break;
     }
     throw CDMusicException(kLoadWaveFile, E_FAIL, kLineWaveMalformed);
 }

@@ -88,8 +88,8 @@ HRESULT CPerformance::PlaySegment(CSegment& segment, CAudioPath* path, DWORD fla
     IUnknown* audioPath = path != nullptr ? path->m_pPath : nullptr;
 
     IDirectMusicSegmentState* state = nullptr;
-    HRESULT hr = m_pPerformance->PlaySegmentEx(segment.m_pSegment, nullptr, nullptr, flags, startTime, &state,
-                                               nullptr, audioPath);
+    HRESULT hr = m_pPerformance->PlaySegmentEx(segment.m_pSegment, nullptr, nullptr, flags, startTime, &state, nullptr,
+                                               audioPath);
     ThrowIfFailed(kPlaySegment, kLinePlay, hr);
     if (state == nullptr) throw CDMusicException(kPlaySegment, DM_FAILED, kLineNoState);
 
@@ -256,8 +256,7 @@ HRESULT CPerformance::GetTime(REFERENCE_TIME* referenceTime, MUSIC_TIME* musicTi
 }
 
 HRESULT CPerformance::MusicToReferenceTime(MUSIC_TIME musicTime, REFERENCE_TIME* referenceTime) {
-    return GuardedCall("CPerformance::MusicToReferenceTime()", 487, m_pPerformance == nullptr,
-                       referenceTime == nullptr,
+    return GuardedCall("CPerformance::MusicToReferenceTime()", 487, m_pPerformance == nullptr, referenceTime == nullptr,
                        [&] { return m_pPerformance->MusicToReferenceTime(musicTime, referenceTime); });
 }
 

@@ -8,9 +8,7 @@ IPlatform* g_platform = nullptr;
 void SetPlatform(IPlatform* platform) { g_platform = platform; }
 IPlatform* GetPlatform() { return g_platform; }
 
-HRESULT CoInitialize(void* reserved) {
-    return g_platform != nullptr ? g_platform->CoInitialize(reserved) : S_FALSE;
-}
+HRESULT CoInitialize(void* reserved) { return g_platform != nullptr ? g_platform->CoInitialize(reserved) : S_FALSE; }
 
 void CoUninitialize() {
     if (g_platform != nullptr) g_platform->CoUninitialize();

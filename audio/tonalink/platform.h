@@ -30,8 +30,7 @@ public:
     virtual HRESULT CoInitialize(void* reserved) = 0;
     virtual void CoUninitialize() = 0;
     // Creates an object of the class and returns the interface asked for, with one reference.
-    virtual HRESULT CoCreateInstance(REFCLSID objectClass, IUnknown* outer, DWORD context, REFIID iid,
-                                     void** out) = 0;
+    virtual HRESULT CoCreateInstance(REFCLSID objectClass, IUnknown* outer, DWORD context, REFIID iid, void** out) = 0;
 
     // name and type are text, or integer ids made with MakeIntResource. Null when not found.
     virtual HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type) = 0;
@@ -50,9 +49,7 @@ void SetPlatform(IPlatform* platform);
 [[nodiscard]] inline LPCSTR MakeIntResource(int id) {
     return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(static_cast<std::uint16_t>(id)));
 }
-[[nodiscard]] inline bool IsIntResource(LPCSTR name) {
-    return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0;
-}
+[[nodiscard]] inline bool IsIntResource(LPCSTR name) { return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0; }
 [[nodiscard]] inline int IntResourceId(LPCSTR name) {
     return static_cast<int>(reinterpret_cast<std::uintptr_t>(name) & 0xFFFFu);
 }

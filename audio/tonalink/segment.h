@@ -42,14 +42,13 @@ public:
     HRESULT SetPChannelsUsed(DWORD count, DWORD* channels);
 
     IDirectMusicSegment8* m_pSegment = nullptr;
-    IDirectMusicSegmentState8* m_pSegmentState = nullptr;  // of the latest PlaySegment
-    IDirectMusicPerformance8* m_pPerformance = nullptr;    // of the latest Download; not owned
-    std::vector<IDirectMusicPerformance8*> m_downloadedTo; // in download order, duplicates kept; not owned
+    IDirectMusicSegmentState8* m_pSegmentState = nullptr;   // of the latest PlaySegment
+    IDirectMusicPerformance8* m_pPerformance = nullptr;     // of the latest Download; not owned
+    std::vector<IDirectMusicPerformance8*> m_downloadedTo;  // in download order, duplicates kept; not owned
 
 protected:
     // The clone step of the assignments, with the texts and lines of the assigning class.
-    void AssignClone(const CSegment& source, const char* memberFunction, int guardLine, int cloneLine,
-                     int queryLine);
+    void AssignClone(const CSegment& source, const char* memberFunction, int guardLine, int cloneLine, int queryLine);
 };
 
 }  // namespace tonalink

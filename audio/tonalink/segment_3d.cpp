@@ -76,8 +76,8 @@ HRESULT C3DSegment::ReleaseAll() {
     return S_OK;
 }
 
-HRESULT C3DSegment::GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer, REFGUID object, DWORD index,
-                                    REFIID iid, void** out) {
+HRESULT C3DSegment::GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer, REFGUID object, DWORD index, REFIID iid,
+                                    void** out) {
     ThrowIfAny(kGetObjectInPath, kLineObjectGuard, m_pSegment == nullptr);
     return m_audioPath.GetObjectInPath(pchannel, stage, buffer, object, index, iid, out);
 }

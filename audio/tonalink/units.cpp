@@ -7,7 +7,7 @@ namespace tonalink {
 namespace {
 
 constexpr LONG kNoValue = std::numeric_limits<LONG>::min();  // 0x80000000: "minus infinity"
-constexpr double kFixedOne = 65536.0;                         // 16.16 fixed point
+constexpr double kFixedOne = 65536.0;                        // 16.16 fixed point
 
 // Truncation toward zero, held to the range of the result (and NaN to kNoValue).
 LONG Truncate(double value) {

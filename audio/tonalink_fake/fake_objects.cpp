@@ -34,7 +34,9 @@ public:
     HRESULT StampPMsg(DMUS_PMSG* message) override { return Call("StampPMsg", static_cast<const void*>(message)).hr; }
 
 protected:
-    void* Cast(REFIID iid) override { return iid == IID_IDirectMusicGraph ? static_cast<IDirectMusicGraph*>(this) : nullptr; }
+    void* Cast(REFIID iid) override {
+        return iid == IID_IDirectMusicGraph ? static_cast<IDirectMusicGraph*>(this) : nullptr;
+    }
 };
 
 // What the 3D buffer and the 3D listener share: their parameters as one block, of which the
@@ -43,9 +45,15 @@ template <class Interface, class Parameters>
 class Fake3DObject : public FakeObject<Interface> {
 public:
     using FakeObject<Interface>::FakeObject;
-    HRESULT GetAllParameters(Parameters* v) override { return this->Out(this->Call("GetAllParameters", OutArg{v}), v, m_all); }
-    HRESULT GetPosition(D3DVECTOR* v) override { return this->Out(this->Call("GetPosition", OutArg{v}), v, m_all.vPosition); }
-    HRESULT GetVelocity(D3DVECTOR* v) override { return this->Out(this->Call("GetVelocity", OutArg{v}), v, m_all.vVelocity); }
+    HRESULT GetAllParameters(Parameters* v) override {
+        return this->Out(this->Call("GetAllParameters", OutArg{v}), v, m_all);
+    }
+    HRESULT GetPosition(D3DVECTOR* v) override {
+        return this->Out(this->Call("GetPosition", OutArg{v}), v, m_all.vPosition);
+    }
+    HRESULT GetVelocity(D3DVECTOR* v) override {
+        return this->Out(this->Call("GetVelocity", OutArg{v}), v, m_all.vVelocity);
+    }
     HRESULT SetAllParameters(const Parameters* v, DWORD apply) override {
         const auto o = this->Call("SetAllParameters", static_cast<const void*>(v), apply);
         if (!o.Failed() && v != nullptr) m_all = *v;
@@ -69,10 +77,18 @@ public:
         return Out(Call("GetConeAngles", OutArg{inside}, OutArg{outside}), inside, m_all.dwInsideConeAngle, outside,
                    m_all.dwOutsideConeAngle);
     }
-    HRESULT GetConeOrientation(D3DVECTOR* v) override { return Out(Call("GetConeOrientation", OutArg{v}), v, m_all.vConeOrientation); }
-    HRESULT GetConeOutsideVolume(LONG* v) override { return Out(Call("GetConeOutsideVolume", OutArg{v}), v, m_all.lConeOutsideVolume); }
-    HRESULT GetMaxDistance(D3DVALUE* v) override { return Out(Call("GetMaxDistance", OutArg{v}), v, m_all.flMaxDistance); }
-    HRESULT GetMinDistance(D3DVALUE* v) override { return Out(Call("GetMinDistance", OutArg{v}), v, m_all.flMinDistance); }
+    HRESULT GetConeOrientation(D3DVECTOR* v) override {
+        return Out(Call("GetConeOrientation", OutArg{v}), v, m_all.vConeOrientation);
+    }
+    HRESULT GetConeOutsideVolume(LONG* v) override {
+        return Out(Call("GetConeOutsideVolume", OutArg{v}), v, m_all.lConeOutsideVolume);
+    }
+    HRESULT GetMaxDistance(D3DVALUE* v) override {
+        return Out(Call("GetMaxDistance", OutArg{v}), v, m_all.flMaxDistance);
+    }
+    HRESULT GetMinDistance(D3DVALUE* v) override {
+        return Out(Call("GetMinDistance", OutArg{v}), v, m_all.flMinDistance);
+    }
     HRESULT GetMode(DWORD* v) override { return Out(Call("GetMode", OutArg{v}), v, m_all.dwMode); }
     HRESULT SetConeAngles(DWORD inside, DWORD outside, DWORD apply) override {
         return Call("SetConeAngles", inside, outside, apply).hr;
@@ -80,7 +96,9 @@ public:
     HRESULT SetConeOrientation(D3DVALUE x, D3DVALUE y, D3DVALUE z, DWORD apply) override {
         return Call("SetConeOrientation", x, y, z, apply).hr;
     }
-    HRESULT SetConeOutsideVolume(LONG volume, DWORD apply) override { return Call("SetConeOutsideVolume", volume, apply).hr; }
+    HRESULT SetConeOutsideVolume(LONG volume, DWORD apply) override {
+        return Call("SetConeOutsideVolume", volume, apply).hr;
+    }
     HRESULT SetMaxDistance(D3DVALUE d, DWORD apply) override { return Call("SetMaxDistance", d, apply).hr; }
     HRESULT SetMinDistance(D3DVALUE d, DWORD apply) override { return Call("SetMinDistance", d, apply).hr; }
     HRESULT SetMode(DWORD mode, DWORD apply) override { return Call("SetMode", mode, apply).hr; }
@@ -95,12 +113,19 @@ class FakeListener final : public Fake3DObject<IDirectSound3DListener, DS3DLISTE
 public:
     explicit FakeListener(FakePlatform& p) : Fake3DObject(p, "Listener") {}
     HRESULT CommitDeferredSettings() override { return Call("CommitDeferredSettings").hr; }
-    HRESULT GetDistanceFactor(D3DVALUE* v) override { return Out(Call("GetDistanceFactor", OutArg{v}), v, m_all.flDistanceFactor); }
-    HRESULT GetDopplerFactor(D3DVALUE* v) override { return Out(Call("GetDopplerFactor", OutArg{v}), v, m_all.flDopplerFactor); }
-    HRESULT GetOrientation(D3DVECTOR* front, D3DVECTOR* top) override {
-        return Out(Call("GetOrientation", OutArg{front}, OutArg{top}), front, m_all.vOrientFront, top, m_all.vOrientTop);
+    HRESULT GetDistanceFactor(D3DVALUE* v) override {
+        return Out(Call("GetDistanceFactor", OutArg{v}), v, m_all.flDistanceFactor);
     }
-    HRESULT GetRolloffFactor(D3DVALUE* v) override { return Out(Call("GetRolloffFactor", OutArg{v}), v, m_all.flRolloffFactor); }
+    HRESULT GetDopplerFactor(D3DVALUE* v) override {
+        return Out(Call("GetDopplerFactor", OutArg{v}), v, m_all.flDopplerFactor);
+    }
+    HRESULT GetOrientation(D3DVECTOR* front, D3DVECTOR* top) override {
+        return Out(Call("GetOrientation", OutArg{front}, OutArg{top}), front, m_all.vOrientFront, top,
+                   m_all.vOrientTop);
+    }
+    HRESULT GetRolloffFactor(D3DVALUE* v) override {
+        return Out(Call("GetRolloffFactor", OutArg{v}), v, m_all.flRolloffFactor);
+    }
     HRESULT SetDistanceFactor(D3DVALUE f, DWORD apply) override { return Call("SetDistanceFactor", f, apply).hr; }
     HRESULT SetDopplerFactor(D3DVALUE f, DWORD apply) override { return Call("SetDopplerFactor", f, apply).hr; }
     HRESULT SetOrientation(D3DVALUE xf, D3DVALUE yf, D3DVALUE zf, D3DVALUE xt, D3DVALUE yt, D3DVALUE zt,
@@ -123,7 +148,9 @@ public:
     }
 
 protected:
-    void* Cast(REFIID iid) override { return iid == IID_IDirectMusicPort8 ? static_cast<IDirectMusicPort8*>(this) : nullptr; }
+    void* Cast(REFIID iid) override {
+        return iid == IID_IDirectMusicPort8 ? static_cast<IDirectMusicPort8*>(this) : nullptr;
+    }
 };
 
 class FakeCollection final : public FakeObject<IDirectMusicCollection> {
@@ -163,9 +190,10 @@ public:
     HRESULT SetRepeats(DWORD repeats) override { return Call("SetRepeats", Hex(repeats)).hr; }
     HRESULT SetParam(REFGUID type, DWORD group, DWORD index, MUSIC_TIME time, void* data) override {
         const ArgText text(m_platform);
-        const std::string dataText = type == GUID_ConnectToDLSCollection
-                                         ? text(static_cast<const IUnknown*>(static_cast<IDirectMusicCollection*>(data)))
-                                         : text(static_cast<const void*>(data));
+        const std::string dataText =
+            type == GUID_ConnectToDLSCollection
+                ? text(static_cast<const IUnknown*>(static_cast<IDirectMusicCollection*>(data)))
+                : text(static_cast<const void*>(data));
         return Call("SetParam", type, Hex(group), Hex(index), time, dataText).hr;
     }
     HRESULT Clone(MUSIC_TIME start, MUSIC_TIME end, IDirectMusicSegment** copy) override {
@@ -174,7 +202,9 @@ public:
     }
     HRESULT SetStartPoint(MUSIC_TIME start) override { return Call("SetStartPoint", start).hr; }
     HRESULT SetDefaultResolution(DWORD flags) override { return Call("SetDefaultResolution", flags).hr; }
-    HRESULT GetDefaultResolution(DWORD* flags) override { return Out(Call("GetDefaultResolution", OutArg{flags}), flags, 0u); }
+    HRESULT GetDefaultResolution(DWORD* flags) override {
+        return Out(Call("GetDefaultResolution", OutArg{flags}), flags, 0u);
+    }
     HRESULT SetLength(MUSIC_TIME length) override { return Call("SetLength", length).hr; }
     HRESULT GetLength(MUSIC_TIME* length) override { return Out(Call("GetLength", OutArg{length}), length, 768 * 4); }
     HRESULT GetLoopPoints(MUSIC_TIME* start, MUSIC_TIME* end) override {
@@ -203,9 +233,8 @@ public:
     HRESULT GetSeek(MUSIC_TIME* v) override { return Out(Call("GetSeek", OutArg{v}), v, 0); }
     HRESULT GetSegment(IDirectMusicSegment** segment) override {
         const auto o = Call("GetSegment", OutArg{segment});
-        return Deliver(o, segment, [&]() -> IDirectMusicSegment* {
-            return m_segment != nullptr ? m_segment->HandOut() : nullptr;
-        });
+        return Deliver(o, segment,
+                       [&]() -> IDirectMusicSegment* { return m_segment != nullptr ? m_segment->HandOut() : nullptr; });
     }
     HRESULT GetStartPoint(MUSIC_TIME* v) override { return Out(Call("GetStartPoint", OutArg{v}), v, 0); }
     HRESULT GetStartTime(MUSIC_TIME* v) override { return Out(Call("GetStartTime", OutArg{v}), v, 0); }
@@ -274,7 +303,9 @@ public:
             return Make<FakeState>(m_platform, dynamic_cast<FakeSegment*>(source))->HandOut();
         });
     }
-    HRESULT StopEx(IUnknown* object, LONGLONG time, DWORD flags) override { return Call("StopEx", object, time, flags).hr; }
+    HRESULT StopEx(IUnknown* object, LONGLONG time, DWORD flags) override {
+        return Call("StopEx", object, time, flags).hr;
+    }
     HRESULT Stop(IDirectMusicSegment* segment, IDirectMusicSegmentState* state, MUSIC_TIME time, DWORD flags) override {
         return Call("Stop", segment, state, time, flags).hr;
     }
@@ -345,13 +376,12 @@ public:
     HRESULT DownloadInstrument(IDirectMusicInstrument* instrument, DWORD pchannel,
                                IDirectMusicDownloadedInstrument** downloaded, DMUS_NOTERANGE* ranges, DWORD count,
                                IDirectMusicPort8** port, DWORD* group, DWORD* mchannel) override {
-        const std::string range = ranges == nullptr ? std::string("null")
-                                                    : std::to_string(ranges->dwLowNote) + "-" +
-                                                          std::to_string(ranges->dwHighNote);
-        const auto o = Call("DownloadInstrument", instrument, pchannel, OutArg{downloaded}, range, count,
-                            OutArg{port}, OutArg{group}, OutArg{mchannel});
-        const HRESULT hr =
-            Deliver(o, downloaded, [&] { return Make<FakeDownloaded>(m_platform)->HandOut(); });
+        const std::string range = ranges == nullptr
+                                      ? std::string("null")
+                                      : std::to_string(ranges->dwLowNote) + "-" + std::to_string(ranges->dwHighNote);
+        const auto o = Call("DownloadInstrument", instrument, pchannel, OutArg{downloaded}, range, count, OutArg{port},
+                            OutArg{group}, OutArg{mchannel});
+        const HRESULT hr = Deliver(o, downloaded, [&] { return Make<FakeDownloaded>(m_platform)->HandOut(); });
         if (FAILED(hr)) return hr;
         // The port is lent: no reference comes with it.
         if (port != nullptr) *port = o.noObject ? nullptr : Port();

@@ -32,10 +32,7 @@ public:
         return text;
     }
     template <class T>
-        requires std::is_integral_v<T>
-    std::string operator()(T value) const {
-        return std::to_string(+value);
-    }
+    requires std::is_integral_v<T> std::string operator()(T value) const { return std::to_string(+value); }
 
 private:
     const FakePlatform& m_platform;
@@ -121,8 +118,9 @@ protected:
     }
     // The same for a getter of two values: both slots are filled, or neither when one is null.
     template <class T, class U>
-    static tonalink::HRESULT Out(const FakePlatform::Outcome& outcome, T* first, const std::type_identity_t<T>& firstValue,
-                                 U* second, const std::type_identity_t<U>& secondValue) {
+    static tonalink::HRESULT Out(const FakePlatform::Outcome& outcome, T* first,
+                                 const std::type_identity_t<T>& firstValue, U* second,
+                                 const std::type_identity_t<U>& secondValue) {
         if (!outcome.Failed() && first != nullptr && second != nullptr) {
             *first = firstValue;
             *second = secondValue;

@@ -16,7 +16,8 @@ struct NamedGuid {
     const GUID* guid;
     const char* name;
 };
-#define TONALINK_FAKE_GUID(g) {&tonalink::g, #g}
+#define TONALINK_FAKE_GUID(g) \
+    { &tonalink::g, #g }
 const NamedGuid kGuidNames[] = {
     TONALINK_FAKE_GUID(CLSID_DirectMusic),
     TONALINK_FAKE_GUID(CLSID_DirectMusicLoader),
@@ -64,8 +65,8 @@ std::string GuidName(const GUID& guid) {
     }
     char text[48];
     std::snprintf(text, sizeof text, "{%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}", guid.Data1, guid.Data2,
-                  guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4],
-                  guid.Data4[5], guid.Data4[6], guid.Data4[7]);
+                  guid.Data3, guid.Data4[0], guid.Data4[1], guid.Data4[2], guid.Data4[3], guid.Data4[4], guid.Data4[5],
+                  guid.Data4[6], guid.Data4[7]);
     return text;
 }
 
@@ -157,11 +158,13 @@ const void* FakePlatform::ResourceBytes(const std::string& type, int id) const {
 }
 
 IDirectMusicInstrument* FakePlatform::NewInstrument() {
-    return static_cast<IDirectMusicInstrument*>(tonalink_fake::NewInstrument(*this)->Acquire(IID_IDirectMusicInstrument));
+    return static_cast<IDirectMusicInstrument*>(
+        tonalink_fake::NewInstrument(*this)->Acquire(IID_IDirectMusicInstrument));
 }
 
 IDirectMusicCollection* FakePlatform::NewCollection() {
-    return static_cast<IDirectMusicCollection*>(tonalink_fake::NewCollection(*this)->Acquire(IID_IDirectMusicCollection));
+    return static_cast<IDirectMusicCollection*>(
+        tonalink_fake::NewCollection(*this)->Acquire(IID_IDirectMusicCollection));
 }
 
 std::vector<std::string> FakePlatform::Leaks() const {

@@ -31,8 +31,8 @@ HRESULT AudioPathObject::SetVolume(long volume, DWORD duration) {
     return S_OK;
 }
 
-HRESULT AudioPathObject::GetObjectInPath(DWORD, DWORD stage, DWORD buffer, REFGUID object, DWORD index,
-                                         REFIID iid, void** out) {
+HRESULT AudioPathObject::GetObjectInPath(DWORD, DWORD stage, DWORD buffer, REFGUID object, DWORD index, REFIID iid,
+                                         void** out) {
     if (out == nullptr) return E_POINTER;
     *out = nullptr;
     const bool anyObject = object == GUID_NULL;

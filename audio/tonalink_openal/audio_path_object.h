@@ -15,9 +15,8 @@ public:
 
     tonalink::HRESULT QueryInterface(tonalink::REFIID iid, void** object) override;
     tonalink::HRESULT SetVolume(long volume, DWORD duration) override;
-    tonalink::HRESULT GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer,
-                                      tonalink::REFGUID object, DWORD index, tonalink::REFIID iid,
-                                      void** out) override;
+    tonalink::HRESULT GetObjectInPath(DWORD pchannel, DWORD stage, DWORD buffer, tonalink::REFGUID object, DWORD index,
+                                      tonalink::REFIID iid, void** out) override;
     tonalink::HRESULT Activate(BOOL activate) override;
     tonalink::HRESULT ConvertPChannel(DWORD pchannel, DWORD* converted) override;
 

@@ -27,8 +27,8 @@ std::unique_ptr<Device> Device::Open(int sampleRate) {
 }
 
 std::unique_ptr<Device> Device::OpenOnServer(int sampleRate) {
-    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto openLoopback =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (openLoopback == nullptr || render == nullptr) return nullptr;
     auto server = ServerStream::Connect(sampleRate);
@@ -36,8 +36,15 @@ std::unique_ptr<Device> Device::OpenOnServer(int sampleRate) {
     ALCdevice* device = openLoopback(nullptr);
     if (device == nullptr) return nullptr;
     // The server's own rate, unless an earlier device set one: the server then converts.
-    ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                           ALC_FREQUENCY, server->SampleRate(), ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                           ALC_STEREO_SOFT,
+                           ALC_FORMAT_TYPE_SOFT,
+                           ALC_FLOAT_SOFT,
+                           ALC_FREQUENCY,
+                           server->SampleRate(),
+                           ALC_MAX_AUXILIARY_SENDS,
+                           0,
+                           0};
     ALCcontext* context = alcCreateContext(device, attributes);
     if (context == nullptr) {
         alcCloseDevice(device);

@@ -38,9 +38,7 @@ void DeviceWatch::MarkLost() {
                  program_invocation_short_name);
 }
 
-void DeviceWatch::ScheduleReopen() {
-    m_nextReopen = Clock::now() + kReopenPeriod;
-}
+void DeviceWatch::ScheduleReopen() { m_nextReopen = Clock::now() + kReopenPeriod; }
 
 std::unique_ptr<Device> DeviceWatch::OpenAgain(std::unique_lock<std::mutex>& lock) const {
     // A thread takes its name from the thread that starts it: the threads the library starts

@@ -51,8 +51,8 @@ private:
     explicit DeviceWatch(std::unique_ptr<Device> device);
 
     std::unique_ptr<Device> m_device;  // changed by the mixer thread only, under the mixer's lock
-    int m_sampleRate = 44100;           // the first device's
-    std::string m_openerName;           // of the thread that opened the first device
+    int m_sampleRate = 44100;          // the first device's
+    std::string m_openerName;          // of the thread that opened the first device
     bool m_lost = false;
     Clock::time_point m_nextReopen;
     Clock::time_point m_lostAt;

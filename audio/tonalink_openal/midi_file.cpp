@@ -74,10 +74,8 @@ private:
 int DataBytesOf(std::uint8_t status) {
     switch (status & 0xF0u) {
         case 0xC0:
-        case 0xD0:
-            return 1;
-        default:
-            return 2;
+        case 0xD0: return 1;
+        default: return 2;
     }
 }
 
@@ -139,7 +137,8 @@ bool ReadTrack(Cursor track, std::vector<ProgramUse>& programs, ChannelUse& chan
         }
     }
     if (!track.Good()) return false;
-    lengthTicks = static_cast<std::uint32_t>(std::max<std::uint64_t>(lengthTicks, std::min<std::uint64_t>(tick, 0xFFFFFFFFu)));
+    lengthTicks =
+        static_cast<std::uint32_t>(std::max<std::uint64_t>(lengthTicks, std::min<std::uint64_t>(tick, 0xFFFFFFFFu)));
     return true;
 }
 

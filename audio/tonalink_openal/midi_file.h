@@ -16,9 +16,9 @@ struct ProgramUse {
 };
 
 struct MidiFileSummary {
-    int format = 0;      // 0, 1 or 2
+    int format = 0;  // 0, 1 or 2
     int tracks = 0;
-    int division = 0;    // ticks per quarter note
+    int division = 0;               // ticks per quarter note
     std::uint32_t lengthTicks = 0;  // the end of the longest track, in the file's ticks
     // Every instrument the file plays: each program change, in file order, duplicates removed,
     // then the default instrument of each channel that plays notes before (or without) one.

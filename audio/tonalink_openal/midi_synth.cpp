@@ -84,8 +84,7 @@ std::string NoSoundfontMessage(const SoundfontSearch& search) {
                "installed one (Debian package fluid-soundfont-gm)";
     }
     return "the music is silent: no General MIDI soundfont at " + paths +
-           "; install one with \"apt install fluid-soundfont-gm\", or name a soundfont file in " +
-           kSoundfontVariable;
+           "; install one with \"apt install fluid-soundfont-gm\", or name a soundfont file in " + kSoundfontVariable;
 }
 
 std::string NoMemoryForSoundfontMessage(const SoundfontSearch& search) {
@@ -95,7 +94,8 @@ std::string NoMemoryForSoundfontMessage(const SoundfontSearch& search) {
 std::string BadSoundfontMessage(const SoundfontSearch& search) {
     std::string text = "the music is silent: " + search.found + " is not a soundfont the synthesizer can load";
     if (search.named) return text + "; name a General MIDI soundfont (.sf2) in " + kSoundfontVariable;
-    return text + "; reinstall it (\"apt install --reinstall fluid-soundfont-gm\"), or name another soundfont file in " +
+    return text +
+           "; reinstall it (\"apt install --reinstall fluid-soundfont-gm\"), or name another soundfont file in " +
            kSoundfontVariable;
 }
 
@@ -224,9 +224,9 @@ void MidiSynth::CatchUp(std::chrono::steady_clock::time_point paused, std::chron
         const double seconds = std::chrono::duration<double>(now - std::max(paused, p->started)).count();
         const double ticks = seconds * 1e6 / microsPerQuarter * p->division;
         // The seek silences what still sounds and takes effect at the next rendering.
-        fluid_player_seek(p->player, static_cast<int>(TickAfter(fluid_player_get_current_tick(p->player),
-                                                                fluid_player_get_total_ticks(p->player), ticks,
-                                                                p->forever)));
+        fluid_player_seek(p->player,
+                          static_cast<int>(TickAfter(fluid_player_get_current_tick(p->player),
+                                                     fluid_player_get_total_ticks(p->player), ticks, p->forever)));
     }
 }
 

@@ -284,13 +284,9 @@ void Mixer::ApplyPath(int pathId) {
 
 // ---- synthesizer --------------------------------------------------------------------------
 
-bool Mixer::EnsureSynth() {
-    return m_stream.Ensure();
-}
+bool Mixer::EnsureSynth() { return m_stream.Ensure(); }
 
-void Mixer::PrepareInstrumentsInBackground(const SoundData& midi) {
-    m_stream.PrepareInstrumentsInBackground(midi);
-}
+void Mixer::PrepareInstrumentsInBackground(const SoundData& midi) { m_stream.PrepareInstrumentsInBackground(midi); }
 
 void Mixer::SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     m_stream.SendMidi(status, data1, data2);

@@ -119,8 +119,8 @@ private:
         int path = 0;
         std::uintptr_t key = 0;
         std::shared_ptr<SoundData> sound;
-        ALuint source = 0;       // 0 for a MIDI voice, which plays through the synthesizer's stream,
-                                 // and while the device is lost
+        ALuint source = 0;  // 0 for a MIDI voice, which plays through the synthesizer's stream,
+                            // and while the device is lost
         int midiPlayer = 0;
         std::uint32_t plays = 0;       // of a sound: 0 for ever, else 1 + repeats
         std::uint32_t queuedLeft = 0;  // plays still to queue for a counted repeat

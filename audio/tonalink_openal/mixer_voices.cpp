@@ -117,9 +117,7 @@ bool Mixer::MusicPlaying() const {
                        [](const auto& entry) { return entry.second.midiPlayer != 0; });
 }
 
-void Mixer::SilenceMusic() {
-    m_stream.Silence(MusicPlaying());
-}
+void Mixer::SilenceMusic() { m_stream.Silence(MusicPlaying()); }
 
 void Mixer::StopKey(int performance, std::uintptr_t key) {
     std::lock_guard lock(m_mutex);
@@ -277,8 +275,8 @@ void Mixer::Tick() {
     // Volume fades, ramped a step per tick.
     for (auto& [id, path] : m_paths) {
         if (path.fadeLength.count() == 0 || path.volume == path.fadeTo) continue;
-        const double t = std::chrono::duration<double>(now - path.fadeStart) /
-                         std::chrono::duration<double>(path.fadeLength);
+        const double t =
+            std::chrono::duration<double>(now - path.fadeStart) / std::chrono::duration<double>(path.fadeLength);
         path.volume = t >= 1.0 ? path.fadeTo : static_cast<float>(path.fadeFrom + (path.fadeTo - path.fadeFrom) * t);
         ApplyPath(id);
     }

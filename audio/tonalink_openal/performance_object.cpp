@@ -323,8 +323,9 @@ HRESULT PerformanceObject::PChannelInfo(DWORD pchannel, IDirectMusicPort8** port
     return S_OK;
 }
 
-HRESULT PerformanceObject::DownloadInstrument(IDirectMusicInstrument*, DWORD, IDirectMusicDownloadedInstrument** downloaded,
-                                              DMUS_NOTERANGE*, DWORD, IDirectMusicPort8** port, DWORD*, DWORD*) {
+HRESULT PerformanceObject::DownloadInstrument(IDirectMusicInstrument*, DWORD,
+                                              IDirectMusicDownloadedInstrument** downloaded, DMUS_NOTERANGE*, DWORD,
+                                              IDirectMusicPort8** port, DWORD*, DWORD*) {
     if (downloaded != nullptr) *downloaded = nullptr;
     if (port != nullptr) *port = nullptr;
     // Instruments come from the synthesizer's soundfont; collections cannot be downloaded.
@@ -420,13 +421,14 @@ bool RhythmUnits(const DMUS_TIMESIGNATURE& signature, double& beat, double& grid
 }
 }  // namespace
 
-HRESULT PerformanceObject::RhythmToTime(WORD measure, BYTE beat, BYTE grid, short offset,
-                                        DMUS_TIMESIGNATURE* signature, MUSIC_TIME* time) {
+HRESULT PerformanceObject::RhythmToTime(WORD measure, BYTE beat, BYTE grid, short offset, DMUS_TIMESIGNATURE* signature,
+                                        MUSIC_TIME* time) {
     if (signature == nullptr || time == nullptr) return E_POINTER;
     double beatTicks = 0.0;
     double gridTicks = 0.0;
     if (!RhythmUnits(*signature, beatTicks, gridTicks)) return E_INVALIDARG;
-    const double ticks = signature->mtTime + (static_cast<double>(measure) * signature->bBeatsPerMeasure + beat) * beatTicks +
+    const double ticks = signature->mtTime +
+                         (static_cast<double>(measure) * signature->bBeatsPerMeasure + beat) * beatTicks +
                          grid * gridTicks + offset;
     *time = static_cast<MUSIC_TIME>(std::llround(ticks));
     return S_OK;

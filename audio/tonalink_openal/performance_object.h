@@ -26,8 +26,7 @@ public:
                                     tonalink::IUnknown* transition, DWORD flags, tonalink::LONGLONG startTime,
                                     tonalink::IDirectMusicSegmentState** state, tonalink::IUnknown* from,
                                     tonalink::IUnknown* audioPath) override;
-    tonalink::HRESULT StopEx(tonalink::IUnknown* objectToStop, tonalink::LONGLONG stopTime,
-                             DWORD flags) override;
+    tonalink::HRESULT StopEx(tonalink::IUnknown* objectToStop, tonalink::LONGLONG stopTime, DWORD flags) override;
     tonalink::HRESULT Stop(tonalink::IDirectMusicSegment* segment, tonalink::IDirectMusicSegmentState* state,
                            tonalink::MUSIC_TIME time, DWORD flags) override;
     tonalink::HRESULT SetGlobalParam(tonalink::REFGUID type, void* data, DWORD size) override;
@@ -40,13 +39,12 @@ public:
     tonalink::HRESULT AllocPMsg(tonalink::ULONG size, tonalink::DMUS_PMSG** message) override;
     tonalink::HRESULT FreePMsg(tonalink::DMUS_PMSG* message) override;
     tonalink::HRESULT SendPMsg(tonalink::DMUS_PMSG* message) override;
-    tonalink::HRESULT PChannelInfo(DWORD pchannel, tonalink::IDirectMusicPort8** port,
-                                   DWORD* group, DWORD* mchannel) override;
+    tonalink::HRESULT PChannelInfo(DWORD pchannel, tonalink::IDirectMusicPort8** port, DWORD* group,
+                                   DWORD* mchannel) override;
     tonalink::HRESULT DownloadInstrument(tonalink::IDirectMusicInstrument* instrument, DWORD pchannel,
                                          tonalink::IDirectMusicDownloadedInstrument** downloaded,
                                          tonalink::DMUS_NOTERANGE* noteRanges, DWORD noteRangeCount,
-                                         tonalink::IDirectMusicPort8** port, DWORD* group,
-                                         DWORD* mchannel) override;
+                                         tonalink::IDirectMusicPort8** port, DWORD* group, DWORD* mchannel) override;
     tonalink::HRESULT IsPlaying(tonalink::IDirectMusicSegment* segment,
                                 tonalink::IDirectMusicSegmentState* state) override;
     tonalink::HRESULT AdjustTime(tonalink::REFERENCE_TIME amount) override;
@@ -81,12 +79,12 @@ private:
     std::shared_ptr<Mixer> m_mixer;
     tonalink::IDirectMusic8* m_music = nullptr;  // one reference, from InitAudio
     int m_id = 0;
-    AudioPathObject* m_defaultPath = nullptr;     // one reference
-    PortObject* m_port = nullptr;                 // one reference
-    int m_primaryVoice = 0;                       // the primary segment playing, which the next replaces
-    tonalink::REFERENCE_TIME m_adjustment = 0;    // AdjustTime's offset, 100 ns
-    DWORD m_prepareTime = 1000;         // milliseconds
-    DWORD m_bumperLength = 50;          // milliseconds
+    AudioPathObject* m_defaultPath = nullptr;   // one reference
+    PortObject* m_port = nullptr;               // one reference
+    int m_primaryVoice = 0;                     // the primary segment playing, which the next replaces
+    tonalink::REFERENCE_TIME m_adjustment = 0;  // AdjustTime's offset, 100 ns
+    DWORD m_prepareTime = 1000;                 // milliseconds
+    DWORD m_bumperLength = 50;                  // milliseconds
 };
 
 }  // namespace tonalink_openal

@@ -1,9 +1,9 @@
 #include "audio/tonalink_openal/platform_backend.h"
 
-#include "platform/resources.h"
 #include "audio/tonalink_openal/loader_object.h"
 #include "audio/tonalink_openal/music_object.h"
 #include "audio/tonalink_openal/performance_object.h"
+#include "platform/resources.h"
 
 #include <deque>
 #include <mutex>

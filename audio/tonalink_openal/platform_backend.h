@@ -10,8 +10,8 @@ class Platform final : public tonalink::IPlatform {
 public:
     tonalink::HRESULT CoInitialize(void* reserved) override;
     void CoUninitialize() override;
-    tonalink::HRESULT CoCreateInstance(tonalink::REFCLSID objectClass, tonalink::IUnknown* outer,
-                                       DWORD context, tonalink::REFIID iid, void** out) override;
+    tonalink::HRESULT CoCreateInstance(tonalink::REFCLSID objectClass, tonalink::IUnknown* outer, DWORD context,
+                                       tonalink::REFIID iid, void** out) override;
     tonalink::HRSRC FindResourceA(tonalink::HMODULE module, tonalink::LPCSTR name, tonalink::LPCSTR type) override;
     tonalink::HGLOBAL LoadResource(tonalink::HMODULE module, tonalink::HRSRC resource) override;
     DWORD SizeofResource(tonalink::HMODULE module, tonalink::HRSRC resource) override;

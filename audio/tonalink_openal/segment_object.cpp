@@ -87,7 +87,8 @@ HRESULT SegmentObject::GetLength(MUSIC_TIME* length) {
     }
     // Music time is 32 bits: a file longer than that (some 16 days at 120 quarter notes per
     // minute) reports the longest length there is, never a negative one.
-    *length = static_cast<MUSIC_TIME>(std::min(std::round(ticks), static_cast<double>(std::numeric_limits<MUSIC_TIME>::max())));
+    *length = static_cast<MUSIC_TIME>(
+        std::min(std::round(ticks), static_cast<double>(std::numeric_limits<MUSIC_TIME>::max())));
     return S_OK;
 }
 

@@ -19,8 +19,8 @@ public:
 
     tonalink::HRESULT QueryInterface(tonalink::REFIID iid, void** object) override;
     tonalink::HRESULT SetRepeats(DWORD repeats) override;
-    tonalink::HRESULT SetParam(tonalink::REFGUID type, DWORD group, DWORD index,
-                               tonalink::MUSIC_TIME time, void* data) override;
+    tonalink::HRESULT SetParam(tonalink::REFGUID type, DWORD group, DWORD index, tonalink::MUSIC_TIME time,
+                               void* data) override;
     tonalink::HRESULT Clone(tonalink::MUSIC_TIME start, tonalink::MUSIC_TIME end,
                             tonalink::IDirectMusicSegment** copy) override;
     tonalink::HRESULT SetStartPoint(tonalink::MUSIC_TIME start) override;

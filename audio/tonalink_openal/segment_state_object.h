@@ -12,8 +12,8 @@ class SegmentObject;
 
 class SegmentStateObject final : public RefCounted<tonalink::IDirectMusicSegmentState8> {
 public:
-    SegmentStateObject(std::shared_ptr<Mixer> mixer, int voice, SegmentObject* segment,
-                       tonalink::MUSIC_TIME startTime, float tempo);
+    SegmentStateObject(std::shared_ptr<Mixer> mixer, int voice, SegmentObject* segment, tonalink::MUSIC_TIME startTime,
+                       float tempo);
 
     tonalink::HRESULT QueryInterface(tonalink::REFIID iid, void** object) override;
     tonalink::HRESULT GetRepeats(DWORD* repeats) override;

@@ -104,8 +104,7 @@ bool ServerStream::Start(Render render) {
         // wherever the user moves it.
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
         pa_stream* stream = m_stream;
-        ready = pa_stream_connect_playback(stream, nullptr, &buffer, flags, nullptr, nullptr) >= 0 &&
-                WaitFor([stream] {
+        ready = pa_stream_connect_playback(stream, nullptr, &buffer, flags, nullptr, nullptr) >= 0 && WaitFor([stream] {
                     const pa_stream_state_t state = pa_stream_get_state(stream);
                     return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
                 }) &&

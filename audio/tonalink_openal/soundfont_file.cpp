@@ -15,8 +15,15 @@ struct Table {
     const char* id;
     std::uint32_t record;
 };
-constexpr std::array<Table, 9> kPresetTables = {{{"phdr", 38}, {"pbag", 4}, {"pmod", 10}, {"pgen", 4}, {"inst", 22},
-                                                 {"ibag", 4}, {"imod", 10}, {"igen", 4}, {"shdr", 46}}};
+constexpr std::array<Table, 9> kPresetTables = {{{"phdr", 38},
+                                                 {"pbag", 4},
+                                                 {"pmod", 10},
+                                                 {"pgen", 4},
+                                                 {"inst", 22},
+                                                 {"ibag", 4},
+                                                 {"imod", 10},
+                                                 {"igen", 4},
+                                                 {"shdr", 46}}};
 
 struct Header {
     char id[4];
@@ -56,7 +63,8 @@ public:
     std::uint64_t Size() const override { return m_size; }
     bool Read(std::uint64_t offset, void* out, std::size_t count) override {
         if (offset > m_size || count > m_size - offset) return false;
-        return std::fseek(m_file, static_cast<long>(offset), SEEK_SET) == 0 && std::fread(out, 1, count, m_file) == count;
+        return std::fseek(m_file, static_cast<long>(offset), SEEK_SET) == 0 &&
+               std::fread(out, 1, count, m_file) == count;
     }
 
 private:

@@ -19,8 +19,7 @@ constexpr int kStreamBuffers = 6;
 
 }  // namespace
 
-SynthStream::SynthStream(std::mutex& mixerLock, const DeviceWatch& output)
-    : m_mixerLock(mixerLock), m_output(output) {}
+SynthStream::SynthStream(std::mutex& mixerLock, const DeviceWatch& output) : m_mixerLock(mixerLock), m_output(output) {}
 
 SynthStream::~SynthStream() = default;
 
@@ -37,8 +36,9 @@ bool SynthStream::Ensure() {
         Start();
         std::unique_ptr<MidiSynth> synth = std::move(m_started);
         // Without a soundfont only the music is silent: the user learns why, once.
-        const std::string problem = synth ? synth->LoadSoundfont(FindSoundfont())
-                                          : std::string("the music is silent: the FluidSynth synthesizer did not start");
+        const std::string problem = synth
+                                        ? synth->LoadSoundfont(FindSoundfont())
+                                        : std::string("the music is silent: the FluidSynth synthesizer did not start");
         if (!problem.empty()) {
             std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
             return;

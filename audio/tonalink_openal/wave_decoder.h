@@ -9,8 +9,8 @@
 namespace tonalink_openal {
 
 struct PcmClip {
-    int channels = 0;    // 1 or 2
-    int sampleRate = 0;  // frames per second
+    int channels = 0;                   // 1 or 2
+    int sampleRate = 0;                 // frames per second
     std::vector<std::int16_t> samples;  // interleaved
 
     [[nodiscard]] std::size_t Frames() const {

@@ -9,13 +9,13 @@
 // With the program given (and a display), it also runs for that long on the null backend and
 // its peak resident memory is reported beside the rest.
 
-#include "platform/resource_ids.h"
-#include "platform/resources.h"
 #include "audio/soundscape.h"
 #include "audio/tonalink_openal/install.h"
 #include "audio/tonalink_openal/midi_file.h"
 #include "audio/tonalink_openal/mixer.h"
 #include "audio/tonalink_openal/wave_decoder.h"
+#include "platform/resource_ids.h"
+#include "platform/resources.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -164,7 +164,8 @@ int Parts() {
     for (int id : {123, 126, 122, 135, 179}) {
         const auto bytes = platform::FindResource("SOUNDS", id);
         if (!bytes) continue;
-        if (auto clip = tonalink_openal::DecodeWave(*bytes)) sounds.push_back(tonalink_openal::SoundData::FromWave(std::move(*clip)));
+        if (auto clip = tonalink_openal::DecodeWave(*bytes))
+            sounds.push_back(tonalink_openal::SoundData::FromWave(std::move(*clip)));
     }
     step("decodes", begin);
     begin = Clock::now();
@@ -187,7 +188,8 @@ std::map<std::string, std::string> RunChild(const char* mode, const char* second
     close(pipeEnds[1]);
     std::string output;
     char buffer[4096];
-    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(got));
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(got));
     close(pipeEnds[0]);
     int status = 0;
     waitpid(child, &status, 0);
@@ -253,8 +255,9 @@ int main(int argc, char** argv) {
     std::printf("peak resident memory without audio                          %8.1f MiB\n", baseKib / 1024.0);
     std::printf("resident memory after audio start-up                        %8.1f MiB  (+%.1f MiB)\n",
                 startupKib / 1024.0, (startupKib - baseKib) / 1024.0);
-    std::printf("peak resident memory with audio, %s s of playback           %8.1f MiB  (+%.1f MiB, target <= 40 MiB)\n",
-                seconds, peakKib / 1024.0, (peakKib - baseKib) / 1024.0);
+    std::printf(
+        "peak resident memory with audio, %s s of playback           %8.1f MiB  (+%.1f MiB, target <= 40 MiB)\n",
+        seconds, peakKib / 1024.0, (peakKib - baseKib) / 1024.0);
     if (argc >= 3 && std::getenv("DISPLAY") != nullptr) {
         const long program = ProgramPeakKib(argv[2], std::atof(seconds));
         std::printf("peak resident memory of the whole program (null output)     %8.1f MiB\n", program / 1024.0);

@@ -38,7 +38,7 @@ static void LogLine(const char* what) {
     if (g_log < 0) return;
     char line[64];
     const int n = snprintf(line, sizeof line, "%s %lld\n", what, NowNs());
-    if (n > 0) (void)!write(g_log, line, (size_t)n);  /* one write per line: no buffer to lose */
+    if (n > 0) (void)!write(g_log, line, (size_t)n); /* one write per line: no buffer to lose */
 }
 
 __attribute__((constructor)) static void ProbeLoad(void) {
@@ -47,7 +47,7 @@ __attribute__((constructor)) static void ProbeLoad(void) {
     LogLine("load");
 }
 
-static int g_snapshotsDone = 0;  /* the list has no names for later frames */
+static int g_snapshotsDone = 0; /* the list has no names for later frames */
 
 /* The n-th name (from 0) of the comma-separated list, copied into path; 0 when there is none. */
 static int SnapshotPath(int n, char* path, size_t size) {

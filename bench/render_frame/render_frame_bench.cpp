@@ -54,7 +54,8 @@ Summary Summarize(std::vector<double> samples) {
 double ProcessCpuMs() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 double ThreadCpuMs() {
     timespec t{};
@@ -90,9 +91,9 @@ struct View {
     std::string name;
     float eye[3];
     float target[3];
-    int hidden = -1;      // Render group hidden (0 sky .. 6 gulls), -2 all of them, -1 none
+    int hidden = -1;  // Render group hidden (0 sky .. 6 gulls), -2 all of them, -1 none
     bool wireframe = false;
-    int width = 0;        // a smaller window, where the textures are minified sooner; 0: the whole one
+    int width = 0;  // a smaller window, where the textures are minified sooner; 0: the whole one
     int height = 0;
 };
 
@@ -141,7 +142,9 @@ std::vector<View> Views() {
         char name[32];
         std::snprintf(name, sizeof name, "random_%02d", i);
         // A third of them without the land, a third without the sea.
-        views.push_back({name, {x, y, z}, {x + std::cos(heading), y + pitch, z + std::sin(heading)},
+        views.push_back({name,
+                         {x, y, z},
+                         {x + std::cos(heading), y + pitch, z + std::sin(heading)},
                          i % 3 == 0 ? -1 : (i % 3 == 1 ? 1 : 2)});
     }
     return views;
@@ -178,8 +181,7 @@ int SaveViews(CScene& scene, const std::string& folder, int windowWidth, int win
         const int width = view.width > 0 ? std::min(view.width, windowWidth) : windowWidth;
         const int height = view.width > 0 ? std::min(view.height, windowHeight) : windowHeight;
         if (view.width > 0) DrawAtSize(scene, width, height);
-        scene.SetCamera(view.eye[0], view.eye[1], view.eye[2], view.target[0], view.target[1], view.target[2], 0, 1,
-                        0);
+        scene.SetCamera(view.eye[0], view.eye[1], view.eye[2], view.target[0], view.target[1], view.target[2], 0, 1, 0);
         // A few frames, so that the camera's lift over the ground has taken effect; the last one
         // is drawn but not presented, so that the back buffer keeps its picture.
         for (int i = 0; i < 2; ++i) scene.RenderFrame();
@@ -236,8 +238,8 @@ int MeasureElements(CScene& scene, int frames, Bare bare, Frame frame) {
         for (const Cost& c : list) values.push_back(c.*field);
         return Summarize(values).median;
     };
-    std::printf("%-16s %10s %10s %10s   (ms per frame, medians of %d rounds)\n", "", "wall", "processor",
-                "main", kRounds);
+    std::printf("%-16s %10s %10s %10s   (ms per frame, medians of %d rounds)\n", "", "wall", "processor", "main",
+                kRounds);
     const auto line = [&](const char* name, int k) {
         std::printf("%-16s %10.3f %10.3f %10.3f\n", name, median(costs[k], &Cost::median), median(costs[k], &Cost::cpu),
                     median(costs[k], &Cost::mainCpu));
@@ -327,10 +329,10 @@ int main(int argc, char** argv) {
     const double mainPerFrame = threadCpu / static_cast<double>(sceneSamples.size());
 
     if (record) {
-        std::printf("frames=%zu full_median=%.4f full_p99=%.4f bare_median=%.4f cpu_per_frame=%.4f "
-                    "main_cpu_per_frame=%.4f\n",
-                    sceneSamples.size(), sceneSummary.median, sceneSummary.p99, bareSummary.median, perFrame,
-                    mainPerFrame);
+        std::printf(
+            "frames=%zu full_median=%.4f full_p99=%.4f bare_median=%.4f cpu_per_frame=%.4f "
+            "main_cpu_per_frame=%.4f\n",
+            sceneSamples.size(), sceneSummary.median, sceneSummary.p99, bareSummary.median, perFrame, mainPerFrame);
         return 0;
     }
     std::printf("renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));

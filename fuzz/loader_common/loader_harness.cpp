@@ -23,12 +23,12 @@ IDirectMusicLoader8* g_loader = nullptr;
 std::unique_ptr<tonalink_openal::MidiSynth> g_synth;
 
 // A broken promise names itself before the fuzzer records the input.
-#define Check(promise) \
-    do {                                                          \
-        if (!(promise)) {                                         \
+#define Check(promise)                                              \
+    do {                                                            \
+        if (!(promise)) {                                           \
             std::fprintf(stderr, "broken promise: %s\n", #promise); \
-            std::abort();                                         \
-        }                                                         \
+            std::abort();                                           \
+        }                                                           \
     } while (0)
 
 // Makes the decoded sound into OpenAL buffers as a playing sound would, mono and as decoded.

@@ -1,5 +1,5 @@
-// The audio backend's loader on arbitrary bytes, started from Standard MIDI Files (format 0 and 1): a segment is made or the image is refused, and nothing
-// is read past the image's end.
+// The audio backend's loader on arbitrary bytes, started from Standard MIDI Files (format 0 and 1): a segment is made
+// or the image is refused, and nothing is read past the image's end.
 
 #include <cstddef>
 #include <cstdint>

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/profile.h"
 #include "fuzz/profile/profile_input.h"
+#include "platform/profile.h"
 
 namespace {
 

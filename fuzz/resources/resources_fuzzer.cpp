@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/resources.h"
 #include "fuzz/resources/table_input.h"
+#include "platform/resources.h"
 
 namespace {
 

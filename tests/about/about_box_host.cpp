@@ -31,12 +31,15 @@ public:
         auto* bar = new wxMenuBar;
         bar->Append(about, "&About");
         SetMenuBar(bar);
-        Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-            CAboutBox box(&m_gl);
-            const int result = box.DoModal();
-            std::printf("closed %d\n", result);
-            std::fflush(stdout);
-        }, kAboutCommand);
+        Bind(
+            wxEVT_MENU,
+            [this](wxCommandEvent&) {
+                CAboutBox box(&m_gl);
+                const int result = box.DoModal();
+                std::printf("closed %d\n", result);
+                std::fflush(stdout);
+            },
+            kAboutCommand);
     }
 
 private:

@@ -11,12 +11,15 @@ namespace {
 using fixture::MakeDib;
 
 std::uint32_t RgbAt(const platform::DecodedPixels& p, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) *
-                          static_cast<std::size_t>(p.channels);
-    return (static_cast<std::uint32_t>(p.bytes[i]) << 16) | (static_cast<std::uint32_t>(p.bytes[i + 1]) << 8) | p.bytes[i + 2];
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) *
+        static_cast<std::size_t>(p.channels);
+    return (static_cast<std::uint32_t>(p.bytes[i]) << 16) | (static_cast<std::uint32_t>(p.bytes[i + 1]) << 8) |
+           p.bytes[i + 2];
 }
 int AlphaAt(const platform::DecodedPixels& p, int x, int y) {
-    return p.bytes[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4 + 3];
+    return p
+        .bytes[(static_cast<std::size_t>(y) * static_cast<std::size_t>(p.width) + static_cast<std::size_t>(x)) * 4 + 3];
 }
 
 TEST(DialogBitmap, DecodesEveryDepthTopRowFirst) {
@@ -41,7 +44,8 @@ TEST(DialogBitmap, DecodesEveryDepthTopRowFirst) {
         EXPECT_EQ(decoded->height, height);
         EXPECT_EQ(decoded->channels, 3);
         for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) EXPECT_EQ(RgbAt(*decoded, x, y), expected(x, y)) << c.bits << " bits " << x << "," << y;
+            for (int x = 0; x < width; ++x)
+                EXPECT_EQ(RgbAt(*decoded, x, y), expected(x, y)) << c.bits << " bits " << x << "," << y;
         }
     }
 }
@@ -69,7 +73,8 @@ TEST(DialogBitmap, RejectsMalformedData) {
     ASSERT_TRUE(platform::DecodeDib(good));
     auto with = [&](std::size_t at, std::uint32_t value, int width) {
         auto b = good;
-        for (int i = 0; i < width; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+        for (int i = 0; i < width; ++i)
+            b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
         return b;
     };
     struct Case {

@@ -26,9 +26,7 @@ TEST(DialogUnits, ScalesByAQuarterWidthAndAnEighthHeightRounded) {
     const Case cases[] = {
         {363, {6, 13}, 545, 590},  // 544.5 and 589.9 round to the nearest pixel
         {175, {6, 13}, 263, 284},  // 262.5 rounds away from zero, 284.4 down
-        {4, {7, 16}, 7, 8},
-        {0, {7, 16}, 0, 0},
-        {-3, {6, 13}, -5, -5},     // -4.5 and -4.9 round away from zero too
+        {4, {7, 16}, 7, 8},       {0, {7, 16}, 0, 0}, {-3, {6, 13}, -5, -5},  // -4.5 and -4.9 round away from zero too
     };
     for (const Case& c : cases) {
         EXPECT_EQ(platform::DialogXToPixels(c.units, c.base), c.x) << c.units;
@@ -39,7 +37,8 @@ TEST(DialogUnits, ScalesByAQuarterWidthAndAnEighthHeightRounded) {
 TEST(DialogUnits, ARectKeepsItsSizeWhereverItStands) {
     const DialogBaseUnits base{6, 13};
     // 113 x 20 units is 170 x 33 pixels at any origin, even where the origin rounds up.
-    for (const platform::DialogRect rect : {platform::DialogRect{240, 85, 113, 20}, platform::DialogRect{1, 1, 113, 20}}) {
+    for (const platform::DialogRect rect :
+         {platform::DialogRect{240, 85, 113, 20}, platform::DialogRect{1, 1, 113, 20}}) {
         const platform::RECT px = platform::DialogRectToPixels(rect, base);
         EXPECT_EQ(px.right - px.left, 170);
         EXPECT_EQ(px.bottom - px.top, 33);

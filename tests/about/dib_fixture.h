@@ -22,8 +22,7 @@ inline void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 // palette index for 1, 4 and 8 bits, 0xRRGGBB for 24 bits. headerHeight overrides the height
 // written into the header (icons count their mask rows there too).
 inline std::vector<std::uint8_t> MakeDib(int width, int height, int bits, const std::vector<std::uint32_t>& palette,
-                                         const std::function<std::uint32_t(int, int)>& pixel,
-                                         int headerHeight = 0) {
+                                         const std::function<std::uint32_t(int, int)>& pixel, int headerHeight = 0) {
     std::vector<std::uint8_t> out;
     PutU32(out, 40);
     PutU32(out, static_cast<std::uint32_t>(width));

@@ -49,7 +49,8 @@ struct Plane {
     P3 n;
     double d;
     explicit Plane(std::array<P3, 3> p) {
-        const P3 u{p[0].x - p[1].x, p[0].y - p[1].y, p[0].z - p[1].z}, w{p[1].x - p[2].x, p[1].y - p[2].y, p[1].z - p[2].z};
+        const P3 u{p[0].x - p[1].x, p[0].y - p[1].y, p[0].z - p[1].z},
+            w{p[1].x - p[2].x, p[1].y - p[2].y, p[1].z - p[2].z};
         n = {u.y * w.z - u.z * w.y, u.z * w.x - u.x * w.z, u.x * w.y - u.y * w.x};
         d = -(n.x * p[2].x + n.y * p[2].y + n.z * p[2].z);
     }
@@ -216,7 +217,8 @@ TEST(ElementsOnTheGround, CratesRestOnTheirGroundAndShadows) {
                 for (int c = -4; c <= 4; ++c) {
                     const P3 s = plane.Shadow({crate.centre.x + a * crate.half / 4, crate.centre.y + b * crate.half / 4,
                                                crate.centre.z + c * crate.half / 4});
-                    if (std::abs(s.x - crate.centre.x) < crate.half && std::abs(s.z - crate.centre.z) < crate.half) continue;
+                    if (std::abs(s.x - crate.centre.x) < crate.half && std::abs(s.z - crate.centre.z) < crate.half)
+                        continue;
                     fit.Add(h, s);
                 }
         EXPECT_LE(fit.hidden, crate.maxHidden);
@@ -251,7 +253,8 @@ TEST(ElementsOnTheGround, TheTiltedRaftLiesOnItsBeamsAndThrowsItsShadow) {
     };
     for (double y = 0; y <= 19; y += 0.5) add({c.x, c.y + y, c.z - 3});
     for (int i = 0; i <= 22; ++i)
-        for (int j = 0; j <= 22; ++j) add({c.x + std::sin(i * 8 * kPi / 180), c.y + 19 + j / 5.0 - 4.5, c.z - 7.7 - (i / 5.0 - 4.5)});
+        for (int j = 0; j <= 22; ++j)
+            add({c.x + std::sin(i * 8 * kPi / 180), c.y + 19 + j / 5.0 - 4.5, c.z - 7.7 - (i / 5.0 - 4.5)});
     EXPECT_LE(fit.hidden, 0.1);
     // The deck's bed and the shadow plane part towards -x: there the shadow may stand off the
     // ground a little more.
@@ -270,8 +273,14 @@ TEST(GroundPicture, FollowsTheHeightsInTheTerrainsOrientation) {
             const double x = (px + 0.5) * 456 / 400 - 228, z = (py + 0.5) * 456 / 320 - 228;
             const double g = h.Drawn(x, z);
             const auto c = ground.At(px, py);
-            if (g >= 19 && g <= 22) { ++sand; sandy += c.r > c.g && c.g > c.b && c.r > 150; }
-            if (g >= 31) { ++high; green += c.g > c.r && c.g > c.b; }
+            if (g >= 19 && g <= 22) {
+                ++sand;
+                sandy += c.r > c.g && c.g > c.b && c.r > 150;
+            }
+            if (g >= 31) {
+                ++high;
+                green += c.g > c.r && c.g > c.b;
+            }
         }
     EXPECT_GT(sandy, sand * 0.8) << "dry sand above the high-tide line";
     EXPECT_GT(green, high * 0.95) << "jungle on the high ground";

@@ -28,20 +28,20 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"TGA", 102, Layout::Tga32, 128, 128},     {"TGA", 121, Layout::Tga32, 128, 128},
-    {"TGA", 122, Layout::Tga32, 138, 94},      {"BITMAP", 104, Layout::Dib24, 510, 510},
-    {"BITMAP", 105, Layout::Dib24, 510, 510},  {"BITMAP", 108, Layout::Dib24, 510, 511},
-    {"BITMAP", 109, Layout::Dib24, 509, 511},  {"BITMAP", 110, Layout::Dib24, 510, 510},
-    {"BITMAP", 113, Layout::Dib24, 400, 320},  {"BITMAP", 114, Layout::Dib24, 256, 256},
-    {"BITMAP", 120, Layout::Dib24, 256, 256},  {"TERRAIN", 112, Layout::Terrain, 456, 456},
-    {"BITMAP", 168, Layout::Dib8, 110, 40},    {"BITMAP", 170, Layout::Dib24, 326, 253},
-    {"CURSOR", 142, Layout::Cursor, 32, 32},   {"ICON", 1, Layout::Png, 48, 48},
-    {"ICON", 2, Layout::Png, 256, 256},        {"ICON", 3, Layout::Png, 16, 16},
-    {"ICON", 4, Layout::Png, 22, 22},          {"ICON", 5, Layout::Png, 24, 24},
-    {"ICON", 6, Layout::Png, 32, 32},          {"ICON", 7, Layout::Png, 36, 36},
-    {"ICON", 8, Layout::Png, 64, 64},          {"ICON", 9, Layout::Png, 72, 72},
-    {"ICON", 10, Layout::Png, 96, 96},         {"ICON", 11, Layout::Png, 128, 128},
-    {"ICON", 12, Layout::Png, 192, 192},       {"ICON", 13, Layout::Png, 512, 512},
+    {"TGA", 102, Layout::Tga32, 128, 128},    {"TGA", 121, Layout::Tga32, 128, 128},
+    {"TGA", 122, Layout::Tga32, 138, 94},     {"BITMAP", 104, Layout::Dib24, 510, 510},
+    {"BITMAP", 105, Layout::Dib24, 510, 510}, {"BITMAP", 108, Layout::Dib24, 510, 511},
+    {"BITMAP", 109, Layout::Dib24, 509, 511}, {"BITMAP", 110, Layout::Dib24, 510, 510},
+    {"BITMAP", 113, Layout::Dib24, 400, 320}, {"BITMAP", 114, Layout::Dib24, 256, 256},
+    {"BITMAP", 120, Layout::Dib24, 256, 256}, {"TERRAIN", 112, Layout::Terrain, 456, 456},
+    {"BITMAP", 168, Layout::Dib8, 110, 40},   {"BITMAP", 170, Layout::Dib24, 326, 253},
+    {"CURSOR", 142, Layout::Cursor, 32, 32},  {"ICON", 1, Layout::Png, 48, 48},
+    {"ICON", 2, Layout::Png, 256, 256},       {"ICON", 3, Layout::Png, 16, 16},
+    {"ICON", 4, Layout::Png, 22, 22},         {"ICON", 5, Layout::Png, 24, 24},
+    {"ICON", 6, Layout::Png, 32, 32},         {"ICON", 7, Layout::Png, 36, 36},
+    {"ICON", 8, Layout::Png, 64, 64},         {"ICON", 9, Layout::Png, 72, 72},
+    {"ICON", 10, Layout::Png, 96, 96},        {"ICON", 11, Layout::Png, 128, 128},
+    {"ICON", 12, Layout::Png, 192, 192},      {"ICON", 13, Layout::Png, 512, 512},
 };
 
 std::size_t Stride(int width, int bits) { return static_cast<std::size_t>((width * bits + 31) / 32 * 4); }
@@ -105,10 +105,12 @@ void CheckPng(platform::ResourceBytes b, const Row& row) {
         ASSERT_LE(at + 12 + length, b.size());
         const uLong crc = crc32(0, b.data() + at + 4, length + 4);
         EXPECT_EQ(be32(at + 8 + length), crc) << "chunk at " << at;
-        if (std::memcmp(b.data() + at + 4, "IDAT", 4) == 0) packed.insert(packed.end(), b.data() + at + 8, b.data() + at + 8 + length);
+        if (std::memcmp(b.data() + at + 4, "IDAT", 4) == 0)
+            packed.insert(packed.end(), b.data() + at + 8, b.data() + at + 8 + length);
         at += 12 + length;
     }
-    std::vector<std::uint8_t> raw(static_cast<std::size_t>(row.height) * (1 + 4 * static_cast<std::size_t>(row.width)) + 1);
+    std::vector<std::uint8_t> raw(static_cast<std::size_t>(row.height) * (1 + 4 * static_cast<std::size_t>(row.width)) +
+                                  1);
     uLongf size = static_cast<uLongf>(raw.size());
     ASSERT_EQ(uncompress(raw.data(), &size, packed.data(), static_cast<uLong>(packed.size())), Z_OK);
     EXPECT_EQ(size, raw.size() - 1);
@@ -165,7 +167,10 @@ TEST(PalmPictures, AreSingleTreesWithTheTrunkNearTheMiddle) {
         for (auto [x, y] : {std::pair{0, 127}, {127, 127}, {0, 0}, {127, 0}}) EXPECT_EQ(palm.At(x, y).a, 0);
         int left = 128, right = -1;
         for (int x = 0; x < 128; ++x)
-            if (palm.At(x, 127).a == 255) { left = std::min(left, x); right = std::max(right, x); }
+            if (palm.At(x, 127).a == 255) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
         EXPECT_GE(left, 52);
         EXPECT_LE(right, 76);
         EXPECT_LE(right - left, 14) << "one trunk";
@@ -173,7 +178,10 @@ TEST(PalmPictures, AreSingleTreesWithTheTrunkNearTheMiddle) {
         int green = 0, opaque = 0;
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 128; ++x)
-                if (const auto p = palm.At(x, y); p.a == 255) { ++opaque; green += p.g > p.r && p.g > p.b; }
+                if (const auto p = palm.At(x, y); p.a == 255) {
+                    ++opaque;
+                    green += p.g > p.r && p.g > p.b;
+                }
         EXPECT_GT(green, opaque * 0.8);
         EXPECT_GT(OpaqueFraction(palm, 0, 20, 20, 64), 0.03) << "fronds reach the left";
         EXPECT_GT(OpaqueFraction(palm, 108, 20, 128, 64), 0.03) << "fronds reach the right";
@@ -228,7 +236,8 @@ TEST(TitlePicture, IsRedLettersOnLightGrey) {
     ASSERT_EQ(b.size(), 40 + 1024 + Stride(110, 8) * 40);
     std::vector<int> count(256);
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 110; ++x) ++count[b[40 + 1024 + static_cast<std::size_t>(y) * Stride(110, 8) + static_cast<std::size_t>(x)]];
+        for (int x = 0; x < 110; ++x)
+            ++count[b[40 + 1024 + static_cast<std::size_t>(y) * Stride(110, 8) + static_cast<std::size_t>(x)]];
     const auto background = static_cast<std::size_t>(std::max_element(count.begin(), count.end()) - count.begin());
     const std::uint8_t* grey = b.data() + 40 + 4 * background;
     EXPECT_EQ(grey[0], 192);
@@ -265,8 +274,10 @@ TEST(HandCursor, HasItsFingertipAtTheHotSpot) {
     int shown = 0;
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
-            if (bit(mask, x, y)) EXPECT_EQ(bit(colour, x, y), 0) << "transparent pixels are black under the mask";
-            else ++shown;
+            if (bit(mask, x, y))
+                EXPECT_EQ(bit(colour, x, y), 0) << "transparent pixels are black under the mask";
+            else
+                ++shown;
         }
     EXPECT_GT(shown, 150);
     EXPECT_LT(shown, 600);

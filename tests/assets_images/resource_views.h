@@ -16,8 +16,12 @@ namespace assets {
 inline std::uint32_t U16(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at] | (b[at + 1] << 8));
 }
-inline std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) { return U16(b, at) | (U16(b, at + 2) << 16); }
-inline std::int32_t S32(std::span<const std::uint8_t> b, std::size_t at) { return static_cast<std::int32_t>(U32(b, at)); }
+inline std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
+    return U16(b, at) | (U16(b, at + 2) << 16);
+}
+inline std::int32_t S32(std::span<const std::uint8_t> b, std::size_t at) {
+    return static_cast<std::int32_t>(U32(b, at));
+}
 
 struct Rgb {
     int r = 0, g = 0, b = 0, a = 255;
@@ -32,7 +36,8 @@ public:
     [[nodiscard]] int Height() const { return m_height; }
     // Pixel (x, y), y counted from the top row.
     [[nodiscard]] Rgb At(int x, int y) const {
-        const std::size_t at = 40 + static_cast<std::size_t>(m_height - 1 - y) * m_stride + static_cast<std::size_t>(x) * 3;
+        const std::size_t at =
+            40 + static_cast<std::size_t>(m_height - 1 - y) * m_stride + static_cast<std::size_t>(x) * 3;
         return {m_bytes[at + 2], m_bytes[at + 1], m_bytes[at]};
     }
     // Pixel at texture coordinates (s, t), t = 0 being the bottom row, rounded to the nearest.
@@ -50,12 +55,13 @@ private:
 // A 32-bit bottom-up TGA with an empty image ID.
 class Tga32 {
 public:
-    explicit Tga32(platform::ResourceBytes bytes) : m_bytes(bytes), m_width(static_cast<int>(U16(bytes, 12))),
-                                                    m_height(static_cast<int>(U16(bytes, 14))) {}
+    explicit Tga32(platform::ResourceBytes bytes)
+        : m_bytes(bytes), m_width(static_cast<int>(U16(bytes, 12))), m_height(static_cast<int>(U16(bytes, 14))) {}
     [[nodiscard]] int Width() const { return m_width; }
     [[nodiscard]] int Height() const { return m_height; }
     [[nodiscard]] Rgb At(int x, int y) const {
-        const std::size_t at = 18 + (static_cast<std::size_t>(m_height - 1 - y) * m_width + static_cast<std::size_t>(x)) * 4;
+        const std::size_t at =
+            18 + (static_cast<std::size_t>(m_height - 1 - y) * m_width + static_cast<std::size_t>(x)) * 4;
         return {m_bytes[at + 2], m_bytes[at + 1], m_bytes[at], m_bytes[at + 3]};
     }
 

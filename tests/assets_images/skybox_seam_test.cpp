@@ -28,11 +28,31 @@ struct Face {
 
 constexpr P3 lo{-2000, -1790, -2000}, hi{2000, 2210, 2000};
 const Face kFaces[] = {
-    {105, {{{{hi.x, hi.y, lo.z}, 0, 1}, {{hi.x, hi.y, hi.z}, 0, 0}, {{lo.x, hi.y, hi.z}, 1, 0}, {{lo.x, hi.y, lo.z}, 1, 1}}}},
-    {104, {{{{hi.x, lo.y, lo.z}, 1, 0}, {{hi.x, hi.y, lo.z}, 1, 1}, {{lo.x, hi.y, lo.z}, 0, 1}, {{lo.x, lo.y, lo.z}, 0, 0}}}},
-    {108, {{{{lo.x, lo.y, hi.z}, 1, 0}, {{lo.x, hi.y, hi.z}, 1, 1}, {{hi.x, hi.y, hi.z}, 0, 1}, {{hi.x, lo.y, hi.z}, 0, 0}}}},
-    {109, {{{{lo.x, hi.y, lo.z}, 1, 1}, {{lo.x, hi.y, hi.z}, 0, 1}, {{lo.x, lo.y, hi.z}, 0, 0}, {{lo.x, lo.y, lo.z}, 1, 0}}}},
-    {110, {{{{hi.x, lo.y, lo.z}, 0, 0}, {{hi.x, lo.y, hi.z}, 1, 0}, {{hi.x, hi.y, hi.z}, 1, 1}, {{hi.x, hi.y, lo.z}, 0, 1}}}},
+    {105,
+     {{{{hi.x, hi.y, lo.z}, 0, 1},
+       {{hi.x, hi.y, hi.z}, 0, 0},
+       {{lo.x, hi.y, hi.z}, 1, 0},
+       {{lo.x, hi.y, lo.z}, 1, 1}}}},
+    {104,
+     {{{{hi.x, lo.y, lo.z}, 1, 0},
+       {{hi.x, hi.y, lo.z}, 1, 1},
+       {{lo.x, hi.y, lo.z}, 0, 1},
+       {{lo.x, lo.y, lo.z}, 0, 0}}}},
+    {108,
+     {{{{lo.x, lo.y, hi.z}, 1, 0},
+       {{lo.x, hi.y, hi.z}, 1, 1},
+       {{hi.x, hi.y, hi.z}, 0, 1},
+       {{hi.x, lo.y, hi.z}, 0, 0}}}},
+    {109,
+     {{{{lo.x, hi.y, lo.z}, 1, 1},
+       {{lo.x, hi.y, hi.z}, 0, 1},
+       {{lo.x, lo.y, hi.z}, 0, 0},
+       {{lo.x, lo.y, lo.z}, 1, 0}}}},
+    {110,
+     {{{{hi.x, lo.y, lo.z}, 0, 0},
+       {{hi.x, lo.y, hi.z}, 1, 0},
+       {{hi.x, hi.y, hi.z}, 1, 1},
+       {{hi.x, hi.y, lo.z}, 0, 1}}}},
 };
 
 P3 Lerp(P3 a, P3 b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t}; }
@@ -43,7 +63,8 @@ const Corner& CornerAt(const Face& f, double s, double t) {
     return *std::find_if(f.corners.begin(), f.corners.end(), [&](const Corner& c) { return c.s == s && c.t == t; });
 }
 P3 WorldPoint(const Face& f, double s, double t) {
-    return Lerp(Lerp(CornerAt(f, 0, 0).p, CornerAt(f, 1, 0).p, s), Lerp(CornerAt(f, 0, 1).p, CornerAt(f, 1, 1).p, s), t);
+    return Lerp(Lerp(CornerAt(f, 0, 0).p, CornerAt(f, 1, 0).p, s), Lerp(CornerAt(f, 0, 1).p, CornerAt(f, 1, 1).p, s),
+                t);
 }
 // The face's (s, t) at a world point on it, or nothing when the point is not on the face.
 std::optional<std::pair<double, double>> TextureAt(const Face& f, P3 p) {
@@ -59,14 +80,16 @@ std::optional<std::pair<double, double>> TextureAt(const Face& f, P3 p) {
 // Bilinear sample, texel centres at s = x / (width - 1): the edge texels sit on the edge.
 assets::Rgb Sample(const assets::Dib24& image, double s, double t) {
     const double x = s * (image.Width() - 1), row = t * (image.Height() - 1);
-    const int x0 = std::min(static_cast<int>(x), image.Width() - 2), r0 = std::min(static_cast<int>(row), image.Height() - 2);
+    const int x0 = std::min(static_cast<int>(x), image.Width() - 2),
+              r0 = std::min(static_cast<int>(row), image.Height() - 2);
     const double fx = x - x0, fr = row - r0;
     auto at = [&](int xx, int rr) { return image.At(xx, image.Height() - 1 - rr); };
     auto mix = [&](auto get) {
         return static_cast<int>(std::lround((get(at(x0, r0)) * (1 - fx) + get(at(x0 + 1, r0)) * fx) * (1 - fr) +
                                             (get(at(x0, r0 + 1)) * (1 - fx) + get(at(x0 + 1, r0 + 1)) * fx) * fr));
     };
-    return {mix([](assets::Rgb c) { return c.r; }), mix([](assets::Rgb c) { return c.g; }), mix([](assets::Rgb c) { return c.b; })};
+    return {mix([](assets::Rgb c) { return c.r; }), mix([](assets::Rgb c) { return c.g; }),
+            mix([](assets::Rgb c) { return c.b; })};
 }
 
 TEST(SkyBox, NeighbouringFacesMeetWithoutASeam) {

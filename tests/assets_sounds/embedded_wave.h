@@ -23,9 +23,9 @@ using Bytes = std::span<const std::uint8_t>;
 struct Decoded {
     int rate = 0;
     int channels = 0;
-    int format = 0;               // libsndfile's major | subtype
-    long long headerFrames = 0;   // what libsndfile's header says
-    std::vector<short> samples;   // read until the decoder has no more
+    int format = 0;              // libsndfile's major | subtype
+    long long headerFrames = 0;  // what libsndfile's header says
+    std::vector<short> samples;  // read until the decoder has no more
 };
 
 // Decodes from memory through libsndfile's virtual I/O; nothing when it refuses the bytes

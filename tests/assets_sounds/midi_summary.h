@@ -22,8 +22,8 @@ struct MidiTrackSummary {
 
 struct MidiSummary {
     int format = -1;
-    int trackCount = -1;  // as the header says
-    int division = 0;     // ticks per quarter note
+    int trackCount = -1;                                          // as the header says
+    int division = 0;                                             // ticks per quarter note
     std::vector<std::pair<std::uint32_t, std::uint32_t>> tempos;  // (tick, microseconds per quarter), track 0
     std::vector<MidiTrackSummary> tracks;
 };

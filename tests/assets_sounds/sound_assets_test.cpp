@@ -29,9 +29,9 @@ struct SoundRow {
     const char* name;
     int id;
     Coding coding;
-    int rate;             // Hz
-    double seconds;       // decoded length
-    double tolerance;     // s
+    int rate;          // Hz
+    double seconds;    // decoded length
+    double tolerance;  // s
     bool loops;
     double minPeakDb, maxPeakDb;  // dBFS
 };
@@ -79,40 +79,40 @@ TEST_P(SoundResource, MatchesItsRow) {
     const auto expectedFrames = static_cast<std::size_t>(std::lround(row.seconds * row.rate));
 
     switch (row.coding) {
-    case Coding::Pcm16:
-        EXPECT_EQ(tag, 1);
-        EXPECT_EQ(Little16(fmt, 12), 2) << "block align";
-        EXPECT_EQ(Little16(fmt, 14), 16) << "bits per sample";
-        EXPECT_EQ(Little32(fmt, 8), static_cast<std::uint32_t>(row.rate) * 2) << "bytes per second";
-        EXPECT_EQ(data.size(), 2 * expectedFrames);
-        EXPECT_EQ(bytes->size(), 44 + data.size()) << "a PCM file with nothing but fmt and data";
-        break;
-    case Coding::Gsm610: {
-        EXPECT_EQ(tag, 0x31);
-        ASSERT_EQ(fmt.size(), 20u);
-        EXPECT_EQ(Little16(fmt, 12), 65) << "block align: two GSM frames";
-        EXPECT_EQ(Little16(fmt, 18), 320) << "samples per block";
-        ASSERT_TRUE(chunks->contains("fact"));
-        const std::uint32_t samples = Little32(chunks->at("fact"), 0);
-        EXPECT_NEAR(samples / static_cast<double>(row.rate), row.seconds, row.tolerance);
-        EXPECT_EQ(samples % 640, 0u) << "an even number of whole blocks, so decoding adds no padding";
-        EXPECT_EQ(data.size(), 65u * samples / 320u);
-        break;
-    }
-    case Coding::Mp3: {
-        EXPECT_EQ(tag, 0x55);
-        ASSERT_EQ(fmt.size(), 30u);
-        EXPECT_EQ(Little16(fmt, 16), 12) << "extension size";
-        EXPECT_EQ(Little16(fmt, 18), 1) << "MPEG id";
-        const int blockSize = Little16(fmt, 24);
-        EXPECT_EQ(Little16(fmt, 26), 1) << "frames per block";
-        ASSERT_GT(blockSize, 0);
-        EXPECT_EQ(data.size() % static_cast<std::size_t>(blockSize), 0u) << "whole frames of one size";
-        EXPECT_EQ(data[0], 0xFF) << "data starts on a frame header";
-        ASSERT_TRUE(chunks->contains("fact"));
-        EXPECT_EQ(Little32(chunks->at("fact"), 0), expectedFrames);
-        break;
-    }
+        case Coding::Pcm16:
+            EXPECT_EQ(tag, 1);
+            EXPECT_EQ(Little16(fmt, 12), 2) << "block align";
+            EXPECT_EQ(Little16(fmt, 14), 16) << "bits per sample";
+            EXPECT_EQ(Little32(fmt, 8), static_cast<std::uint32_t>(row.rate) * 2) << "bytes per second";
+            EXPECT_EQ(data.size(), 2 * expectedFrames);
+            EXPECT_EQ(bytes->size(), 44 + data.size()) << "a PCM file with nothing but fmt and data";
+            break;
+        case Coding::Gsm610: {
+            EXPECT_EQ(tag, 0x31);
+            ASSERT_EQ(fmt.size(), 20u);
+            EXPECT_EQ(Little16(fmt, 12), 65) << "block align: two GSM frames";
+            EXPECT_EQ(Little16(fmt, 18), 320) << "samples per block";
+            ASSERT_TRUE(chunks->contains("fact"));
+            const std::uint32_t samples = Little32(chunks->at("fact"), 0);
+            EXPECT_NEAR(samples / static_cast<double>(row.rate), row.seconds, row.tolerance);
+            EXPECT_EQ(samples % 640, 0u) << "an even number of whole blocks, so decoding adds no padding";
+            EXPECT_EQ(data.size(), 65u * samples / 320u);
+            break;
+        }
+        case Coding::Mp3: {
+            EXPECT_EQ(tag, 0x55);
+            ASSERT_EQ(fmt.size(), 30u);
+            EXPECT_EQ(Little16(fmt, 16), 12) << "extension size";
+            EXPECT_EQ(Little16(fmt, 18), 1) << "MPEG id";
+            const int blockSize = Little16(fmt, 24);
+            EXPECT_EQ(Little16(fmt, 26), 1) << "frames per block";
+            ASSERT_GT(blockSize, 0);
+            EXPECT_EQ(data.size() % static_cast<std::size_t>(blockSize), 0u) << "whole frames of one size";
+            EXPECT_EQ(data[0], 0xFF) << "data starts on a frame header";
+            ASSERT_TRUE(chunks->contains("fact"));
+            EXPECT_EQ(Little32(chunks->at("fact"), 0), expectedFrames);
+            break;
+        }
     }
 
     const auto decoded = assets_test::DecodeWithSndfile(*bytes);

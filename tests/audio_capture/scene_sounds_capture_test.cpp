@@ -9,24 +9,24 @@
 #include <dlfcn.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdlib>
-#include <mutex>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "audio/tonalink_openal/wave_decoder.h"
 #include "platform/resource_ids.h"
 #include "platform/resources.h"
-#include "audio/tonalink_openal/wave_decoder.h"
 #include "scene/scene.h"
 #include "tests/audio_openal/soundscape_session.h"
 #include "tests/audio_openal/wave_capture.h"
+#include "tests/scene_core/scripted_input.h"
 #include "tests/support/glx_window_test.h"
 #include "tests/support/gull_checks.h"
-#include "tests/scene_core/scripted_input.h"
 
 // ---- the C library's generator, watched ---------------------------------------------------
 // This process's rand() and srand(), which every library in it calls. While a test holds them,
@@ -102,8 +102,7 @@ constexpr int kGulls = 6;
 double Level(const StereoSignal& mix, double from, double to) { return mix.LevelDb(from, to); }
 
 // The first 10 ms window at or after from whose level exceeds the threshold, in seconds; -1 if none.
-double OnsetAfter(const StereoSignal& mix, double from, double thresholdDb)
-{
+double OnsetAfter(const StereoSignal& mix, double from, double thresholdDb) {
     const double end = static_cast<double>(mix.Frames()) / audio_test::WaveCapture::kRate;
     for (double t = from; t + 0.01 <= end; t += 0.01) {
         if (Level(mix, t, t + 0.01) > thresholdDb) return t;
@@ -112,8 +111,7 @@ double OnsetAfter(const StereoSignal& mix, double from, double thresholdDb)
 }
 
 // The middle of the loudest 50 ms window of [from, to) in the capture.
-double LoudestAt(const StereoSignal& mix, double from, double to)
-{
+double LoudestAt(const StereoSignal& mix, double from, double to) {
     double best = from;
     double bestLevel = -1000;
     for (double t = from; t + 0.05 <= to; t += 0.025) {
@@ -127,8 +125,7 @@ double LoudestAt(const StereoSignal& mix, double from, double to)
 }
 
 // Seconds from the start of the wave sound to its loudest 50 ms, from the embedded resource.
-double WaveCrest()
-{
+double WaveCrest() {
     const auto bytes = platform::FindResource("SOUNDS", kSoundBreakingWave);
     if (!bytes) return -1;
     const auto clip = tonalink_openal::DecodeWave(*bytes);
@@ -151,8 +148,7 @@ double WaveCrest()
 class SceneSounds : public GlxWindowTest {
 protected:
     // Starts the soundscape and the scene, then hides the listed groups, which stops their loops.
-    void Start(std::initializer_list<int> hidden)
-    {
+    void Start(std::initializer_list<int> hidden) {
         m_session = std::make_unique<SoundscapeSession>();
         m_scene = std::make_unique<CScene>();
         g_frameCount = 0;
@@ -162,8 +158,7 @@ protected:
     }
 
     // Renders frames at the program's pace; returns the session time at which each began.
-    std::vector<double> Frames(int count)
-    {
+    std::vector<double> Frames(int count) {
         std::vector<double> begun;
         auto next = std::chrono::steady_clock::now();
         for (int frame = 0; frame < count; ++frame) {
@@ -175,8 +170,7 @@ protected:
         return begun;
     }
 
-    StereoSignal Finish()
-    {
+    StereoSignal Finish() {
         m_scene.reset();
         m_session->Finish();
         return audio_test::ReadCapture();
@@ -189,8 +183,7 @@ protected:
 
 // First of the tests: FluidSynth draws from the generator only as the first synthesizer of the
 // process starts.
-TEST_F(SceneSounds, TheGullsPlacementFollowsItsSeedWithTheAudioRunning)
-{
+TEST_F(SceneSounds, TheGullsPlacementFollowsItsSeedWithTheAudioRunning) {
     RandomWatch& w = Watch();
     {
         std::lock_guard lock(w.mutex);
@@ -223,8 +216,7 @@ TEST_F(SceneSounds, TheGullsPlacementFollowsItsSeedWithTheAudioRunning)
     Finish();
 }
 
-TEST_F(SceneSounds, GullCriesInTheFirstFrames)
-{
+TEST_F(SceneSounds, GullCriesInTheFirstFrames) {
     Start({kSky, kSea, kRaft});
     const std::vector<double> begun = Frames(30);
     const StereoSignal mix = Finish();
@@ -237,8 +229,7 @@ TEST_F(SceneSounds, GullCriesInTheFirstFrames)
     EXPECT_LT(onset, begun[6]) << "the cry comes later than the first frames";
 }
 
-TEST_F(SceneSounds, WaveInTheFirstFrameAndAgain177FramesLater)
-{
+TEST_F(SceneSounds, WaveInTheFirstFrameAndAgain177FramesLater) {
     const double crest = WaveCrest();
     ASSERT_GT(crest, 0.5) << "the wave sound has no crest to find";
     Start({kSky, kRaft, kGulls});
@@ -255,8 +246,7 @@ TEST_F(SceneSounds, WaveInTheFirstFrameAndAgain177FramesLater)
     EXPECT_NEAR(secondCrest - again, crest, 0.35);
 }
 
-TEST_F(SceneSounds, MusicOnTwiceSoundsAsMusicOnOnce)
-{
+TEST_F(SceneSounds, MusicOnTwiceSoundsAsMusicOnOnce) {
     // The same stretch of the music, heard after one Music on and after two.
     double level[2] = {};
     for (int commands = 1; commands <= 2; ++commands) {

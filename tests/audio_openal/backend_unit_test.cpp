@@ -1,13 +1,13 @@
 // The backend's decoders and engine objects on their own, and the library's reports of what
 // they refuse. No sound is heard: where a device is needed, OpenAL Soft's null backend serves.
 
-#include "platform/resource_ids.h"
-#include "platform/resources.h"
 #include "audio/tonalink/tonalink.h"
 #include "audio/tonalink_openal/install.h"
 #include "audio/tonalink_openal/midi_file.h"
 #include "audio/tonalink_openal/midi_synth.h"
 #include "audio/tonalink_openal/wave_decoder.h"
+#include "platform/resource_ids.h"
+#include "platform/resources.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +67,8 @@ Bytes MidiFile(const Bytes& events, std::uint16_t division = 480) {
     return out;
 }
 
-const Bytes kNoteAndEnd = {0x00, 0xC0, 0x05, 0x00, 0x90, 0x3C, 0x64, 0x83, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
+const Bytes kNoteAndEnd = {0x00, 0xC0, 0x05, 0x00, 0x90, 0x3C, 0x64, 0x83,
+                           0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};
 
 // ---- the decoders on the program's own sounds ---------------------------------------------
 
@@ -78,7 +79,8 @@ TEST(WaveDecoder, DecodesEachSoundOfTheProgram) {
         double seconds;
     };
     // 16-bit PCM, GSM 6.10 and MPEG layer 3 in WAVE, all mono.
-    const Case cases[] = {{123, 44100, 0.79}, {126, 44100, 0.72}, {122, 44100, 10.8}, {135, 44100, 7.2}, {179, 16000, 8.4}};
+    const Case cases[] = {
+        {123, 44100, 0.79}, {126, 44100, 0.72}, {122, 44100, 10.8}, {135, 44100, 7.2}, {179, 16000, 8.4}};
     for (const Case& c : cases) {
         const Bytes bytes = Resource("SOUNDS", c.id);
         ASSERT_FALSE(bytes.empty()) << c.id;
@@ -99,8 +101,13 @@ TEST(WaveDecoder, RefusesDamagedImagesWithoutReadingPastThem) {
     noChannels[22] = 0;
     Bytes noData = good;
     noData.resize(44);  // header only: no frame at all
-    const Bytes cases[] = {{}, Bytes(good.begin(), good.begin() + 11), Bytes(good.begin(), good.begin() + 30),
-                           badFormat, noChannels, noData, Bytes(64, 0xFF)};
+    const Bytes cases[] = {{},
+                           Bytes(good.begin(), good.begin() + 11),
+                           Bytes(good.begin(), good.begin() + 30),
+                           badFormat,
+                           noChannels,
+                           noData,
+                           Bytes(64, 0xFF)};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_FALSE(tonalink_openal::DecodeWave(cases[i])) << "case " << i;
     }
@@ -150,13 +157,13 @@ TEST(MidiFile, RefusesMalformedFiles) {
         trackTooLong,
         twoTracksInFormatZero,
         missingTrack,
-        MidiFile(kNoteAndEnd, 0),                                  // no ticks per quarter note
-        MidiFile(kNoteAndEnd, 0xE728),                             // time-code division
-        MidiFile({0x00, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00}),      // data with no status to run on
-        MidiFile({0x00, 0x90, 0x3C}),                              // a note cut short
-        MidiFile({0x00, 0xFF, 0x01, 0x7F, 'a'}),                   // a text longer than its track
-        MidiFile({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x90, 0x3C, 0x64}),// a delta time of five bytes
-        MidiFile({0x00, 0x90, 0x3C, 0xE4, 0x00, 0xFF, 0x2F, 0x00}),// a data byte with its top bit set
+        MidiFile(kNoteAndEnd, 0),                                    // no ticks per quarter note
+        MidiFile(kNoteAndEnd, 0xE728),                               // time-code division
+        MidiFile({0x00, 0x3C, 0x64, 0x00, 0xFF, 0x2F, 0x00}),        // data with no status to run on
+        MidiFile({0x00, 0x90, 0x3C}),                                // a note cut short
+        MidiFile({0x00, 0xFF, 0x01, 0x7F, 'a'}),                     // a text longer than its track
+        MidiFile({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x90, 0x3C, 0x64}),  // a delta time of five bytes
+        MidiFile({0x00, 0x90, 0x3C, 0xE4, 0x00, 0xFF, 0x2F, 0x00}),  // a data byte with its top bit set
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_FALSE(tonalink_openal::ReadMidiFileSummary(cases[i])) << "case " << i;
@@ -175,8 +182,8 @@ TEST(MusicCatchUp, APlayingMovesOnByTheTicksItMissed) {
         long expected;
     };
     const Case cases[] = {
-        {0, 15360, 4800.0, true, 4800},       // 10 s of a 32 s piece at 480 ticks a second
-        {12000, 15360, 4800.0, true, 1440},   // across the end: round to the start again
+        {0, 15360, 4800.0, true, 4800},        // 10 s of a 32 s piece at 480 ticks a second
+        {12000, 15360, 4800.0, true, 1440},    // across the end: round to the start again
         {100, 15360, 15360.0 * 3, true, 100},  // whole repeats change nothing
         {12000, 15360, 4800.0, false, 15360},  // a piece that does not repeat ends
         {500, 15360, -10.0, true, 500},        // no time lost, no move
@@ -216,7 +223,8 @@ TEST(SoundfontSearch, TheNamedFileReplacesTheInstalledPlacesAndTheMessageSaysWha
         EXPECT_EQ(search.found, c.found) << c.what;
         if (!search.found.empty()) continue;
         const std::string message = tonalink_openal::NoSoundfontMessage(search);
-        for (const std::string& path : c.tried) EXPECT_NE(message.find(path), std::string::npos) << c.what << ": " << message;
+        for (const std::string& path : c.tried)
+            EXPECT_NE(message.find(path), std::string::npos) << c.what << ": " << message;
         EXPECT_NE(message.find("fluid-soundfont-gm"), std::string::npos) << c.what << ": " << message;
         EXPECT_NE(message.find("PALMCREST_SOUNDFONT"), std::string::npos) << c.what << ": " << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
@@ -241,7 +249,8 @@ TEST_F(LibraryOnBackend, CorruptResourcesFailWithEFailAtTheLoader) {
         wave[20] = 0x77;
         return wave;
     }();
-    static const Bytes corruptMidi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 3, 1, 0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 9};
+    static const Bytes corruptMidi = {'M', 'T', 'h',  'd', 0,   0,   0,   6, 0, 1, 0,
+                                      3,   1,   0xE0, 'M', 'T', 'r', 'k', 0, 0, 0, 9};
     static const Bytes noise(200, 0x5A);
     static const platform::EmbeddedResource table[] = {
         {"SOUNDS", 1, corruptWave.data(), corruptWave.data() + corruptWave.size()},
@@ -322,7 +331,8 @@ TEST_F(LibraryOnBackend, NewBuffersAndTheListenerHaveTheirDefaults) {
 
     // Settings outside what a 3D buffer takes are refused, not stored.
     EXPECT_THROW(slot.m_buffer.SetMinDistance(-1.0f, tonalink::DS3D_IMMEDIATE), tonalink::CDMusicException);
-    EXPECT_THROW(slot.m_buffer.SetPosition(std::nanf(""), 0.0f, 0.0f, tonalink::DS3D_IMMEDIATE), tonalink::CDMusicException);
+    EXPECT_THROW(slot.m_buffer.SetPosition(std::nanf(""), 0.0f, 0.0f, tonalink::DS3D_IMMEDIATE),
+                 tonalink::CDMusicException);
     float minimum = 0.0f;
     slot.m_buffer.GetMinDistance(&minimum);
     EXPECT_EQ(minimum, 1.0f);
@@ -371,7 +381,8 @@ TEST_F(LibraryOnBackend, WithoutAUsableSoundfontOnlyTheMusicFailsAndTheUserIsTol
         std::string soundfont;
         const char* said;
     };
-    for (const Case& c : {Case{missing, "which is not a file"}, Case{bad, "is not a soundfont the synthesizer can load"}}) {
+    for (const Case& c :
+         {Case{missing, "which is not a file"}, Case{bad, "is not a soundfont the synthesizer can load"}}) {
         setenv("PALMCREST_SOUNDFONT", c.soundfont.c_str(), 1);
         ::testing::internal::CaptureStderr();
         {
@@ -380,7 +391,8 @@ TEST_F(LibraryOnBackend, WithoutAUsableSoundfontOnlyTheMusicFailsAndTheUserIsTol
             tonalink::CDLSLoader loader;
             loader.Initialize();
             tonalink::CAPathPerformance performance;
-            performance.Initialize(music, nullptr, nullptr, tonalink::DMUS_APATH_SHARED_STEREOPLUSREVERB, 64, 0, nullptr);
+            performance.Initialize(music, nullptr, nullptr, tonalink::DMUS_APATH_SHARED_STEREOPLUSREVERB, 64, 0,
+                                   nullptr);
             tonalink::C3DSegment tune;
             tonalink::C3DSegment wave;
             tune.Initialize(performance, tonalink::DMUS_APATH_DYNAMIC_3D, 64);

@@ -26,12 +26,15 @@ const Case kCases[] = {
     {"Nothing", "nothing configured", nullptr, ".alsoftrc", "", false},
     {"DriversInTheEnvironment", "drivers in the environment", "pulse", ".alsoftrc", "", true},
     {"DriversBeforeAnySection", "drivers before any section", nullptr, ".alsoftrc", "drivers = alsa\n", true},
-    {"DriversInGeneralQuoted", "drivers in [general], quoted", nullptr, ".config/alsoft.conf", "[general]\ndrivers = \"wave\"\n", true},
-    {"PulseSetting", "a setting of the PulseAudio backend", nullptr, "xdg/alsoft.conf", "[pulse]\nallow-moves = false\n", true},
+    {"DriversInGeneralQuoted", "drivers in [general], quoted", nullptr, ".config/alsoft.conf",
+     "[general]\ndrivers = \"wave\"\n", true},
+    {"PulseSetting", "a setting of the PulseAudio backend", nullptr, "xdg/alsoft.conf",
+     "[pulse]\nallow-moves = false\n", true},
     {"SectionNamedKey", "a section-named key", nullptr, "named.conf", "pulse/allow-moves = true\n", true},
     {"EmptyValuesAndComments", "empty values and comments", nullptr, ".alsoftrc",
      "[general]\ndrivers =\n# drivers = alsa\n[pulse]\nfix-rate = # later\n", false},
-    {"DriversOfAnotherSection", "drivers of another section", nullptr, ".alsoftrc", "[alsa]\ndrivers = alsa\nperiod_size = 512\n", false},
+    {"DriversOfAnotherSection", "drivers of another section", nullptr, ".alsoftrc",
+     "[alsa]\ndrivers = alsa\nperiod_size = 512\n", false},
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }

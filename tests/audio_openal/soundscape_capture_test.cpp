@@ -3,10 +3,10 @@
 // the soundscape began to initialize; the capture starts a little later, so every window is
 // taken a margin inside the span it measures.
 
-#include "platform/resource_ids.h"
-#include "platform/resources.h"
 #include "audio/tonalink/tonalink.h"
 #include "audio/tonalink_openal/wave_decoder.h"
+#include "platform/resource_ids.h"
+#include "platform/resources.h"
 #include "tests/audio_openal/soundscape_session.h"
 #include "tests/audio_openal/wave_capture.h"
 
@@ -99,8 +99,8 @@ TEST(SoundscapeCapture, MusicOnPlaysTheTrackAndMusicOffSilencesItWhileTheAmbienc
     const double before = music.LevelDb(music.start + 0.1, musicOn - lag - 0.1);
     const double during = music.LevelDb(musicOn - lag + 0.5, musicOff - lag);
     const double after = music.LevelDb(musicOff - lag + 0.05, end - lag - 0.1);
-    std::printf("without the sky: %.1f dB before music on, %.1f dB with it, %.1f dB after music off\n", before,
-                during, after);
+    std::printf("without the sky: %.1f dB before music on, %.1f dB with it, %.1f dB after music off\n", before, during,
+                after);
     EXPECT_LT(before, -80.0);
     EXPECT_GT(during, -50.0) << "music on plays nothing";
     EXPECT_LT(after, -80.0) << "the music goes on after music off";
@@ -161,8 +161,10 @@ protected:
 TEST_F(AmbientLevels, AmbientSlotsSoundAtTheirOwnLevelsFromTheStartView) {
     const AmbientCase cases[] = {
         {SoundSlot::Sky, "SOUNDS", kSoundSkyAmbience, 0, 0, 0.0f, 1.2},
-        {SoundSlot::Waves, "SOUNDS", kSoundBreakingWave, 0, WaveVolume(0.0f, 0.0f), 0.0f, 1.2},   // over the centre: -20 dB
-        {SoundSlot::Waves, "SOUNDS", kSoundBreakingWave, 0, WaveVolume(80.0f, 0.0f), 80.0f, 1.2}, // 80 units out: full volume
+        {SoundSlot::Waves, "SOUNDS", kSoundBreakingWave, 0, WaveVolume(0.0f, 0.0f), 0.0f,
+         1.2},  // over the centre: -20 dB
+        {SoundSlot::Waves, "SOUNDS", kSoundBreakingWave, 0, WaveVolume(80.0f, 0.0f), 80.0f,
+         1.2},  // 80 units out: full volume
         {SoundSlot::Music, "MIDI", kMusicIsland, 1, -1000, 0.0f, 2.5},
     };
     SoundscapeSession session;
@@ -186,7 +188,8 @@ TEST_F(AmbientLevels, AmbientSlotsSoundAtTheirOwnLevelsFromTheStartView) {
         slotLevels.push_back(slot);
         std::printf("slot %d volume %ld listener x %.0f: %.1f dB, intended %.1f dB\n", static_cast<int>(cases[i].slot),
                     cases[i].volume, cases[i].listenerX, slot, reference);
-        EXPECT_NEAR(slot, reference, 1.5) << "slot " << static_cast<int>(cases[i].slot) << " at listener x " << cases[i].listenerX;
+        EXPECT_NEAR(slot, reference, 1.5)
+            << "slot " << static_cast<int>(cases[i].slot) << " at listener x " << cases[i].listenerX;
     }
     // The waves' own law: 20 dB louder from 80 units out than over the centre.
     EXPECT_NEAR(slotLevels[2] - slotLevels[1], 20.0, 1.5);
@@ -201,9 +204,9 @@ TEST(SoundscapeCapture, SourceOnTheListenersRightIsLouderOnTheRight) {
         float right[3];
     };
     const View views[] = {
-        {{0, 0, 0}, {0, 0, -1}, {10, 0, 0}},                // looking down -z: right is +x
-        {{0, 47, 0}, {1, 47, 1}, {-7.071f, 47, 7.071f}},    // the start view, along the diagonal
-        {{20, 5, -30}, {20, 5, -29}, {10, 5, -30}},         // looking down +z: right is -x
+        {{0, 0, 0}, {0, 0, -1}, {10, 0, 0}},              // looking down -z: right is +x
+        {{0, 47, 0}, {1, 47, 1}, {-7.071f, 47, 7.071f}},  // the start view, along the diagonal
+        {{20, 5, -30}, {20, 5, -29}, {10, 5, -30}},       // looking down +z: right is -x
     };
     SoundscapeSession session;
     CSoundscape& scape = session.Scape();

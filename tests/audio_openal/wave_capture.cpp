@@ -56,8 +56,10 @@ double ChannelDb(const std::vector<float>& channel, std::size_t begin, std::size
 const std::string& WaveCapture::Path() {
     static const std::string path = [] {
         std::string file = ArtifactsDir() + "/capture-" + std::to_string(getpid()) + ".wav";
-        WriteConfig("[general]\ndrivers=wave\nchannels=stereo\nsample-type=float32\nfrequency=44100\n"
-                    "hrtf=false\nstereo-mode=speakers\n[wave]\nfile=" + file + "\n");
+        WriteConfig(
+            "[general]\ndrivers=wave\nchannels=stereo\nsample-type=float32\nfrequency=44100\n"
+            "hrtf=false\nstereo-mode=speakers\n[wave]\nfile=" +
+            file + "\n");
         return file;
     }();
     return path;
@@ -122,7 +124,9 @@ Remainder Subtract(const StereoSignal& mix, const std::vector<float>& sound, dou
     const auto rate = static_cast<double>(WaveCapture::kRate);
     const auto n = static_cast<std::ptrdiff_t>(sound.size());
     const auto total = static_cast<std::ptrdiff_t>(out.mono.size());
-    const auto sample = [&](std::ptrdiff_t t, std::ptrdiff_t start) { return sound[static_cast<std::size_t>((t - start) % n)]; };
+    const auto sample = [&](std::ptrdiff_t t, std::ptrdiff_t start) {
+        return sound[static_cast<std::size_t>((t - start) % n)];
+    };
     const auto fitBegin = static_cast<std::ptrdiff_t>(fitFrom * rate);
     const auto fitEnd = std::min(total, static_cast<std::ptrdiff_t>(fitTo * rate));
     // The start: the best match within 300 ms before and 50 ms after the guess, over 0.2 s.

@@ -36,16 +36,12 @@ const std::string kNoArgument = "; the program takes no file or other argument";
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseCommandLineTest,
     testing::Values(
-        Case{{}, CommandLineRequest::kRun, ""},
-        Case{{"--"}, CommandLineRequest::kRun, ""},
-        Case{{"--help"}, CommandLineRequest::kHelp, ""},
-        Case{{"-h"}, CommandLineRequest::kHelp, ""},
-        Case{{"--version"}, CommandLineRequest::kVersion, ""},
-        Case{{"-V"}, CommandLineRequest::kVersion, ""},
+        Case{{}, CommandLineRequest::kRun, ""}, Case{{"--"}, CommandLineRequest::kRun, ""},
+        Case{{"--help"}, CommandLineRequest::kHelp, ""}, Case{{"-h"}, CommandLineRequest::kHelp, ""},
+        Case{{"--version"}, CommandLineRequest::kVersion, ""}, Case{{"-V"}, CommandLineRequest::kVersion, ""},
         Case{{"--version", "--"}, CommandLineRequest::kVersion, ""},
         // Help wins over version, whatever the order and however they are written.
-        Case{{"--version", "--help"}, CommandLineRequest::kHelp, ""},
-        Case{{"-Vh"}, CommandLineRequest::kHelp, ""},
+        Case{{"--version", "--help"}, CommandLineRequest::kHelp, ""}, Case{{"-Vh"}, CommandLineRequest::kHelp, ""},
         // Unknown options; no abbreviations, no other case.
         Case{{"--bogus"}, CommandLineRequest::kBadUsage, "unknown option '--bogus'"},
         Case{{"--bogus=1"}, CommandLineRequest::kBadUsage, "unknown option '--bogus'"},

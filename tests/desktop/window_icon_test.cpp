@@ -68,7 +68,8 @@ protected:
             unsigned long count = 0, after = 0;
             unsigned char* data = nullptr;
             if (XGetWindowProperty(display, xid, property, 0, 1 << 24, False, XA_CARDINAL, &type, &format, &count,
-                                   &after, &data) == Success && data != nullptr) {
+                                   &after, &data) == Success &&
+                data != nullptr) {
                 // Each icon: width, height, then width * height pixels.
                 const auto* values = reinterpret_cast<const unsigned long*>(data);
                 for (unsigned long i = 0; i + 1 < count; i += 2 + values[i] * values[i + 1]) {

@@ -97,8 +97,8 @@ TEST_F(GlyphListsTest, ListsExistForCodesUpTo254Only) {
 TEST_F(GlyphListsTest, CapitalLDrawsOnTheBaselineWithinOneEm) {
     const Drawing d = Draw("L");
     EXPECT_GT(d.inkPixels, 200);
-    EXPECT_NEAR(d.minY, kBaselineRow, 1);                    // sits on the baseline
-    EXPECT_LT(d.maxY, kBaselineRow + 0.8 * kPixelsPerEm);    // a capital is under 0.8 em high
+    EXPECT_NEAR(d.minY, kBaselineRow, 1);                  // sits on the baseline
+    EXPECT_LT(d.maxY, kBaselineRow + 0.8 * kPixelsPerEm);  // a capital is under 0.8 em high
     EXPECT_GT(d.advanceEm, 0.4f);
     EXPECT_LT(d.advanceEm, 0.8f);
     EXPECT_LT(d.maxX, d.advanceEm * kPixelsPerEm + 0.2 * kPixelsPerEm);

@@ -43,7 +43,8 @@ TEST(BadDialogImages, EveryDamagedBitmapIsRefused) {
         {"truncated header", Cut(ValidDib(), 39)},
         {"truncated rows", Cut(ValidDib(), 40 + 23)},
         {"header size past the end", DibWith(0, 4096, 4)},
-        {"oversized: 100000 x 100000", [] {
+        {"oversized: 100000 x 100000",
+         [] {
              Bytes b = DibWith(4, 100000, 4);
              PutLe(b, 8, 100000, 4);
              return b;
@@ -76,13 +77,15 @@ TEST(BadDialogImages, EveryDamagedPointerShapeIsRefused) {
         {"zero-sized", {}},
         {"hot spot only", Cut(image, 4)},
         {"image cut short", Cut(image, image.size() - 1)},
-        {"hot spot outside the image", [&] {
+        {"hot spot outside the image",
+         [&] {
              Bytes b = image;
              PutLe(b, 0, 2, 2);
              return b;
          }()},
         {"directory cut short", Cut(file, 10)},
-        {"directory with no images", [&] {
+        {"directory with no images",
+         [&] {
              Bytes b = file;
              PutLe(b, 4, 0, 2);
              return b;

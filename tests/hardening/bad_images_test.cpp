@@ -100,7 +100,8 @@ TEST(BadBitmap, EveryDamagedBitmapIsRefusedWithTheLoadError) {
         {"header size past the end", DibWith(0, 1000, 4)},
         {"header size 4 GB", DibWith(0, 0xFFFFFFFFu, 4)},
         {"old 12-byte core header", DibWith(0, 12, 4)},
-        {"oversized: 100000 x 100000", [] {
+        {"oversized: 100000 x 100000",
+         [] {
              Bytes b = DibWith(4, 100000, 4);
              PutLe(b, 8, 100000, 4);
              return b;
@@ -140,12 +141,9 @@ TEST(BadHeightField, AFieldSmallerThan456By456IsRefusedWithTheTerrainsError) {
         bool accepted;
     };
     const SizeCase cases[] = {
-        {"zero-sized", 0, false},
-        {"one row", 456, false},
-        {"455 x 455", 455 * 455, false},
-        {"one byte short", 456 * 456 - 1, false},
-        {"456 x 456", 456 * 456, true},
-        {"457 x 457, the extra bytes unused", 457 * 457, true},
+        {"zero-sized", 0, false},        {"one row", 456, false},
+        {"455 x 455", 455 * 455, false}, {"one byte short", 456 * 456 - 1, false},
+        {"456 x 456", 456 * 456, true},  {"457 x 457, the extra bytes unused", 457 * 457, true},
     };
     for (const SizeCase& c : cases) {
         Bytes bytes(c.size);

@@ -102,8 +102,9 @@ TEST_F(ProfileTest, AValueWithAControlCharacterIsRefusedAndTheStoredOneKept) {
     ASSERT_TRUE(platform::WriteProfileString(kSection, kKey, "Palmcrest"));
     const std::string before = ReadAll(platform::ProfilePath());
     for (const std::string& value : {std::string("Palm\ncrest"), std::string("Palm\rcrest"), std::string("Palm\tcrest"),
-                                    std::string("Palm\x01" "crest"), std::string("Palm\x7f"),
-                                    std::string("Palm\0crest", 10)}) {
+                                     std::string("Palm\x01"
+                                                 "crest"),
+                                     std::string("Palm\x7f"), std::string("Palm\0crest", 10)}) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(platform::WriteProfileString(kSection, kKey, value));
         EXPECT_NE(testing::internal::GetCapturedStderr().find(kMessage), std::string::npos);
@@ -119,7 +120,10 @@ TEST_F(ProfileTest, AStoredValueIsReadUpToItsFirstControlCharacterAndAtMost255By
         std::string expected;
     };
     const Case cases[] = {
-        {"control character", "[mcInit]\nmcClsName=Palm\x01" "crest\n", "Palm"},
+        {"control character",
+         "[mcInit]\nmcClsName=Palm\x01"
+         "crest\n",
+         "Palm"},
         {"escape sequence", "[mcInit]\nmcClsName=\x1b[2JPalmcrest\n", ""},
         {"carriage return line ends", "[mcInit]\r\nmcClsName=Palmcrest\r\n", "Palmcrest"},
         {"300 bytes", "[mcInit]\nmcClsName=" + std::string(300, 'v') + "\n", std::string(255, 'v')},
@@ -184,7 +188,8 @@ TEST_F(ProfileTest, AReadOnlyConfigurationHomeIsRefusedAndReadsTheStoredValue) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write was not refused, 2: the value was not read, 3: no unprivileged user";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: the write was not refused, 2: the value was not read, 3: no unprivileged user";
     EXPECT_EQ(ReadAll(platform::ProfilePath()), before);
     EXPECT_EQ(Strays(), 0);
 }
@@ -276,8 +281,8 @@ TEST_F(ProfileTest, StaleTemporaryFilesAreRemovedByTheNextWrite) {
     WriteAll(m_config / "notes.ini.aB3xYz", "kept\n");
     WriteAll(base + ".toolong1", "kept\n");
     const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
-    for (const std::string& name : {base + ".aB3xYz", base + ".q0q0q0", (m_config / "notes.ini.aB3xYz").string(),
-                                    base + ".toolong1"}) {
+    for (const std::string& name :
+         {base + ".aB3xYz", base + ".q0q0q0", (m_config / "notes.ini.aB3xYz").string(), base + ".toolong1"}) {
         fs::last_write_time(name, old);
     }
     ASSERT_TRUE(platform::WriteProfileString(kSection, kKey, "Palmcrest"));
@@ -300,7 +305,8 @@ TEST_F(ProfileTest, AWriteKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int i = 0;; ++i) platform::WriteProfileString(kSection, kKey, i % 2 == 0 ? "short" : longValue.c_str());
+            for (int i = 0;; ++i)
+                platform::WriteProfileString(kSection, kKey, i % 2 == 0 ? "short" : longValue.c_str());
         }
         usleep(200 + rand_r(&seed) % 3000);
         ::kill(child, SIGKILL);
@@ -314,8 +320,8 @@ TEST_F(ProfileTest, AWriteKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
 // which the C library folds 'I' to a dotless i.
 TEST_F(ProfileTest, NamesMatchWithoutRegardToCaseInATurkishLocale) {
     const fs::path locales = m_root / "locales";
-    const std::string make = "localedef -i tr_TR -f ISO-8859-9 " + (locales / "tr_TR.ISO-8859-9").string() +
-                             " >/dev/null 2>&1";
+    const std::string make =
+        "localedef -i tr_TR -f ISO-8859-9 " + (locales / "tr_TR.ISO-8859-9").string() + " >/dev/null 2>&1";
     fs::create_directories(locales);
     if (std::system(make.c_str()) != 0) GTEST_SKIP() << "localedef cannot make a Turkish locale";
     setenv("LOCPATH", locales.c_str(), 1);

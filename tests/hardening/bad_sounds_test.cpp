@@ -141,23 +141,27 @@ TEST_F(LoaderTest, EveryDamagedMidiFileIsRefused) {
         {"time-code division", MidiWith(kMidiDivision, 0xE728, 2)},
         {"track length past the end", MidiWith(kMidiFirstTrackLength, 0x7FFFFFFF, 4)},
         {"last track cut short", Cut(valid, valid.size() - 3)},
-        {"data byte with no status", [&] {
+        {"data byte with no status",
+         [&] {
              Bytes b = valid;
              b[kMidiFirstEvent + 1] = 0x40;  // the tempo event's status becomes a data byte
              return b;
          }()},
-        {"delta time of five bytes", [&] {
+        {"delta time of five bytes",
+         [&] {
              Bytes b = valid;
              b.insert(b.begin() + kMidiFirstEvent, {0xFF, 0xFF, 0xFF, 0xFF});
              PutBe(b, kMidiFirstTrackLength, 11 + 4, 4);
              return b;
          }()},
-        {"meta event longer than its track", [&] {
+        {"meta event longer than its track",
+         [&] {
              Bytes b = valid;
              b[kMidiFirstEvent + 3] = 0x7F;
              return b;
          }()},
-        {"system common message in a track", [&] {
+        {"system common message in a track",
+         [&] {
              Bytes b = valid;
              b[kMidiFirstEvent + 1] = 0xF2;
              return b;
@@ -179,8 +183,8 @@ TEST_F(LoaderTest, AMidiFileWithAnUnknownChunkAndTrailingBytesLoads) {
 // hours. Its length in the engine's music time does not fit 32 bits and must not come out
 // negative (a negative length refuses every loop point and reports a negative position).
 TEST_F(LoaderTest, TheLengthOfAVeryLongMidiFileIsNotNegative) {
-    const Bytes longest = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 1,
-                           'M', 'T', 'r', 'k', 0, 0, 0, 8, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00, 0x00};
+    const Bytes longest = {'M', 'T', 'h', 'd', 0, 0, 0, 6,    0,    0,    0,    1,    0,    1,    'M',
+                           'T', 'r', 'k', 0,   0, 0, 8, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00, 0x00};
     C3DSegment segment;
     ASSERT_EQ(Load(longest, "MIDI", true, segment), "");
     MUSIC_TIME length = -1;
@@ -221,8 +225,8 @@ protected:
     void TearDown() override { std::filesystem::remove_all(m_dir); }
     tonalink_openal::SoundfontSearch Write(const std::string& name, const Bytes& bytes) {
         const std::string path = (m_dir / name).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         tonalink_openal::SoundfontSearch search;
         search.tried = {path};
         search.found = path;
@@ -263,8 +267,8 @@ TEST_F(SoundfontTest, DamagedSoundfontsAreRefusedWithoutTheLoadersNoise) {
 }
 
 TEST_F(SoundfontTest, TheInstalledSoundfontPassesTheScreening) {
-    const tonalink_openal::SoundfontSearch search = tonalink_openal::FindSoundfont(nullptr, std::array{
-        "/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"});
+    const tonalink_openal::SoundfontSearch search = tonalink_openal::FindSoundfont(
+        nullptr, std::array{"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"});
     if (search.found.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
     auto synth = tonalink_openal::MidiSynth::Create(44100);
     EXPECT_EQ(synth->LoadSoundfont(search), "");

@@ -23,10 +23,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/resources.h"
 #include "audio/soundscape.h"
 #include "audio/tonalink_openal/install.h"
 #include "audio/tonalink_openal/wave_decoder.h"
+#include "platform/resources.h"
 #include "tests/audio_openal/wave_capture.h"
 
 namespace {
@@ -39,7 +39,8 @@ SoundSlot Cry(int frame) { return frame % 2 == 0 ? SoundSlot::GullCry : SoundSlo
 
 fs::path WorkDir() {
     const char* artifacts = std::getenv("PALMCREST_ARTIFACTS");
-    fs::path dir = artifacts != nullptr && *artifacts != '\0' ? fs::path(artifacts) / "hardening" : "/tmp/palmcrest-hardening";
+    fs::path dir =
+        artifacts != nullptr && *artifacts != '\0' ? fs::path(artifacts) / "hardening" : "/tmp/palmcrest-hardening";
     dir /= "device-loss-" + std::to_string(getpid());
     fs::create_directories(dir);
     return dir;
@@ -239,16 +240,18 @@ TEST_F(DeviceReturn, TheSkyLoopComesBackWhereItWouldBeAtItsLevelWithoutAGap) {
     const double opened = finished - length;
     const double onset = after.Onset(-60.0);
     ASSERT_GE(onset, 0.0) << "nothing is heard after the return";
-    const auto turn = static_cast<std::size_t>(std::fmod(opened + 0.5 - played, loop) * WaveCapture::kRate) % sky.size();
+    const auto turn =
+        static_cast<std::size_t>(std::fmod(opened + 0.5 - played, loop) * WaveCapture::kRate) % sky.size();
     std::vector<float> turned(sky.size());
     for (std::size_t i = 0; i < sky.size(); ++i) turned[i] = sky[(i + turn) % sky.size()];
     const audio_test::Remainder second = audio_test::Subtract(after, turned, 0.55, 0.7, 2.0);
     const double wrap = second.start + static_cast<double>(sky.size() - turn) / WaveCapture::kRate;
     const double levelChange = 20.0 * std::log10(std::max(1e-6, second.gain) / first.gain);
-    std::printf("opened %.2f s after the return, heard %.3f s after opening; loop phase off by %.3f s; "
-                "level %+.2f dB; remainder %.1f dB (wrap at %.2f s of %.2f s)\n",
-                opened - returned, onset, second.start - 0.5, levelChange,
-                second.LevelDb(second.start + 0.05, length - 0.2), wrap, length);
+    std::printf(
+        "opened %.2f s after the return, heard %.3f s after opening; loop phase off by %.3f s; "
+        "level %+.2f dB; remainder %.1f dB (wrap at %.2f s of %.2f s)\n",
+        opened - returned, onset, second.start - 0.5, levelChange, second.LevelDb(second.start + 0.05, length - 0.2),
+        wrap, length);
     EXPECT_LE(opened + onset - returned, 2.0) << "the sky is back late";
     EXPECT_NEAR(levelChange, 0.0, 1.0) << "the sky is back at another level";
     EXPECT_NEAR(second.start, 0.5, 0.1) << "the sky is not back where it would be";
@@ -347,9 +350,10 @@ TEST_F(DeviceReturn, TenLossesAndReturnsHoldNoMoreThanOne) {
     const auto afterTen = OpenAlObjects();
     const long first = *std::min_element(resident.begin(), resident.begin() + 3);
     const long last = *std::min_element(resident.end() - 3, resident.end());
-    std::printf("after one return: %d sources, %d buffers; after ten: %d, %d; resident %ld kB over the first "
-                "three returns, %ld kB over the last three\n",
-                afterOne.first, afterOne.second, afterTen.first, afterTen.second, first, last);
+    std::printf(
+        "after one return: %d sources, %d buffers; after ten: %d, %d; resident %ld kB over the first "
+        "three returns, %ld kB over the last three\n",
+        afterOne.first, afterOne.second, afterTen.first, afterTen.second, first, last);
     EXPECT_GT(afterOne.first, 0);
     EXPECT_EQ(afterTen, afterOne);
     if (kResidentSizeTellsWhatIsHeld) {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/glx_window_test.h"
 #include "platform/resource_ids.h"
 #include "render/texture_loader.h"
+#include "tests/support/glx_window_test.h"
 
 #ifndef GL_BGR_EXT
 #define GL_BGR_EXT 0x80E0
@@ -28,12 +28,9 @@ using tool::PixelLayout;
 
 GLenum FormatOf(PixelLayout layout) {
     switch (layout) {
-    case PixelLayout::RgbaPacked:
-        return GL_RGBA;
-    case PixelLayout::RgbPacked:
-        return GL_RGB;
-    case PixelLayout::Bgr4ByteRows:
-        break;
+        case PixelLayout::RgbaPacked: return GL_RGBA;
+        case PixelLayout::RgbPacked: return GL_RGB;
+        case PixelLayout::Bgr4ByteRows: break;
     }
     return GL_BGR_EXT;
 }
@@ -115,12 +112,10 @@ TEST_F(MipmapChain, TheProgramsPicturesHaveTheLibrarysLevels) {
         bool tga;
     };
     // Palms and flag (TGA with alpha); sky faces, ground, sea, crate (bitmaps).
-    const Picture pictures[] = {{kPicturePalmRound, true}, {kPicturePalmBowed, true},
-                                {kPictureFlag, true},      {kPictureSkyMinusZ, false},
-                                {kPictureSkyTop, false},   {kPictureSkyPlusZ, false},
-                                {kPictureSkyMinusX, false}, {kPictureSkyPlusX, false},
-                                {kPictureGround, false},   {kPictureSea, false},
-                                {kPictureCrate, false}};
+    const Picture pictures[] = {{kPicturePalmRound, true},  {kPicturePalmBowed, true}, {kPictureFlag, true},
+                                {kPictureSkyMinusZ, false}, {kPictureSkyTop, false},   {kPictureSkyPlusZ, false},
+                                {kPictureSkyMinusX, false}, {kPictureSkyPlusX, false}, {kPictureGround, false},
+                                {kPictureSea, false},       {kPictureCrate, false}};
     for (const Picture& picture : pictures) {
         CTextureImage image;
         if (picture.tga) {
@@ -140,18 +135,18 @@ TEST_F(MipmapChain, OddSizesHaveTheLibrarysLevels) {
     struct Size {
         int width, height;
     };
-    const Size sizes[] = {{1, 1},   {1, 6},    {7, 1},    {2, 3},   {3, 5},   {5, 2},    {6, 6},    {17, 300},
-                          {300, 17}, {96, 200}, {1000, 3}, {3, 1000}, {509, 511}, {511, 509}, {138, 94}, {400, 320},
-                          {64, 32},  {2, 512}};
+    const Size sizes[] = {{1, 1},     {1, 6},     {7, 1},    {2, 3},     {3, 5},    {5, 2},
+                          {6, 6},     {17, 300},  {300, 17}, {96, 200},  {1000, 3}, {3, 1000},
+                          {509, 511}, {511, 509}, {138, 94}, {400, 320}, {64, 32},  {2, 512}};
     for (const Size& size : sizes) {
         for (PixelLayout layout : {PixelLayout::Bgr4ByteRows, PixelLayout::RgbPacked, PixelLayout::RgbaPacked}) {
             // Under an alignment of 4 the library uploads its first level of its own making with
             // the caller's alignment though its rows are packed, so with 3 bytes a texel and 1 or
             // 2 texels a row it reads that level skewed; no picture of ours is that narrow.
             if (layout == PixelLayout::Bgr4ByteRows && size.width < 8) continue;
-            ExpectSameChain(Pattern(size.width, size.height, layout),
-                            std::to_string(size.width) + " x " + std::to_string(size.height) + ", layout " +
-                                std::to_string(static_cast<int>(layout)));
+            ExpectSameChain(Pattern(size.width, size.height, layout), std::to_string(size.width) + " x " +
+                                                                          std::to_string(size.height) + ", layout " +
+                                                                          std::to_string(static_cast<int>(layout)));
         }
     }
 }

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/resource_ids.h"
 #include "audio/soundscape.h"
 #include "audio/tonalink/exception.h"
 #include "audio/tonalink_fake/fake_platform.h"
-#include "tests/support/glx_window_test.h"
+#include "platform/resource_ids.h"
 #include "scene/scene.h"
 #include "scripted_input.h"
+#include "tests/support/glx_window_test.h"
 
 namespace {
 
@@ -89,9 +89,11 @@ TEST_F(SceneCommands, RenderTogglesStopAndRestartTheirLoops) {
         {"sound off again", [](CScene& s) { s.EnableSound(0); }, "2:0/3 3:2/5 4:2/3 5:1/0 "},
         {"music off", [](CScene& s) { s.EnableMusic(0); }, "2:0/3 3:2/5 4:2/3 5:1/1 "},
         {"music off again", [](CScene& s) { s.EnableMusic(0); }, "2:0/3 3:2/5 4:2/3 5:1/1 "},
-        {"terrain, palms, crates, gulls: no loops", [](CScene& s) {
+        {"terrain, palms, crates, gulls: no loops",
+         [](CScene& s) {
              for (int i : {1, 3, 5, 6, 7, -1}) s.ToggleElement(i);
-         }, "2:0/3 3:2/5 4:2/3 5:1/1 "},
+         },
+         "2:0/3 3:2/5 4:2/3 5:1/1 "},
     };
     fake.ClearCalls();
     for (const Step& step : steps) {

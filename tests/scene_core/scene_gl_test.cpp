@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/resources.h"
-#include "tests/support/gl_presenting.h"
 #include "image_fixtures.h"
+#include "platform/resources.h"
 #include "render/texture_loader.h"
 #include "scene/scene.h"
 #include "scripted_input.h"
+#include "tests/support/gl_presenting.h"
 
 namespace {
 

@@ -36,8 +36,7 @@ TEST(TerrainHeight, FoldsTheFarEdgeOntoTheLastDrawnSample) {
         {470, 0, 0},
         {0, 1000, 0},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(terrain.GetHeight(c.column, c.row), c.expected) << c.column << ", " << c.row;
+    for (const Case& c : cases) EXPECT_EQ(terrain.GetHeight(c.column, c.row), c.expected) << c.column << ", " << c.row;
 }
 
 TEST(TerrainHeight, IsZeroBeforeTheFieldIsLoaded) {

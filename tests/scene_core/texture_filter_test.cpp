@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "tests/support/glx_window_test.h"
 #include "render/texture_filter.h"
 #include "scene/textured_quad.h"
+#include "tests/support/glx_window_test.h"
 
 namespace {
 
@@ -87,21 +87,16 @@ protected:
         glFinish();
         return GlxTestWindow::ReadBack();
     }
-
 };
 
 TEST_F(LinearWhenMagnified, DrawsWhatTheMipmapsDraw) {
     // 64 texels over 40 units and 966 pixels per unit at unit depth (an 800-pixel viewport): a
     // face-on quad is magnified up to about 600 units away, and switched up to about 510.
     const Pose poses[] = {
-        {"close, face on", 30, 0, 800, true},
-        {"close, turned", 40, 60, 800, true},
-        {"middle distance", 300, 20, 800, true},
-        {"magnified, inside the margin", 560, 0, 800, false},
-        {"just minified", 800, 0, 800, false},
-        {"far, finer levels", 2500, 0, 800, false},
-        {"grazing", 60, 88, 800, false},
-        {"small viewport", 300, 0, 100, false},
+        {"close, face on", 30, 0, 800, true},    {"close, turned", 40, 60, 800, true},
+        {"middle distance", 300, 20, 800, true}, {"magnified, inside the margin", 560, 0, 800, false},
+        {"just minified", 800, 0, 800, false},   {"far, finer levels", 2500, 0, 800, false},
+        {"grazing", 60, 88, 800, false},         {"small viewport", 300, 0, 100, false},
         {"behind the eye", -50, 0, 800, true},
     };
     for (const GLenum own : {GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_NEAREST}) {
@@ -181,10 +176,10 @@ TEST_F(LinearWhenMagnified, CutOutPixelsAreLeftOutAndTheRestIsTheSame) {
     ASSERT_NE(cut.m_pCutout, nullptr);
     reference.SetLinearWhenMagnified();  // the same filters, drawn whole
     const Pose poses[] = {
-        {"close, face on", 30, 0, 800, true},  {"close, turned", 40, 60, 800, true},
-        {"corner in view", 25, -30, 800, true}, {"whole, close", 60, 0, 800, true},
-        {"middle distance", 300, 20, 800, true},
-        {"minified", 2500, 0, 800, false},     {"small viewport", 300, 0, 100, false},
+        {"close, face on", 30, 0, 800, true},    {"close, turned", 40, 60, 800, true},
+        {"corner in view", 25, -30, 800, true},  {"whole, close", 60, 0, 800, true},
+        {"middle distance", 300, 20, 800, true}, {"minified", 2500, 0, 800, false},
+        {"small viewport", 300, 0, 100, false},
     };
     int leftOut = 0;
     for (const Pose& pose : poses) {

@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "tests/support/glx_window_test.h"
 #include "render/view_volume.h"
+#include "tests/support/glx_window_test.h"
 
 namespace {
 

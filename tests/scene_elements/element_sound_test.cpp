@@ -16,8 +16,7 @@ namespace {
 using scene_test::SoundWorld;
 using Calls = std::vector<std::string>;
 
-TEST(OceanWave, VolumeFromTheListenerThenOnePlayOnTheAmbience)
-{
+TEST(OceanWave, VolumeFromTheListenerThenOnePlayOnTheAmbience) {
     struct Case {
         float x, y, z;  // listener position, scene units
         long volume;    // hundredths of a decibel
@@ -41,8 +40,7 @@ TEST(OceanWave, VolumeFromTheListenerThenOnePlayOnTheAmbience)
     }
 }
 
-TEST(OceanWave, FailedPlayLeavesTheWaveDue)
-{
+TEST(OceanWave, FailedPlayLeavesTheWaveDue) {
     SoundWorld world;
     COcean sea;
     sea.SetSound(world.scape.get());
@@ -57,8 +55,7 @@ TEST(OceanWave, FailedPlayLeavesTheWaveDue)
     EXPECT_EQ(sea.m_bWaveDue, 0);
 }
 
-TEST(OceanWave, OneWavePerTideAndNoneWithoutSound)
-{
+TEST(OceanWave, OneWavePerTideAndNoneWithoutSound) {
     SoundWorld world;
     COcean sea;
     sea.SetSound(world.scape.get());
@@ -91,8 +88,7 @@ struct Flock {
     SoundWorld world;
     CSeagull gulls[10];
 
-    Flock()
-    {
+    Flock() {
         for (int i = 0; i < 10; ++i) {
             gulls[i].SetPosition(static_cast<float>(10 * i), 80, -5);
             gulls[i].m_bAnimated = 1;
@@ -106,8 +102,7 @@ struct Flock {
     }
 
     // One frame; returns the gulls that cried in it. Hidden gulls are skipped entirely.
-    std::vector<int> Frame(const bool hidden[10] = nullptr)
-    {
+    std::vector<int> Frame(const bool hidden[10] = nullptr) {
         std::vector<int> criers;
         for (int i = 0; i < 10; ++i) {
             if (hidden != nullptr && hidden[i]) {
@@ -125,17 +120,16 @@ struct Flock {
     }
 };
 
-TEST(SeagullCry, InitializeSetsBothCrySlotsTo15)
-{
+TEST(SeagullCry, InitializeSetsBothCrySlotsTo15) {
     SoundWorld world;
     CSeagull gull;
     gull.SetSound(world.scape.get());
     gull.Initialize();
-    EXPECT_EQ(world.fake.Calls(), (Calls{world.Buffer(0) + ".SetMinDistance(15, 0)", world.Buffer(1) + ".SetMinDistance(15, 0)"}));
+    EXPECT_EQ(world.fake.Calls(),
+              (Calls{world.Buffer(0) + ".SetMinDistance(15, 0)", world.Buffer(1) + ".SetMinDistance(15, 0)"}));
 }
 
-TEST(SeagullCry, OneGullEvery200FramesGullZeroFirst)
-{
+TEST(SeagullCry, OneGullEvery200FramesGullZeroFirst) {
     Flock flock;
     std::vector<std::pair<int, int>> cries;  // frame (from 0), gull
     for (int frame = 0; frame < 2000; ++frame) {
@@ -150,8 +144,7 @@ TEST(SeagullCry, OneGullEvery200FramesGullZeroFirst)
     EXPECT_EQ(cries, expected);
 }
 
-TEST(SeagullCry, CryIsPlacedAtTheGullOnTheSlotRandPicks)
-{
+TEST(SeagullCry, CryIsPlacedAtTheGullOnTheSlotRandPicks) {
     Flock flock;
     std::srand(7);
     const int slot = std::rand() % 2;
@@ -162,11 +155,13 @@ TEST(SeagullCry, CryIsPlacedAtTheGullOnTheSlotRandPicks)
     std::snprintf(position, sizeof position, "(%g, %g, %g, 0)", gull.m_position.x + gull.m_offsetX, gull.m_position.y,
                   gull.m_position.z + gull.m_offsetZ);
     EXPECT_EQ(flock.world.fake.Calls()[0], flock.world.Buffer(slot) + ".SetPosition" + position);
-    EXPECT_EQ(flock.world.Calls(flock.world.Effects() + ".PlaySegmentEx(" + flock.world.Segment(slot) + ", null, null, 128, *").size(), 1u);
+    EXPECT_EQ(flock.world
+                  .Calls(flock.world.Effects() + ".PlaySegmentEx(" + flock.world.Segment(slot) + ", null, null, 128, *")
+                  .size(),
+              1u);
 }
 
-TEST(SeagullCry, HiddenGullSkipsItsFrameWithoutMakingItUp)
-{
+TEST(SeagullCry, HiddenGullSkipsItsFrameWithoutMakingItUp) {
     Flock flock;
     bool hidden[10] = {};
     hidden[1] = true;

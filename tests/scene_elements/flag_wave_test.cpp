@@ -11,8 +11,7 @@ namespace {
 constexpr int kRows = CFlag::kGrid;
 
 // The row (across the flag) with the largest displacement in column j.
-int CrestRow(const CFlag& flag, int j)
-{
+int CrestRow(const CFlag& flag, int j) {
     int best = 0;
     for (int i = 1; i < kRows; ++i) {
         if (flag.m_grid[i][j].z > flag.m_grid[best][j].z) {
@@ -22,8 +21,7 @@ int CrestRow(const CFlag& flag, int j)
     return best;
 }
 
-TEST(FlagWave, InitialGrid)
-{
+TEST(FlagWave, InitialGrid) {
     CFlag flag;
     flag.BuildGrid();
     for (int j = 0; j < kRows; ++j) {
@@ -37,8 +35,7 @@ TEST(FlagWave, InitialGrid)
     EXPECT_NEAR(flag.m_grid[22][22].y, -0.1f, 1e-5);
 }
 
-TEST(FlagWave, CrestTravelsAwayFromTheMastAndRowZeroStaysStill)
-{
+TEST(FlagWave, CrestTravelsAwayFromTheMastAndRowZeroStaysStill) {
     CFlag flag;
     flag.BuildGrid();
     struct Expect {
@@ -60,8 +57,7 @@ TEST(FlagWave, CrestTravelsAwayFromTheMastAndRowZeroStaysStill)
     }
 }
 
-TEST(FlagWave, BackToTheStartAfter22FramesWithXAndYUntouched)
-{
+TEST(FlagWave, BackToTheStartAfter22FramesWithXAndYUntouched) {
     CFlag start;
     start.BuildGrid();
     CFlag flag;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "scene/scene.h"
-#include "tests/support/glx_window_test.h"
 #include "tests/scene_core/scripted_input.h"
+#include "tests/support/glx_window_test.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ struct GlState {
     bool operator==(const GlState&) const = default;
 };
 
-GlState Snapshot()
-{
+GlState Snapshot() {
     GlState s;
     float normal[3];
     glGetFloatv(GL_CURRENT_NORMAL, normal);
@@ -63,8 +62,7 @@ GlState Snapshot()
     return s;
 }
 
-std::string Describe(const GlState& s)
-{
+std::string Describe(const GlState& s) {
     std::string text = "normal";
     for (float v : s.normal) text += " " + std::to_string(v);
     text += ", colour";
@@ -77,8 +75,7 @@ std::string Describe(const GlState& s)
 }
 
 // Two unlike states to start from, so that what an element passes through untouched shows.
-void Preset(int which)
-{
+void Preset(int which) {
     if (which == 0) {
         glNormal3f(0.3f, 0.4f, 0.5f);
         glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
@@ -101,8 +98,7 @@ void Preset(int which)
 }
 
 // How many feedback values the call gives: 0 when nothing it sends reaches the view.
-int FeedbackOf(const std::function<void()>& call)
-{
+int FeedbackOf(const std::function<void()>& call) {
     static std::vector<GLfloat> buffer(1 << 20);
     glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
     glRenderMode(GL_FEEDBACK);
@@ -114,13 +110,11 @@ int FeedbackOf(const std::function<void()>& call)
 class InheritedState : public GlxWindowTest {
 protected:
     // A scene as the program starts it, in a context as fresh as the program's own.
-    void SetUp() override
-    {
+    void SetUp() override {
         m_input = std::make_unique<ScriptedInput>();
         NewScene();
     }
-    void NewScene()
-    {
+    void NewScene() {
         // The light is placed under the matrix current at Init.
         glLoadIdentity();
         glNormal3f(0, 0, 1);
@@ -132,16 +126,14 @@ protected:
         ASSERT_EQ(m_scene->Init(nullptr, nullptr, nullptr, GlxTestWindow::kWidth, GlxTestWindow::kHeight), 1);
         PlaceGulls();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         m_scene.reset();
         m_input.reset();
     }
 
     // Gull 0 hovers where the tests look at it; the others stay far off, and all alike in
     // every run.
-    void PlaceGulls()
-    {
+    void PlaceGulls() {
         for (int i = 0; i < 10; ++i) {
             CSeagull& gull = m_scene->m_seagulls[i];
             gull.m_radius = 0;
@@ -151,16 +143,14 @@ protected:
     }
 
     // The camera's view alone on the model-view matrix, as between two elements of a frame.
-    void LookFrom(const CVector& eye, const CVector& target)
-    {
+    void LookFrom(const CVector& eye, const CVector& target) {
         m_scene->SetCamera(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
         glLoadIdentity();
         m_scene->CCamera::Animate();
         m_scene->SetCamera(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
     }
 
-    std::vector<unsigned char> Frame(const CVector& eye, const CVector& target)
-    {
+    std::vector<unsigned char> Frame(const CVector& eye, const CVector& target) {
         m_scene->SetCamera(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, 1, 0);
         m_scene->RenderFrame();
         return GlxTestWindow::ReadBack();
@@ -177,8 +167,7 @@ struct Case {
     std::function<void(CScene&)> call;
 };
 
-TEST_F(InheritedState, AnElementOutOfSightLeavesWhatADrawnOneLeaves)
-{
+TEST_F(InheritedState, AnElementOutOfSightLeavesWhatADrawnOneLeaves) {
     const CVector palm = m_scene->m_palms[0].m_position;
     const CVector crate = m_scene->m_crates[0].m_position;
     const Case cases[] = {
@@ -190,7 +179,9 @@ TEST_F(InheritedState, AnElementOutOfSightLeavesWhatADrawnOneLeaves)
          [](CScene& s) { s.m_crates[0].DrawShadow(); }},
         {"raft", {60, 40, 140}, {10, 30, 100}, [](CScene& s) { s.m_raft.Draw(); }},
         {"raft's shadow", {-30, 40, 60}, {0, 25, 90}, [](CScene& s) { s.m_raft.DrawShadow(); }},
-        {"raft and its shadow", {60, 40, 140}, {10, 30, 100},
+        {"raft and its shadow",
+         {60, 40, 140},
+         {10, 30, 100},
          [](CScene& s) {
              s.m_raft.Draw();
              s.m_raft.DrawShadow();
@@ -219,23 +210,20 @@ TEST_F(InheritedState, AnElementOutOfSightLeavesWhatADrawnOneLeaves)
             // The matrix is the camera's either way; only its direction differs.
             culled.modelView = drawn.modelView;
             EXPECT_TRUE(culled == drawn) << "preset " << preset << "\n drawn:  " << Describe(drawn)
-                                     << "\n culled: " << Describe(culled);
+                                         << "\n culled: " << Describe(culled);
         }
     }
 }
 
-int Differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
-{
+int Differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
     int count = 0;
-    for (std::size_t i = 0; i < a.size(); i += 3)
-        count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    for (std::size_t i = 0; i < a.size(); i += 3) count += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
     return count;
 }
 
 // Gulls are lit but send no normal of their own: they take the one the raft's mast leaves,
 // whether or not the raft was ever in sight.
-TEST_F(InheritedState, AGullIsLitAlikeWhetherTheRaftWasSeenOrNot)
-{
+TEST_F(InheritedState, AGullIsLitAlikeWhetherTheRaftWasSeenOrNot) {
     const CVector eye(-114, 73, -114);
     const CVector gull(-120, 70, -120);
     std::vector<unsigned char> pictures[2];
@@ -255,8 +243,7 @@ TEST_F(InheritedState, AGullIsLitAlikeWhetherTheRaftWasSeenOrNot)
 // The mast's shadow has no texture coordinates of its own and passes the alpha test on what
 // the raft's deck leaves bound. With the raft out of sight and its shadow in it, what the
 // elements before left bound (a palm's picture, transparent in places) must not matter.
-TEST_F(InheritedState, TheMastsShadowShowsWithTheRaftOutOfSight)
-{
+TEST_F(InheritedState, TheMastsShadowShowsWithTheRaftOutOfSight) {
     // Between the raft and the far end of its shadow, looking away from the raft.
     const CVector eye(-3.77f, 31.11f, 91.57f);
     const CVector target(-9.47f, 25.46f, 83.1f);

@@ -11,8 +11,7 @@
 namespace {
 
 // The sea as the scene sets it up, with its quad taken as built.
-void PlaceLikeTheScene(COcean& sea)
-{
+void PlaceLikeTheScene(COcean& sea) {
     sea.SetPosition(0, 9.5f, 0);
     sea.SetSize(2000, 9.5f, 2000);
     sea.SetTideLimits(11, 6);
@@ -20,8 +19,7 @@ void PlaceLikeTheScene(COcean& sea)
     sea.m_bInitialized = 1;
 }
 
-TEST(OceanTide, FirstLowPointOnCall178ThenEvery294)
-{
+TEST(OceanTide, FirstLowPointOnCall178ThenEvery294) {
     COcean sea;
     PlaceLikeTheScene(sea);
     sea.m_bWaveDue = 0;
@@ -45,8 +43,7 @@ TEST(OceanTide, FirstLowPointOnCall178ThenEvery294)
     EXPECT_LT(highest, 11.04f);
 }
 
-TEST(OceanTide, LimitsAreStrict)
-{
+TEST(OceanTide, LimitsAreStrict) {
     struct Case {
         float level;
         float speed;
@@ -54,10 +51,10 @@ TEST(OceanTide, LimitsAreStrict)
         int expectedDue;
     };
     const Case cases[] = {
-        {11.0f, 0.03f, 0.03f, 0},     // at the high limit: keeps rising
-        {11.01f, 0.03f, -0.04f, 0},   // above it: falls
-        {6.0f, -0.04f, -0.04f, 0},    // at the low limit: keeps falling, no wave
-        {5.99f, -0.04f, 0.03f, 1},    // below it: rises and a wave is due
+        {11.0f, 0.03f, 0.03f, 0},    // at the high limit: keeps rising
+        {11.01f, 0.03f, -0.04f, 0},  // above it: falls
+        {6.0f, -0.04f, -0.04f, 0},   // at the low limit: keeps falling, no wave
+        {5.99f, -0.04f, 0.03f, 1},   // below it: rises and a wave is due
     };
     for (const Case& c : cases) {
         COcean sea;
@@ -72,8 +69,7 @@ TEST(OceanTide, LimitsAreStrict)
     }
 }
 
-TEST(OceanTide, WaveVolumeGrowsWithTheLargerAxisDistance)
-{
+TEST(OceanTide, WaveVolumeGrowsWithTheLargerAxisDistance) {
     struct Case {
         float x;
         float z;
@@ -87,8 +83,7 @@ TEST(OceanTide, WaveVolumeGrowsWithTheLargerAxisDistance)
     }
 }
 
-TEST(OceanTide, NeverInitializedSeaStandsStill)
-{
+TEST(OceanTide, NeverInitializedSeaStandsStill) {
     COcean sea;
     sea.SetPosition(0, 9.5f, 0);
     sea.SetTideLimits(11, 6);

@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(PalmKind, KindOneTakesPicture102AnyOtherKindPicture121)
-{
+TEST(PalmKind, KindOneTakesPicture102AnyOtherKindPicture121) {
     CPalm::s_textures[0] = 11;  // stands for picture 102
     CPalm::s_textures[1] = 22;  // stands for picture 121
     const struct {
@@ -25,8 +24,7 @@ TEST(PalmKind, KindOneTakesPicture102AnyOtherKindPicture121)
     CPalm::s_textures[0] = CPalm::s_textures[1] = 0;
 }
 
-TEST(PalmKind, PictureStandsUprightWithItsBottomRowAtTheFoot)
-{
+TEST(PalmKind, PictureStandsUprightWithItsBottomRowAtTheFoot) {
     CPalm palm;
     palm.SetKind(1);
     palm.SetSize(20, 30, 0);

@@ -24,15 +24,13 @@ using Calls = std::vector<std::string>;
 
 class SceneElements : public GlxWindowTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_input = std::make_unique<ScriptedInput>();
         m_world = std::make_unique<SoundWorld>();
         m_scene = std::make_unique<CScene>();
         g_frameCount = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         m_scene.reset();
         m_world.reset();
         m_input.reset();
@@ -41,8 +39,7 @@ protected:
     BOOL Init() { return m_scene->Init(nullptr, m_world->scape.get(), nullptr, 800, 600); }
 
     // "Play 4" or "Stop 4" for each play or stop of a slot's segment since the last clear.
-    Calls SlotCommands() const
-    {
+    Calls SlotCommands() const {
         Calls commands;
         for (const std::string& call : m_world->fake.Calls()) {
             for (int slot = 0; slot < CSoundscape::kSlotCount; ++slot) {
@@ -62,8 +59,7 @@ protected:
     std::unique_ptr<CScene> m_scene;
 };
 
-TEST_F(SceneElements, GullsArePlacedFromFourDrawsEachInOrder)
-{
+TEST_F(SceneElements, GullsArePlacedFromFourDrawsEachInOrder) {
     // The scene seeds with the current time; a second boundary during Init means another try.
     std::time_t seed = 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -82,16 +78,15 @@ TEST_F(SceneElements, GullsArePlacedFromFourDrawsEachInOrder)
     }
 }
 
-TEST_F(SceneElements, InitStartsTheSkyAndTheRaftAndSetsUpTheRaftsSlot)
-{
+TEST_F(SceneElements, InitStartsTheSkyAndTheRaftAndSetsUpTheRaftsSlot) {
     m_world->fake.ClearCalls();
     ASSERT_EQ(Init(), 1);
     EXPECT_EQ(SlotCommands(), (Calls{"Play 3", "Play 2"}));
     const SoundWorld& w = *m_world;
     EXPECT_EQ(w.Calls(w.Segment(2) + ".SetRepeats(*"), Calls{w.Segment(2) + ".SetRepeats(0xffffffff)"});
     EXPECT_EQ(w.Calls(w.Path(2) + ".SetVolume(*"), Calls{w.Path(2) + ".SetVolume(0, 0)"});
-    EXPECT_EQ(w.Calls(w.Buffer(2) + ".*"), (Calls{w.Buffer(2) + ".SetMinDistance(5, 0)",
-                                                  w.Buffer(2) + ".SetPosition(10, 54, 92.3, 0)"}));
+    EXPECT_EQ(w.Calls(w.Buffer(2) + ".*"),
+              (Calls{w.Buffer(2) + ".SetMinDistance(5, 0)", w.Buffer(2) + ".SetPosition(10, 54, 92.3, 0)"}));
     for (int slot : {0, 1}) {
         EXPECT_EQ(w.Calls(w.Buffer(slot) + ".SetMinDistance(*").size(), 10u) << "one per gull";
     }
@@ -101,8 +96,7 @@ TEST_F(SceneElements, InitStartsTheSkyAndTheRaftAndSetsUpTheRaftsSlot)
     EXPECT_NE(m_scene->m_raft.m_pQuadric, nullptr);
 }
 
-TEST_F(SceneElements, FirstFramesPlayTheWaveAndGullZerosCryAndRefreshTheListener)
-{
+TEST_F(SceneElements, FirstFramesPlayTheWaveAndGullZerosCryAndRefreshTheListener) {
     ASSERT_EQ(Init(), 1);
     const SoundWorld& w = *m_world;
     std::vector<int> waveFrames;
@@ -115,8 +109,8 @@ TEST_F(SceneElements, FirstFramesPlayTheWaveAndGullZerosCryAndRefreshTheListener
             if (command == "Play 0" || command == "Play 1") cryFrames.push_back(frame);
         }
         if (frame == 1) {
-            EXPECT_EQ(w.Calls(w.Listener(2) + ".*"),
-                      (Calls{w.Listener(2) + ".SetPosition(0, 47, 0, 0)", w.Listener(2) + ".SetOrientation(-1, 0, -1, 0, 1, 0, 0)"}));
+            EXPECT_EQ(w.Calls(w.Listener(2) + ".*"), (Calls{w.Listener(2) + ".SetPosition(0, 47, 0, 0)",
+                                                            w.Listener(2) + ".SetOrientation(-1, 0, -1, 0, 1, 0, 0)"}));
         }
     }
     EXPECT_EQ(waveFrames, (std::vector<int>{1, 178}));
@@ -136,8 +130,7 @@ TEST_F(SceneElements, FirstFramesPlayTheWaveAndGullZerosCryAndRefreshTheListener
 }
 
 // Dot product of a face's winding normal with the direction from the box centre to the face.
-float Outward(const CTexturedQuad& face)
-{
+float Outward(const CTexturedQuad& face) {
     const CVector& a = face.m_corners[0].v;
     const CVector& b = face.m_corners[1].v;
     const CVector& c = face.m_corners[2].v;
@@ -153,8 +146,7 @@ float Outward(const CTexturedQuad& face)
     return normal.x * centre.x + normal.y * centre.y + normal.z * centre.z;
 }
 
-TEST_F(SceneElements, CrateFacesWindOutwardAndCarryTheWholeTextureOnce)
-{
+TEST_F(SceneElements, CrateFacesWindOutwardAndCarryTheWholeTextureOnce) {
     ASSERT_EQ(Init(), 1);
     const CCrate* boxes[] = {&m_scene->m_crates[0], &m_scene->m_crates[1], &m_scene->m_crates[2],
                              &m_scene->m_raft.m_beams[0], &m_scene->m_raft.m_beams[1]};
@@ -184,8 +176,7 @@ TEST_F(SceneElements, CrateFacesWindOutwardAndCarryTheWholeTextureOnce)
     EXPECT_FLOAT_EQ(raft.m_flag.m_position.z, 92.3f);
 }
 
-TEST_F(SceneElements, MastQuadricIsMadeOnceAndKept)
-{
+TEST_F(SceneElements, MastQuadricIsMadeOnceAndKept) {
     ASSERT_EQ(Init(), 1);
     GLUquadric* const quadric = m_scene->m_raft.m_pQuadric;
     for (int frame = 0; frame < 3; ++frame) m_scene->RenderFrame();
@@ -195,8 +186,7 @@ TEST_F(SceneElements, MastQuadricIsMadeOnceAndKept)
 
 // The sky's loop fails to start: the elements after the sky are never initialized; they then
 // take no part in the frame (the scene's own tests cover that nothing fails).
-TEST_F(SceneElements, AudioFailureDuringInitLeavesLaterElementsOutOfTheFrame)
-{
+TEST_F(SceneElements, AudioFailureDuringInitLeavesLaterElementsOutOfTheFrame) {
     m_world->fake.Fail(m_world->Ambience() + ".PlaySegmentEx(" + m_world->Segment(3) + "*", tonalink::E_FAIL);
     ASSERT_EQ(Init(), 1);
     EXPECT_EQ(m_scene->m_ocean.m_bInitialized, 0);

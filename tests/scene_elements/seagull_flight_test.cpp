@@ -11,8 +11,7 @@ namespace {
 
 // A gull centred at (10, 80, -20), its sound distances set, standing still on its path.
 struct Gull : CSeagull {
-    Gull(float angle)
-    {
+    Gull(float angle) {
         SetPosition(10, 80, -20);
         m_bAnimated = 1;
         m_bInitialized = 1;
@@ -21,13 +20,12 @@ struct Gull : CSeagull {
     }
 };
 
-TEST(SeagullFlight, PathAndHeadingAtQuarterPoints)
-{
+TEST(SeagullFlight, PathAndHeadingAtQuarterPoints) {
     struct Case {
-        float angle;     // degrees along the figure-of-eight
-        float offsetX;   // scene units from the centre
+        float angle;    // degrees along the figure-of-eight
+        float offsetX;  // scene units from the centre
         float offsetZ;
-        float heading;   // degrees about y
+        float heading;  // degrees about y
     };
     const Case cases[] = {
         {0, 0, 0, 135},
@@ -44,8 +42,7 @@ TEST(SeagullFlight, PathAndHeadingAtQuarterPoints)
     }
 }
 
-TEST(SeagullFlight, FullTurnDropsTheExcess)
-{
+TEST(SeagullFlight, FullTurnDropsTheExcess) {
     Gull gull(360);
     gull.Animate();  // exactly 360 is not past a full turn
     EXPECT_EQ(gull.m_flightAngle, 360.0f);
@@ -60,8 +57,7 @@ TEST(SeagullFlight, FullTurnDropsTheExcess)
     EXPECT_EQ(stepping.m_flightAngle, 0.0f);
 }
 
-TEST(SeagullFlight, AdvancesByItsSpeedEachFrame)
-{
+TEST(SeagullFlight, AdvancesByItsSpeedEachFrame) {
     Gull gull(10);
     gull.m_flightSpeed = 0.1f;
     for (int frame = 0; frame < 100; ++frame) {
@@ -70,8 +66,7 @@ TEST(SeagullFlight, AdvancesByItsSpeedEachFrame)
     EXPECT_NEAR(gull.m_flightAngle, 20.0f, 1e-3);
 }
 
-TEST(SeagullFlight, WingsBeatBetweenZeroAnd031Every62Frames)
-{
+TEST(SeagullFlight, WingsBeatBetweenZeroAnd031Every62Frames) {
     Gull gull(0);
     std::vector<int> topFrames;
     float low = 0;
@@ -94,8 +89,7 @@ TEST(SeagullFlight, WingsBeatBetweenZeroAnd031Every62Frames)
     EXPECT_GT(low, -1e-5);
 }
 
-TEST(SeagullFlight, NeverInitializedGullStandsStill)
-{
+TEST(SeagullFlight, NeverInitializedGullStandsStill) {
     CSeagull gull;
     gull.SetFlightAngle(30);
     gull.Animate();
@@ -104,8 +98,7 @@ TEST(SeagullFlight, NeverInitializedGullStandsStill)
     EXPECT_EQ(gull.m_size.y, 0.0f);
 }
 
-TEST(FrameCounter, RunsFrom0To1999AndWraps)
-{
+TEST(FrameCounter, RunsFrom0To1999AndWraps) {
     g_frameCount = 0;
     CountFrame();
     EXPECT_EQ(g_frameCount, 1);

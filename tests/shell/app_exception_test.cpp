@@ -11,7 +11,7 @@ namespace {
 TEST(AppException, TextOfEveryCode) {
     const char* expected[] = {
         "Could Not Enum Display Settings", "Display Mode Not Compatible", "ChoosePixelFormat failed",
-        "SetPixelFormat failed",           "LoadImageResource failed",   "Bit depth format not supported",
+        "SetPixelFormat failed",           "LoadImageResource failed",    "Bit depth format not supported",
         "OpenGL initialization failed",
     };
     for (int code = 0; code < 7; ++code) {

@@ -26,12 +26,12 @@ struct Case {
 
 TEST(OutputAtTest, PicksTheOutputUnderThePoint) {
     const Case cases[] = {
-        {{640, 512}, 0},    // inside the first
-        {{2000, 500}, 1},   // inside the second
-        {{1279, 0}, 0},     // last column of the first
-        {{1280, 0}, 1},     // first column of the second
-        {{640, 1050}, 1},   // below the first, beside the second: on none, so the primary
-        {{-5, -5}, 1},      // off every output
+        {{640, 512}, 0},   // inside the first
+        {{2000, 500}, 1},  // inside the second
+        {{1279, 0}, 0},    // last column of the first
+        {{1280, 0}, 1},    // first column of the second
+        {{640, 1050}, 1},  // below the first, beside the second: on none, so the primary
+        {{-5, -5}, 1},     // off every output
     };
     for (const Case& c : cases) {
         EXPECT_EQ(OutputAt(kTwo, c.point), c.expected) << c.point.x << "," << c.point.y;

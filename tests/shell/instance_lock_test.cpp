@@ -102,9 +102,21 @@ TEST(DisplayKey, NamesTheServerNotTheSpelling) {
         const char* display;
         const char* key;
     } cases[] = {
-        {":87", ":87"}, {":87.0", ":87"}, {":87.3", ":87"}, {"unix:87", ":87"}, {"unix:87.1", ":87"},
-        {"unix/:87", ":87"}, {":087", ":87"}, {"localhost:10.0", "localhost:10"}, {"tcp/far:3", "far:3"},
-        {"far:3.0", "far:3"}, {"", ""}, {"87", ""}, {":", ""}, {":x", ""}, {":1a", ""},
+        {":87", ":87"},
+        {":87.0", ":87"},
+        {":87.3", ":87"},
+        {"unix:87", ":87"},
+        {"unix:87.1", ":87"},
+        {"unix/:87", ":87"},
+        {":087", ":87"},
+        {"localhost:10.0", "localhost:10"},
+        {"tcp/far:3", "far:3"},
+        {"far:3.0", "far:3"},
+        {"", ""},
+        {"87", ""},
+        {":", ""},
+        {":x", ""},
+        {":1a", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::DisplayKey(c.display), c.key) << c.display;
 }

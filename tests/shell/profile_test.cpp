@@ -66,11 +66,11 @@ TEST_F(Profile, FirstWriteCreatesFolderAndSection) {
 
 TEST_F(Profile, DamagedFilesReadAsDefault) {
     const std::string damaged[] = {
-        std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),    // binary
-        "mcClsName=Palmcrest\n",                            // no section
-        "[mcInit\nmcClsName=Palmcrest\n",                   // broken header
-        "[mcInit]\nmcClsName Palmcrest\n",                  // no '='
-        std::string(70 * 1024, 'x'),                        // far too large for a profile
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),  // binary
+        "mcClsName=Palmcrest\n",                           // no section
+        "[mcInit\nmcClsName=Palmcrest\n",                  // broken header
+        "[mcInit]\nmcClsName Palmcrest\n",                 // no '='
+        std::string(70 * 1024, 'x'),                       // far too large for a profile
     };
     for (const std::string& bytes : damaged) {
         WriteFile(bytes);
@@ -79,7 +79,9 @@ TEST_F(Profile, DamagedFilesReadAsDefault) {
 }
 
 TEST_F(Profile, ReadValuesAreCutAtControlCharactersAndLength) {
-    WriteFile("[mcInit]\r\nmcClsName = Palm\x01" "crest \r\n");
+    WriteFile(
+        "[mcInit]\r\nmcClsName = Palm\x01"
+        "crest \r\n");
     EXPECT_EQ(platform::GetProfileString("mcInit", "mcClsName", "None"), "Palm");
     WriteFile("[mcInit]\nmcClsName=" + std::string(400, 'a') + "\n");
     EXPECT_EQ(platform::GetProfileString("mcInit", "mcClsName", "None"), std::string(platform::kMaxProfileValue, 'a'));

@@ -5,9 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/resource_ids.h"
 #include "audio/soundscape.h"
 #include "audio/tonalink_fake/fake_platform.h"
+#include "platform/resource_ids.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ protected:
     SoundscapeTest() {
         fake.Install();
         fake.NameHandle(window, "Window");
-        for (const Asset& asset : kAssets) fake.AddResource(asset.type, asset.id, std::vector<std::uint8_t>(asset.size));
+        for (const Asset& asset : kAssets)
+            fake.AddResource(asset.type, asset.id, std::vector<std::uint8_t>(asset.size));
     }
     ~SoundscapeTest() override {
         soundscape.reset();
@@ -161,13 +162,12 @@ TEST_F(SoundscapeTest, SlotOperationsReachTheirSlot) {
     EXPECT_TRUE(soundscape->Stop(SoundSlot::Raft));
     EXPECT_TRUE(soundscape->SetVolume(SoundSlot::Music, -1000));
     EXPECT_TRUE(soundscape->Stop(SoundSlot::Music));
-    EXPECT_THAT(fake.Calls(),
-                ElementsAre("Segment3.SetRepeats(0xffffffff)", "Path3.SetVolume(0, 0)", "Buffer3.SetMinDistance(5, 0)",
-                            "Buffer3.SetPosition(10.5, 3, -20, 0)",
-                            "Performance1.PlaySegmentEx(Segment3, null, null, 128, 0, &out, null, Path3)",
-                            "State1.QueryInterface(IID_IDirectMusicSegmentState8, &out)", "State1.Release()",
-                            "Performance1.StopEx(Segment3, 0, 0)", "Path6.SetVolume(-1000, 0)",
-                            "Performance2.StopEx(Segment5, 0, 0)"));
+    EXPECT_THAT(fake.Calls(), ElementsAre("Segment3.SetRepeats(0xffffffff)", "Path3.SetVolume(0, 0)",
+                                          "Buffer3.SetMinDistance(5, 0)", "Buffer3.SetPosition(10.5, 3, -20, 0)",
+                                          "Performance1.PlaySegmentEx(Segment3, null, null, 128, 0, &out, null, Path3)",
+                                          "State1.QueryInterface(IID_IDirectMusicSegmentState8, &out)",
+                                          "State1.Release()", "Performance1.StopEx(Segment3, 0, 0)",
+                                          "Path6.SetVolume(-1000, 0)", "Performance2.StopEx(Segment5, 0, 0)"));
 }
 
 TEST_F(SoundscapeTest, PlayAndStopUseThePerformanceTheSlotWasCreatedOn) {
@@ -202,8 +202,8 @@ TEST_F(SoundscapeTest, TheListenerIsStoredAndCopiedOnlyByUpdateListener) {
     EXPECT_EQ(position[1], 2.0f);
 
     EXPECT_TRUE(soundscape->UpdateListener(SoundSlot::Raft));
-    EXPECT_THAT(fake.Calls(), ElementsAre("Listener1.SetPosition(1, 2, 3, 0)",
-                                          "Listener1.SetOrientation(0, 0, -1, 0, 1, 0, 0)"));
+    EXPECT_THAT(fake.Calls(),
+                ElementsAre("Listener1.SetPosition(1, 2, 3, 0)", "Listener1.SetOrientation(0, 0, -1, 0, 1, 0, 0)"));
 }
 
 TEST_F(SoundscapeTest, SlotSixAndAboveAreRefusedWithoutAnyCall) {
@@ -238,7 +238,8 @@ TEST_F(SoundscapeTest, AFailedStartUpLeavesItUninitialisedAndStopsNothingAtTheEn
     for (const Case& c : cases) {
         tonalink_fake::FakePlatform local;
         local.Install();
-        for (const Asset& asset : kAssets) local.AddResource(asset.type, asset.id, std::vector<std::uint8_t>(asset.size));
+        for (const Asset& asset : kAssets)
+            local.AddResource(asset.type, asset.id, std::vector<std::uint8_t>(asset.size));
         local.Fail(c.failing, tonalink::DSERR_NODRIVER);
         {
             CSoundscape failed;

@@ -36,16 +36,16 @@ public:
         }
         m_display = XOpenDisplay(m_server ? m_server->DisplayName().c_str() : nullptr);
         if (m_display == nullptr) throw std::runtime_error("no X display");
-        int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                            GLX_DEPTH_SIZE, 24, None};
+        int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8,   GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE,
+                            8,        GLX_DEPTH_SIZE,   24,           None};
         XVisualInfo* visual = glXChooseVisual(m_display, DefaultScreen(m_display), attributes);
         if (visual == nullptr) throw std::runtime_error("no double-buffered visual with depth");
         const Window root = RootWindow(m_display, visual->screen);
         XSetWindowAttributes windowAttributes{};
         windowAttributes.colormap = XCreateColormap(m_display, root, visual->visual, AllocNone);
         windowAttributes.event_mask = StructureNotifyMask;
-        m_window = XCreateWindow(m_display, root, 0, 0, width, height, 0, visual->depth, InputOutput,
-                                 visual->visual, CWColormap | CWEventMask, &windowAttributes);
+        m_window = XCreateWindow(m_display, root, 0, 0, width, height, 0, visual->depth, InputOutput, visual->visual,
+                                 CWColormap | CWEventMask, &windowAttributes);
         XMapWindow(m_display, m_window);
         for (XEvent event;;) {
             XNextEvent(m_display, &event);

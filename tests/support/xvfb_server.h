@@ -3,13 +3,13 @@
 // tests may run in parallel. Stopped with the object. Header only, so that a benchmark built
 // against an older tree (bench/render_frame/build_before.sh) can take it along as it is.
 
-#include <csignal>
 #include <fcntl.h>
-#include <string>
 #include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <string>
 
 class XvfbServer {
 public:
@@ -29,8 +29,8 @@ public:
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
             // -noreset: a server resets when its last client leaves, refusing connections meanwhile.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+                   static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

@@ -16,16 +16,16 @@ namespace tonalink_test {
 inline std::vector<std::uint8_t> SomeBytes() { return {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}; }
 
 // Checks the three things every throw site fixes.
-#define EXPECT_DM_THROW(statement, text, code, line)                                 \
-    do {                                                                             \
-        try {                                                                        \
-            statement;                                                               \
-            ADD_FAILURE() << "no exception from " #statement;                        \
-        } catch (const tonalink::CDMusicException& caught) {                         \
-            EXPECT_STREQ(caught.m_memberFunction, text);                             \
-            EXPECT_EQ(caught.m_hrCode, code);                                        \
-            EXPECT_EQ(caught.m_line, line);                                          \
-        }                                                                            \
+#define EXPECT_DM_THROW(statement, text, code, line)          \
+    do {                                                      \
+        try {                                                 \
+            statement;                                        \
+            ADD_FAILURE() << "no exception from " #statement; \
+        } catch (const tonalink::CDMusicException& caught) {  \
+            EXPECT_STREQ(caught.m_memberFunction, text);      \
+            EXPECT_EQ(caught.m_hrCode, code);                 \
+            EXPECT_EQ(caught.m_line, line);                   \
+        }                                                     \
     } while (false)
 
 // The objects of one test; the fake outlives them all, so its leak check runs last.

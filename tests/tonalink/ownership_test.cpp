@@ -9,9 +9,9 @@
 namespace {
 
 using namespace tonalink;
-using tonalink_test::LibraryWorld;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using tonalink_test::LibraryWorld;
 
 TEST(Ownership, ReleasingAnEmptySegmentCallsNothing) {
     LibraryWorld w;
@@ -59,8 +59,8 @@ TEST(Ownership, ADoubleDownloadIsUnloadedTwice) {
     EXPECT_EQ(w.Segment().m_downloadedTo.size(), 2u);
     w.fake.ClearCalls();
     w.Segment().ReleaseSegment();
-    EXPECT_THAT(w.fake.Calls(), ElementsAre("Segment1.Unload(Performance1)", "Segment1.Unload(Performance1)",
-                                            "Segment1.Release()"));
+    EXPECT_THAT(w.fake.Calls(),
+                ElementsAre("Segment1.Unload(Performance1)", "Segment1.Unload(Performance1)", "Segment1.Release()"));
 }
 
 TEST(Ownership, UnloadRemovesOneEntryOfTheDownloadList) {
@@ -130,8 +130,8 @@ TEST(Ownership, ASecondBufferIsRefusedAndTheFirstKept) {
     w.CreatePath();
     IDirectSound3DBuffer* held = w.Segment().m_buffer.m_p3DBuffer;
     w.fake.ClearCalls();
-    EXPECT_DM_THROW(w.Segment().m_audioPath.Get3DBuffer(w.Segment().m_buffer), "CAudioPath::Get3DBuffer()",
-                    DM_FAILED, 167);
+    EXPECT_DM_THROW(w.Segment().m_audioPath.Get3DBuffer(w.Segment().m_buffer), "CAudioPath::Get3DBuffer()", DM_FAILED,
+                    167);
     EXPECT_EQ(w.Segment().m_buffer.m_p3DBuffer, held);
     EXPECT_EQ(w.fake.References("Buffer1"), 1);
     EXPECT_THAT(w.fake.Calls(), IsEmpty());
@@ -231,8 +231,8 @@ TEST(NoObjectGiven, ASuccessWithoutAnObjectIsRefusedNotCalledThrough) {
         int line;
     };
     const Case cases[] = {
-        {"CoCreateInstance(CLSID_DirectMusic,*", [](LibraryWorld& w) { w.CreateMusic(); },
-         "CDirectMusic::Initialize()", DM_FAILED, 139},
+        {"CoCreateInstance(CLSID_DirectMusic,*", [](LibraryWorld& w) { w.CreateMusic(); }, "CDirectMusic::Initialize()",
+         DM_FAILED, 139},
         {"CoCreateInstance(CLSID_DirectMusicPerformance,*", [](LibraryWorld& w) { w.CreatePerformance(); },
          "CPerformance::Initialize()", DM_FAILED, 139},
         {"Loader1.GetObject*",

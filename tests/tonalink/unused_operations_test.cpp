@@ -11,9 +11,9 @@
 namespace {
 
 using namespace tonalink;
-using tonalink_test::LibraryWorld;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using tonalink_test::LibraryWorld;
 
 constexpr HRESULT kPlatformCode = DMUS_E_NOT_LOADED;
 
@@ -57,7 +57,8 @@ const Operation kOperations[] = {
      [](LibraryWorld& w) { P(w).GetMasterTempo(&g_float); }},
     {"IsPlaying", "CPerformance::IsPlaying()", 378, 381, "Performance1.IsPlaying*",
      [](LibraryWorld& w) { P(w).IsPlaying(S(w)); }},
-    {"AdjustTime", "CPerformance::AdjutTime()", 393, 394, "*.AdjustTime*", [](LibraryWorld& w) { P(w).AdjustTime(10); }},
+    {"AdjustTime", "CPerformance::AdjutTime()", 393, 394, "*.AdjustTime*",
+     [](LibraryWorld& w) { P(w).AdjustTime(10); }},
     {"GetLatencyTime", "CPerformance::GetLatencyTime()", 406, 407, "*.GetLatencyTime*",
      [](LibraryWorld& w) { P(w).GetLatencyTime(&g_reference); }},
     {"SetPrepareTime", "CPerformance::SetPrepareTime()", 420, 421, "*.SetPrepareTime*",
@@ -78,7 +79,8 @@ const Operation kOperations[] = {
      [](LibraryWorld& w) { P(w).RhythmToTime(1, 1, 1, 0, &g_signature, &g_music); }},
     {"TimeToRhythm", "CPerformance::TimeToRhythm()", 526, 528, "*.TimeToRhythm*",
      [](LibraryWorld& w) { P(w).TimeToRhythm(0, &g_signature, &g_word, &g_byte, &g_byte, &g_short); }},
-    {"Invalidate", "CPerformance::Invalidate()", 540, 541, "*.Invalidate*", [](LibraryWorld& w) { P(w).Invalidate(0, 0); }},
+    {"Invalidate", "CPerformance::Invalidate()", 540, 541, "*.Invalidate*",
+     [](LibraryWorld& w) { P(w).Invalidate(0, 0); }},
     {"GetBumperLength", "CPerformance::GetBumperLength()", 554, 555, "*.GetBumperLength*",
      [](LibraryWorld& w) { P(w).GetBumperLength(&g_dword); }},
     {"SetBumperLength", "CPerformance::SetBumperLength()", 568, 569, "*.SetBumperLength*",
@@ -95,7 +97,8 @@ const Operation kOperations[] = {
          CCollection collection;
          w.Loader().LoadDLS(nullptr, collection);
      }},
-    {"LoadDLSFromResource", "CDLSLoader::LoadDLSFromResource()", 234, 233, "Loader1.GetObject(CLSID_DirectMusicCollection*",
+    {"LoadDLSFromResource", "CDLSLoader::LoadDLSFromResource()", 234, 233,
+     "Loader1.GetObject(CLSID_DirectMusicCollection*",
      [](LibraryWorld& w) {
          CCollection collection;
          w.Loader().LoadDLSFromResource(MakeIntResource(123), "SOUNDS", collection);
@@ -107,7 +110,8 @@ const Operation kOperations[] = {
          CCollection collection;
          S(w).ConnectToDLS(collection);
      }},
-    {"GetRepeats", "CSegment::GetRepeats()", 224, 225, "State*.GetRepeats*", [](LibraryWorld& w) { S(w).GetRepeats(&g_dword); }},
+    {"GetRepeats", "CSegment::GetRepeats()", 224, 225, "State*.GetRepeats*",
+     [](LibraryWorld& w) { S(w).GetRepeats(&g_dword); }},
     {"GetSeek", "CSegment::GetSeek()", 235, 236, "State*.GetSeek*", [](LibraryWorld& w) { S(w).GetSeek(&g_music); }},
     {"GetSegment", "CSegment::GetSegment()", 245, 246, "State*.GetSegment*",
      [](LibraryWorld& w) { S(w).GetSegment(&g_segment); }},
@@ -246,8 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Library, UnusedOperationTest, ::testing::ValuesIn(kOper
 TEST(UnusedOperations, APlainSegmentIsCheckedThenPlayedByThePerformance) {
     LibraryWorld w;
     CSegment plain;
-    EXPECT_DM_THROW(P(w).PlaySegment(plain, nullptr, 0, 0), "CAPathPerformance::PlaySegment(CSegment)", DM_FAILED,
-                    171);
+    EXPECT_DM_THROW(P(w).PlaySegment(plain, nullptr, 0, 0), "CAPathPerformance::PlaySegment(CSegment)", DM_FAILED, 171);
     w.LoadSegment();
     w.fake.Fail("Performance1.PlaySegmentEx*", kPlatformCode);
     EXPECT_DM_THROW(P(w).PlaySegment(static_cast<CSegment&>(S(w)), &S(w).m_audioPath, 0, 0),

@@ -28,7 +28,8 @@ std::vector<std::uint8_t> Wave(std::vector<std::uint8_t> data, std::int64_t data
     const std::uint8_t format[16] = {1, 0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0, 2, 0, 16, 0};
     out.insert(out.end(), format, format + 16);
     PutTag(out, "data");
-    Put32(out, dataSizeClaim >= 0 ? static_cast<std::uint32_t>(dataSizeClaim) : static_cast<std::uint32_t>(data.size()));
+    Put32(out,
+          dataSizeClaim >= 0 ? static_cast<std::uint32_t>(dataSizeClaim) : static_cast<std::uint32_t>(data.size()));
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }

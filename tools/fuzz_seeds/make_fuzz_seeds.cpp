@@ -42,7 +42,8 @@ Bytes TwoTrackMidi() {
     return gen_sounds::EncodeMidiFile({conductor, melody}, 96, 384);
 }
 
-// Format 0, one track with running status, by hand.
+// Format 0, one track with running status, by hand (laid out as its chunks and events).
+// clang-format off
 Bytes FormatZeroMidi() {
     return {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
             'M', 'T', 'r', 'k', 0, 0, 0, 15,
@@ -51,6 +52,7 @@ Bytes FormatZeroMidi() {
             0x30, 0x24, 0x00,        // running status: note off by velocity 0
             0x00, 0xFF, 0x2F, 0x00};  // end of track
 }
+// clang-format on
 
 void Write(const fs::path& folder, const std::string& name, const Bytes& bytes) {
     fs::create_directories(folder);
@@ -114,8 +116,11 @@ int main(int argc, char** argv) {
 
         const fs::path resources = root / "resources" / "corpus";
         Write(resources, "program_types.in",
-              TableInput({{0, 102, Tga(1, 1, 32, "", false)}, {1, 112, Bytes(16, 7)}, {2, 123, Bytes(12, 1)},
-                          {3, 178, FormatZeroMidi()}, {4, 113, Dib(1, 1, 40, 0, false)}},
+              TableInput({{0, 102, Tga(1, 1, 32, "", false)},
+                          {1, 112, Bytes(16, 7)},
+                          {2, 123, Bytes(12, 1)},
+                          {3, 178, FormatZeroMidi()},
+                          {4, 113, Dib(1, 1, 40, 0, false)}},
                          {{0, 102}, {1, 112}, {2, 122}, {3, 178}, {4, 113}, {4, 102}}));
         Write(resources, "empty_row_and_duplicates.in",
               TableInput({{7, -1, {}, true}, {2, 126, Bytes(4, 1)}, {2, 126, Bytes(8, 2)}, {6, 1, {}}},

@@ -23,8 +23,8 @@ void PutText(Bytes& out, std::string_view text) { out.insert(out.end(), text.beg
 Bytes Tga(int width, int height, int bitsPerPixel, std::string_view idText, bool withFooter) {
     Bytes out;
     Put8(out, static_cast<unsigned>(idText.size()));
-    Put8(out, 0);  // no colour map
-    Put8(out, 2);  // uncompressed true colour
+    Put8(out, 0);                              // no colour map
+    Put8(out, 2);                              // uncompressed true colour
     for (int i = 0; i < 5; ++i) Put8(out, 0);  // colour-map fields: no colour map
     Put16(out, 0);                             // x origin
     Put16(out, 0);                             // y origin

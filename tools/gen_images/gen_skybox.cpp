@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "image.h"
-#include "tools/generator_main.h"
 #include "procedural.h"
+#include "tools/generator_main.h"
 
 namespace {
 
@@ -51,16 +51,46 @@ struct Face {
 std::array<Face, 5> Faces() {
     const V3 lo = kLo, hi = kHi;
     return {{
-        {105, "sky_top.dib", 510, 510,
-         {{{{hi.x, hi.y, lo.z}, 0, 1}, {{hi.x, hi.y, hi.z}, 0, 0}, {{lo.x, hi.y, hi.z}, 1, 0}, {{lo.x, hi.y, lo.z}, 1, 1}}}},
-        {104, "sky_minus_z.dib", 510, 510,
-         {{{{hi.x, lo.y, lo.z}, 1, 0}, {{hi.x, hi.y, lo.z}, 1, 1}, {{lo.x, hi.y, lo.z}, 0, 1}, {{lo.x, lo.y, lo.z}, 0, 0}}}},
-        {108, "sky_plus_z.dib", 510, 511,
-         {{{{lo.x, lo.y, hi.z}, 1, 0}, {{lo.x, hi.y, hi.z}, 1, 1}, {{hi.x, hi.y, hi.z}, 0, 1}, {{hi.x, lo.y, hi.z}, 0, 0}}}},
-        {109, "sky_minus_x.dib", 509, 511,
-         {{{{lo.x, hi.y, lo.z}, 1, 1}, {{lo.x, hi.y, hi.z}, 0, 1}, {{lo.x, lo.y, hi.z}, 0, 0}, {{lo.x, lo.y, lo.z}, 1, 0}}}},
-        {110, "sky_plus_x.dib", 510, 510,
-         {{{{hi.x, lo.y, lo.z}, 0, 0}, {{hi.x, lo.y, hi.z}, 1, 0}, {{hi.x, hi.y, hi.z}, 1, 1}, {{hi.x, hi.y, lo.z}, 0, 1}}}},
+        {105,
+         "sky_top.dib",
+         510,
+         510,
+         {{{{hi.x, hi.y, lo.z}, 0, 1},
+           {{hi.x, hi.y, hi.z}, 0, 0},
+           {{lo.x, hi.y, hi.z}, 1, 0},
+           {{lo.x, hi.y, lo.z}, 1, 1}}}},
+        {104,
+         "sky_minus_z.dib",
+         510,
+         510,
+         {{{{hi.x, lo.y, lo.z}, 1, 0},
+           {{hi.x, hi.y, lo.z}, 1, 1},
+           {{lo.x, hi.y, lo.z}, 0, 1},
+           {{lo.x, lo.y, lo.z}, 0, 0}}}},
+        {108,
+         "sky_plus_z.dib",
+         510,
+         511,
+         {{{{lo.x, lo.y, hi.z}, 1, 0},
+           {{lo.x, hi.y, hi.z}, 1, 1},
+           {{hi.x, hi.y, hi.z}, 0, 1},
+           {{hi.x, lo.y, hi.z}, 0, 0}}}},
+        {109,
+         "sky_minus_x.dib",
+         509,
+         511,
+         {{{{lo.x, hi.y, lo.z}, 1, 1},
+           {{lo.x, hi.y, hi.z}, 0, 1},
+           {{lo.x, lo.y, hi.z}, 0, 0},
+           {{lo.x, lo.y, lo.z}, 1, 0}}}},
+        {110,
+         "sky_plus_x.dib",
+         510,
+         510,
+         {{{{hi.x, lo.y, lo.z}, 0, 0},
+           {{hi.x, lo.y, hi.z}, 1, 0},
+           {{hi.x, hi.y, hi.z}, 1, 1},
+           {{hi.x, hi.y, lo.z}, 0, 1}}}},
     }};
 }
 

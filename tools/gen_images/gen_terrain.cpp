@@ -12,9 +12,9 @@
 #include <filesystem>
 
 #include "image.h"
-#include "tools/generator_main.h"
 #include "island_model.h"
 #include "procedural.h"
+#include "tools/generator_main.h"
 
 namespace {
 
@@ -34,9 +34,12 @@ gen::Image PaintGround(const island::HeightField& field) {
             const double grain = gen::Fbm2(x / 2.2, z / 2.2, 3, 37) - 0.5;
             const double h = field.DrawnHeight(x, z) + wander;
             Colour c;
-            if (h < 14) c = gen::Mix(seaFloor, wetSand, gen::SmoothStep(8, 14, h));
-            else if (h < 21) c = gen::Mix(wetSand, drySand, gen::SmoothStep(18.5, 21, h));
-            else if (h < 25.5) c = gen::Mix(drySand, grass, gen::SmoothStep(24, 25.5, h));
+            if (h < 14)
+                c = gen::Mix(seaFloor, wetSand, gen::SmoothStep(8, 14, h));
+            else if (h < 21)
+                c = gen::Mix(wetSand, drySand, gen::SmoothStep(18.5, 21, h));
+            else if (h < 25.5)
+                c = gen::Mix(drySand, grass, gen::SmoothStep(24, 25.5, h));
             else {
                 const double bush = gen::Fbm2(x / 7, z / 7, 4, 41);
                 const double density = gen::SmoothStep(27, 31, h) * 0.6 + bush * 0.8 - 0.3;

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "image.h"
-#include "tools/generator_main.h"
 #include "palm_pictures.h"
 #include "procedural.h"
 #include "shapes.h"
+#include "tools/generator_main.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ gen::Image PaintFlag() {
         const double u = p.x / kWidth;
         double shade = 0.86 + 0.12 * std::sin(u * 2 * kPi * 2.5 + 0.6) + 0.05 * (gen::ValueNoise2(p.x, p.y, 53) - 0.5);
         if ((static_cast<int>(p.x) + static_cast<int>(p.y)) % 2 == 0) shade *= 0.97;  // weave
-        if (p.x < 5) shade *= 0.7;  // the hem round the mast
+        if (p.x < 5) shade *= 0.7;                                                    // the hem round the mast
         return {true, gen::Scale(Colour{206, 26, 30}, shade)};
     });
 }
@@ -94,22 +94,30 @@ gen::Image PaintCrate() {
                 const bool vertical = px < kFrame || px > kSize - kFrame;  // the side boards run full height
                 const bool horizontalBoard = py < kFrame || py > kSize - kFrame;
                 if (horizontalBoard && !vertical) {
-                    along = px; across = py; seed = py < kFrame ? 71 : 72;
+                    along = px;
+                    across = py;
+                    seed = py < kFrame ? 71 : 72;
                     edge = std::min(std::fmod(py, kSize - kFrame), kFrame - std::fmod(py, kSize - kFrame));
                     edge = std::min({edge, std::abs(px - kFrame), std::abs(px - (kSize - kFrame))});
                 } else if (vertical) {
-                    along = py; across = px; seed = px < kFrame ? 73 : 74;
+                    along = py;
+                    across = px;
+                    seed = px < kFrame ? 73 : 74;
                     edge = px < kFrame ? std::min(px, kFrame - px) : std::min(px - (kSize - kFrame), kSize - px);
                 }
                 tint = 0.92;
             } else if (braceDistance < kFrame / 2 && bx > -2 && bx < inner + 2) {
-                along = (bx + by) / std::sqrt(2.0); across = (bx - by) / std::sqrt(2.0); seed = 75;
+                along = (bx + by) / std::sqrt(2.0);
+                across = (bx - by) / std::sqrt(2.0);
+                seed = 75;
                 edge = kFrame / 2 - braceDistance;
                 tint = 1.05;
             } else {
                 const double plank = (py - kFrame) / (inner / 4);
                 const int index = static_cast<int>(plank);
-                along = px + index * 57; across = py; seed = 80 + static_cast<std::uint32_t>(index);
+                along = px + index * 57;
+                across = py;
+                seed = 80 + static_cast<std::uint32_t>(index);
                 edge = std::min(plank - index, 1 - (plank - index)) * inner / 4;
                 tint = 0.94 + 0.06 * ((index * 37) % 5) / 4.0;
             }
@@ -120,15 +128,16 @@ gen::Image PaintCrate() {
             image.At(x, y) = gen::ToRgba(c);
         }
     // Nail heads where the boards cross.
-    const Point nails[] = {{15, 15}, {241, 15}, {15, 241}, {241, 241}, {15, 128}, {241, 128}, {128, 15}, {128, 241},
-                           {45, 211}, {211, 45}};
+    const Point nails[] = {{15, 15},   {241, 15}, {15, 241},  {241, 241}, {15, 128},
+                           {241, 128}, {128, 15}, {128, 241}, {45, 211},  {211, 45}};
     for (const Point& n : nails)
         for (int y = -4; y <= 4; ++y)
             for (int x = -4; x <= 4; ++x) {
                 const double r = std::hypot(x, y);
                 if (r > 3.2) continue;
                 const double light = 0.7 + 0.3 * (-x - y) / 6.4;
-                image.At(static_cast<int>(n.x) + x, static_cast<int>(n.y) + y) = gen::ToRgba(gen::Scale(Colour{120, 120, 116}, light));
+                image.At(static_cast<int>(n.x) + x, static_cast<int>(n.y) + y) =
+                    gen::ToRgba(gen::Scale(Colour{120, 120, 116}, light));
             }
     return image;
 }

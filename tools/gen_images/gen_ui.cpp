@@ -26,9 +26,9 @@
 
 #include "icon.h"
 #include "image.h"
-#include "tools/generator_main.h"
 #include "procedural.h"
 #include "shapes.h"
+#include "tools/generator_main.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ void PutText(gen::Image& image, std::string_view text, int scale, int x0, int y0
             for (int gx = 0; gx < 5; ++gx)
                 if (glyph[static_cast<std::size_t>(gy)][static_cast<std::size_t>(gx)] == '#')
                     for (int sy = 0; sy < scale; ++sy)
-                        for (int sx = 0; sx < scale; ++sx) image.At(x + gx * scale + sx, y0 + gy * scale + sy).r = index;
+                        for (int sx = 0; sx < scale; ++sx)
+                            image.At(x + gx * scale + sx, y0 + gy * scale + sy).r = index;
         x += 5 * scale + gap;
     }
 }
@@ -110,7 +111,8 @@ gen::Image PaintIslet() {
                         c = gen::Mix(Colour{46, 110, 196}, Colour{170, 206, 232}, h * h);
                         const double cloud = gen::SmoothStep(0.55, 0.72, gen::Fbm2(p.x / 40, p.y / 16, 5, 131));
                         const double light = gen::Fbm2(p.x / 40 + 0.2, p.y / 16 - 0.3, 4, 131);
-                        c = gen::Mix(c, gen::Mix(Colour{178, 186, 200}, Colour{252, 252, 252}, light), cloud * (1 - h * 0.5));
+                        c = gen::Mix(c, gen::Mix(Colour{178, 186, 200}, Colour{252, 252, 252}, light),
+                                     cloud * (1 - h * 0.5));
                     } else {
                         const double depth = (p.y - kHorizon) / (kHeight - kHorizon);
                         c = gen::Mix(Colour{30, 120, 160}, Colour{64, 200, 196}, std::sqrt(depth));
@@ -120,7 +122,8 @@ gen::Image PaintIslet() {
                     // The islet: a low mound of sand with a pale shallow ring round it.
                     const double ix = (p.x - 158) / 70, iy = (p.y - 154) / 12;
                     const double r = std::sqrt(ix * ix + iy * iy);
-                    if (r < 1.45 && p.y > kHorizon) c = gen::Mix(c, Colour{120, 224, 210}, 0.6 * gen::SmoothStep(1.45, 1.0, r));
+                    if (r < 1.45 && p.y > kHorizon)
+                        c = gen::Mix(c, Colour{120, 224, 210}, 0.6 * gen::SmoothStep(1.45, 1.0, r));
                     const double mound = 154 - 10 * std::max(0.0, 1 - ix * ix);
                     if (std::abs(ix) < 1 && p.y > mound && p.y < 156) {
                         c = gen::Mix(Colour{238, 220, 170}, Colour{200, 176, 120}, gen::SmoothStep(mound, 156, p.y));
@@ -128,11 +131,15 @@ gen::Image PaintIslet() {
                     }
                     Colour palmColour;
                     for (const gen::PalmShape& palm : palms)
-                        if (palm.Paint(p, palmColour)) { c = palmColour; break; }
+                        if (palm.Paint(p, palmColour)) {
+                            c = palmColour;
+                            break;
+                        }
                     sum = {sum.r + c.r / 4, sum.g + c.g / 4, sum.b + c.b / 4};
                 }
             // A soft white vignette, like an old photograph's fading edge.
-            const double vx = (x + 0.5 - kWidth / 2.0) / (kWidth / 2.0), vy = (y + 0.5 - kHeight / 2.0) / (kHeight / 2.0);
+            const double vx = (x + 0.5 - kWidth / 2.0) / (kWidth / 2.0),
+                         vy = (y + 0.5 - kHeight / 2.0) / (kHeight / 2.0);
             const double v = gen::SmoothStep(0.72, 1.12, std::sqrt(vx * vx * 0.9 + vy * vy * 0.9));
             image.At(x, y) = gen::ToRgba(gen::Mix(sum, Colour{255, 255, 255}, v));
         }
@@ -143,45 +150,29 @@ gen::Image PaintIslet() {
 
 // X black outline, o white fill, . transparent. The index fingertip is at the top-left.
 constexpr std::array<std::string_view, 32> kHand = {
-    ".XXXX...........................",
-    "XooooX..........................",
-    "XooooX..........................",
-    "XooooX..........................",
-    "XooooX..........................",
-    "XooooX..........................",
-    "XooooXXXXX......................",
-    "XooooXoooXXXXX..................",
-    "XooooXoooXoooXXXX...............",
-    "XooooXoooXoooXoooX..............",
-    "XooooXoooXoooXoooX..............",
-    "XooooXoooXoooXoooX..............",
-    "XoooooooooooooooooX.............",
-    "XoooooooooooooooooX.............",
-    "XooooXXXXoooooooooX.............",
-    "XooooooooXooooooooX.............",
-    "XoooooooooXoooooooX.............",
-    "XooooooooooooooooX..............",
-    ".XoooooooooooooooX..............",
-    ".XooooooooooooooX...............",
-    "..XooooooooooooX................",
-    "...XoooooooooooX................",
-    "...XoooooooooooX................",
-    "...XXXXXXXXXXXXX................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
+    ".XXXX...........................", "XooooX..........................", "XooooX..........................",
+    "XooooX..........................", "XooooX..........................", "XooooX..........................",
+    "XooooXXXXX......................", "XooooXoooXXXXX..................", "XooooXoooXoooXXXX...............",
+    "XooooXoooXoooXoooX..............", "XooooXoooXoooXoooX..............", "XooooXoooXoooXoooX..............",
+    "XoooooooooooooooooX.............", "XoooooooooooooooooX.............", "XooooXXXXoooooooooX.............",
+    "XooooooooXooooooooX.............", "XoooooooooXoooooooX.............", "XooooooooooooooooX..............",
+    ".XoooooooooooooooX..............", ".XooooooooooooooX...............", "..XooooooooooooX................",
+    "...XoooooooooooX................", "...XoooooooooooX................", "...XXXXXXXXXXXXX................",
+    "................................", "................................", "................................",
+    "................................", "................................", "................................",
+    "................................", "................................",
 };
 
 gen::Bytes MakeCursor() {
     constexpr int kSide = 32, kRowBytes = kSide / 8;
     gen::Bytes out;
-    auto put16 = [&out](unsigned v) { out.insert(out.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)}); };
-    auto put32 = [&put16](std::uint32_t v) { put16(v & 0xFFFF); put16(v >> 16); };
+    auto put16 = [&out](unsigned v) {
+        out.insert(out.end(), {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)});
+    };
+    auto put32 = [&put16](std::uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
     put16(0);  // hot spot x: the top-left pixel, at the fingertip
     put16(0);  // hot spot y
     put32(40);
@@ -219,9 +210,11 @@ int main(int argc, char** argv) {
         gen::WriteFile(out / "images/islet.dib", gen::EncodeDib24(PaintIslet()));
         gen::WriteFile(out / "images/hand.cursor", MakeCursor());
         for (const int size : gen::kIconSizes)
-            gen::WriteFile(out / ("icons/palmcrest-" + std::to_string(size) + ".png"), gen::EncodePng(gen::PaintIcon(size)));
+            gen::WriteFile(out / ("icons/palmcrest-" + std::to_string(size) + ".png"),
+                           gen::EncodePng(gen::PaintIcon(size)));
         const std::string svg = gen::IconSvg();
-        gen::WriteFile(out / "icons/palmcrest.svg", std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
+        gen::WriteFile(out / "icons/palmcrest.svg",
+                       std::span(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size()));
         return 0;
     });
 }

@@ -78,8 +78,11 @@ constexpr double kPalmUnits = 100;
 
 PalmShape IconPalm() {
     const PalmSketch palm{{0.47, 0.80}, {0.42, 0.56}, {0.56, 0.32}, 0.045, 0.30};
-    return PalmShape({{palm.foot.x * 100, palm.foot.y * 100}, {palm.bend.x * 100, palm.bend.y * 100},
-                      {palm.top.x * 100, palm.top.y * 100}, palm.width * 100, palm.scale * 100});
+    return PalmShape({{palm.foot.x * 100, palm.foot.y * 100},
+                      {palm.bend.x * 100, palm.bend.y * 100},
+                      {palm.top.x * 100, palm.top.y * 100},
+                      palm.width * 100,
+                      palm.scale * 100});
 }
 
 }  // namespace
@@ -99,15 +102,19 @@ Image PaintIcon(int size) {
                     const double qy = std::max(0.0, std::abs(p.y - 0.5) - kHalfSide);
                     if (std::hypot(qx, qy) > kCorner) continue;
                     Colour c;
-                    if (p.y < kHorizon) c = Mix(kSkyTop, kSkyLow, p.y / kHorizon);
-                    else c = Mix(kSeaHigh, kSeaLow, (p.y - kHorizon) / kSeaDepth);
+                    if (p.y < kHorizon)
+                        c = Mix(kSkyTop, kSkyLow, p.y / kHorizon);
+                    else
+                        c = Mix(kSeaHigh, kSeaLow, (p.y - kHorizon) / kSeaDepth);
                     const double sun = std::hypot(p.x - kSun.x, p.y - kSun.y);
                     if (sun < kSunRadius) c = kSunColour;
                     const double ix = (p.x - kIslet.x) / kIsletRadiusX, iy = (p.y - kIslet.y) / kIsletRadiusY;
                     if (ix * ix + iy * iy < 1 && p.y < kShoreLine) c = kSand;
                     Colour pc;
                     if (palm.Paint({p.x * kPalmUnits, p.y * kPalmUnits}, pc)) c = pc;
-                    r += c.r; g += c.g; b += c.b;
+                    r += c.r;
+                    g += c.g;
+                    b += c.b;
                     ++covered;
                 }
             if (covered == 0) continue;
@@ -144,7 +151,8 @@ std::string Band(const Polyline& line, double from, double to, int steps, HalfWi
     std::vector<Point> left, right;
     for (int k = 0; k <= steps; ++k) {
         const double a = from + (to - from) * k / steps;
-        const Point at = line.At(a), ahead = line.At(std::min(1.0, a + 1e-3)), behind = line.At(std::max(0.0, a - 1e-3));
+        const Point at = line.At(a), ahead = line.At(std::min(1.0, a + 1e-3)),
+                    behind = line.At(std::max(0.0, a - 1e-3));
         const double tx = ahead.x - behind.x, ty = ahead.y - behind.y, length = std::hypot(tx, ty);
         const double h = halfWidth(a), nx = -ty / length * h, ny = tx / length * h;
         left.push_back({at.x + nx, at.y + ny});
@@ -158,8 +166,9 @@ std::string Band(const Polyline& line, double from, double to, int steps, HalfWi
 
 std::string Gradient(const std::string& id, Point from, Point to, Colour a, Colour b) {
     return "    <linearGradient id=\"" + id + "\" gradientUnits=\"userSpaceOnUse\" x1=\"" + Num(from.x) + "\" y1=\"" +
-           Num(from.y) + "\" x2=\"" + Num(to.x) + "\" y2=\"" + Num(to.y) + "\">\n      <stop offset=\"0\" stop-color=\"" +
-           Hex(a) + "\"/>\n      <stop offset=\"1\" stop-color=\"" + Hex(b) + "\"/>\n    </linearGradient>\n";
+           Num(from.y) + "\" x2=\"" + Num(to.x) + "\" y2=\"" + Num(to.y) +
+           "\">\n      <stop offset=\"0\" stop-color=\"" + Hex(a) + "\"/>\n      <stop offset=\"1\" stop-color=\"" +
+           Hex(b) + "\"/>\n    </linearGradient>\n";
 }
 
 }  // namespace
@@ -168,23 +177,26 @@ std::string IconSvg() {
     const PalmShape palm = IconPalm();
     const PalmSketch& sketch = palm.Sketch();
     std::string defs, shapes;
-    defs += "    <clipPath id=\"square\"><rect width=\"100\" height=\"100\" rx=\"" + Units(kCorner) + "\"/></clipPath>\n";
+    defs +=
+        "    <clipPath id=\"square\"><rect width=\"100\" height=\"100\" rx=\"" + Units(kCorner) + "\"/></clipPath>\n";
     defs += "    <clipPath id=\"shore\"><rect width=\"100\" height=\"" + Units(kShoreLine) + "\"/></clipPath>\n";
     defs += Gradient("sky", {0, 0}, {0, kHorizon * kPalmUnits}, kSkyTop, kSkyLow);
     defs += Gradient("sea", {0, kHorizon * kPalmUnits}, {0, kPalmUnits}, kSeaHigh, kSeaLow);
     shapes += "    <rect width=\"100\" height=\"" + Units(kHorizon) + "\" fill=\"url(#sky)\"/>\n";
-    shapes += "    <rect y=\"" + Units(kHorizon) + "\" width=\"100\" height=\"" + Units(kSeaDepth) + "\" fill=\"url(#sea)\"/>\n";
-    shapes += "    <circle cx=\"" + Units(kSun.x) + "\" cy=\"" + Units(kSun.y) + "\" r=\"" + Units(kSunRadius) + "\" fill=\"" +
-              Hex(kSunColour) + "\"/>\n";
-    shapes += "    <ellipse cx=\"" + Units(kIslet.x) + "\" cy=\"" + Units(kIslet.y) + "\" rx=\"" + Units(kIsletRadiusX) +
-              "\" ry=\"" + Units(kIsletRadiusY) + "\" fill=\"" + Hex(kSand) + "\" clip-path=\"url(#shore)\"/>\n";
+    shapes += "    <rect y=\"" + Units(kHorizon) + "\" width=\"100\" height=\"" + Units(kSeaDepth) +
+              "\" fill=\"url(#sea)\"/>\n";
+    shapes += "    <circle cx=\"" + Units(kSun.x) + "\" cy=\"" + Units(kSun.y) + "\" r=\"" + Units(kSunRadius) +
+              "\" fill=\"" + Hex(kSunColour) + "\"/>\n";
+    shapes += "    <ellipse cx=\"" + Units(kIslet.x) + "\" cy=\"" + Units(kIslet.y) + "\" rx=\"" +
+              Units(kIsletRadiusX) + "\" ry=\"" + Units(kIsletRadiusY) + "\" fill=\"" + Hex(kSand) +
+              "\" clip-path=\"url(#shore)\"/>\n";
     // The trunk: light bark with round ends, then its dark rings over it.
     const auto trunkWidth = [&](double along) { return palm.TrunkHalfWidth(along); };
     shapes += "    <path d=\"" + Band(palm.Trunk(), 0, 1, 48, trunkWidth) + "\" fill=\"" + Hex(TrunkColour(0.05)) +
               "\"/>\n";  // 0.05: between two rings
     for (const auto& [end, along] : {std::pair{sketch.foot, 0.0}, std::pair{sketch.top, 1.0}})
-        shapes += "    <circle cx=\"" + Num(end.x) + "\" cy=\"" + Num(end.y) + "\" r=\"" + Num(palm.TrunkHalfWidth(along)) +
-                  "\" fill=\"" + Hex(TrunkColour(along)) + "\"/>\n";
+        shapes += "    <circle cx=\"" + Num(end.x) + "\" cy=\"" + Num(end.y) + "\" r=\"" +
+                  Num(palm.TrunkHalfWidth(along)) + "\" fill=\"" + Hex(TrunkColour(along)) + "\"/>\n";
     for (int ring = 0; ring < 10; ++ring)
         shapes += "    <path d=\"" + Band(palm.Trunk(), ring / 10.0, ring / 10.0 + kTrunkRingLength, 2, trunkWidth) +
                   "\" fill=\"" + Hex(TrunkColour(ring / 10.0)) + "\"/>\n";
@@ -192,13 +204,14 @@ std::string IconSvg() {
     for (int i = PalmShape::kFronds - 1; i >= 0; --i) {
         const std::string id = "frond" + std::to_string(i);
         defs += Gradient(id, sketch.top, palm.FrondTip(i), FrondColour(0), FrondColour(1));
-        shapes += "    <path d=\"" + Band(palm.Frond(i), 0, 1, 24, [&](double along) { return palm.FrondHalfWidth(along); }) +
+        shapes += "    <path d=\"" +
+                  Band(palm.Frond(i), 0, 1, 24, [&](double along) { return palm.FrondHalfWidth(along); }) +
                   "\" fill=\"url(#" + id + ")\"/>\n";
     }
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"512\" height=\"512\" viewBox=\"0 0 100 100\">\n"
-           "  <title>Palmcrest</title>\n  <defs>\n" + defs + "  </defs>\n  <g clip-path=\"url(#square)\">\n" + shapes +
-           "  </g>\n</svg>\n";
+           "  <title>Palmcrest</title>\n  <defs>\n" +
+           defs + "  </defs>\n  <g clip-path=\"url(#square)\">\n" + shapes + "  </g>\n</svg>\n";
 }
 
 }  // namespace gen

@@ -20,8 +20,7 @@ void PutU32Be(Bytes& out, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
-void PutInfoHeader(Bytes& out, int width, int height, int bits, std::uint32_t imageBytes,
-                   std::uint32_t coloursUsed) {
+void PutInfoHeader(Bytes& out, int width, int height, int bits, std::uint32_t imageBytes, std::uint32_t coloursUsed) {
     PutU32(out, 40);                                  // header size
     PutU32(out, static_cast<std::uint32_t>(width));   //
     PutU32(out, static_cast<std::uint32_t>(height));  // positive: rows bottom-up
@@ -40,14 +39,14 @@ int PaddedRow(int bytes) { return (bytes + 3) / 4 * 4; }
 }  // namespace
 
 Image::Image(int width, int height, Rgba fill)
-    : m_width(width), m_height(height),
+    : m_width(width),
+      m_height(height),
       m_pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill) {}
 
 Bytes EncodeDib24(const Image& image) {
     const int stride = PaddedRow(image.Width() * 3);
     Bytes out;
-    PutInfoHeader(out, image.Width(), image.Height(), 24,
-                  static_cast<std::uint32_t>(stride * image.Height()), 0);
+    PutInfoHeader(out, image.Width(), image.Height(), 24, static_cast<std::uint32_t>(stride * image.Height()), 0);
     for (int y = image.Height() - 1; y >= 0; --y) {
         for (int x = 0; x < image.Width(); ++x) {
             const Rgba& p = image.At(x, y);
@@ -62,8 +61,7 @@ Bytes EncodeDib8(const Image& image, std::span<const Rgba> palette) {
     if (palette.size() > 256) throw std::invalid_argument("palette of more than 256 colours");
     const int stride = PaddedRow(image.Width());
     Bytes out;
-    PutInfoHeader(out, image.Width(), image.Height(), 8,
-                  static_cast<std::uint32_t>(stride * image.Height()), 256);
+    PutInfoHeader(out, image.Width(), image.Height(), 8, static_cast<std::uint32_t>(stride * image.Height()), 256);
     for (std::size_t i = 0; i < 256; ++i) {
         const Rgba c = i < palette.size() ? palette[i] : Rgba{0, 0, 0, 0};
         out.insert(out.end(), {c.b, c.g, c.r, 0});
@@ -77,9 +75,9 @@ Bytes EncodeDib8(const Image& image, std::span<const Rgba> palette) {
 
 Bytes EncodeTga32(const Image& image) {
     Bytes out;
-    out.push_back(0);  // no image ID
-    out.push_back(0);  // no colour map
-    out.push_back(2);  // uncompressed true colour
+    out.push_back(0);               // no image ID
+    out.push_back(0);               // no colour map
+    out.push_back(2);               // uncompressed true colour
     out.resize(out.size() + 5, 0);  // colour-map specification
     PutU16(out, 0);                 // x origin
     PutU16(out, 0);                 // y origin

@@ -21,9 +21,7 @@ public:
     [[nodiscard]] int Width() const { return m_width; }
     [[nodiscard]] int Height() const { return m_height; }
     Rgba& At(int x, int y) { return m_pixels[static_cast<std::size_t>(y) * m_width + x]; }
-    [[nodiscard]] const Rgba& At(int x, int y) const {
-        return m_pixels[static_cast<std::size_t>(y) * m_width + x];
-    }
+    [[nodiscard]] const Rgba& At(int x, int y) const { return m_pixels[static_cast<std::size_t>(y) * m_width + x]; }
 
 private:
     int m_width;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <span>
 
 #include "palm_pictures.h"
@@ -56,11 +56,11 @@ Vec3 TiltRaft(Vec3 p) {
 
 enum class Kind { Foot, Shadow, UnderDeck };
 struct Sample {
-    double x, z;  // world position
+    double x, z;    // world position
     double target;  // the foot's, bottom's or shadow plane's height there
     Kind kind;
     int element;
-    double share = 1;  // this sample's part of its element's samples of the same kind
+    double share = 1;     // this sample's part of its element's samples of the same kind
     double emphasis = 1;  // less where the start view cannot see it
     double lowest = 1e9;  // a foot may rest as low as this, where its own shadow plane lies lower
     double slack = 0.15;  // and this much lower still
@@ -119,7 +119,8 @@ std::vector<Sample> ElementSamples() {
                 // Where the crate's own shadow plane lies under its bottom, the ground follows the
                 // plane so that the shadow shows, and the crate stands that little bit proud.
                 const double x = crate.centre.x + a * h / 2, z = crate.centre.z + b * h / 2;
-                samples.push_back({x, z, bottom, Kind::Foot, 3 + i, 1, seen ? 1.0 : 0.3, plane.HeightAt(x, z), seen ? 0.15 : 0.3});
+                samples.push_back(
+                    {x, z, bottom, Kind::Foot, 3 + i, 1, seen ? 1.0 : 0.3, plane.HeightAt(x, z), seen ? 0.15 : 0.3});
             }
         for (int a = -4; a <= 4; ++a)
             for (int b = -4; b <= 4; ++b)
@@ -150,7 +151,7 @@ std::vector<Sample> ElementSamples() {
         samples.push_back({s.x, s.z, s.y, Kind::Shadow, 6});
     };
     for (double y = 0; y <= 19; y += 1) raftShadow({c.x, c.y + y, c.z - 3});  // the mast
-    for (int i = 0; i <= 22; i += 2)                                           // the flag
+    for (int i = 0; i <= 22; i += 2)                                          // the flag
         for (int j = 0; j <= 22; j += 2) {
             const double lx = i / 5.0 - 4.5, ly = j / 5.0 - 4.5;
             raftShadow({c.x + std::sin(i * 8 * kPi / 180), c.y + 19 + ly, c.z - 7.7 - lx});
@@ -170,8 +171,8 @@ double Dome(double x, double z) {
     const double angle = std::atan2(z, x);
     const double r = std::hypot(x, z);
     // A coastline that wanders: the radius swells and shrinks with the bearing.
-    const double wobble = 1 + 0.04 * std::sin(2 * angle + 0.9) + 0.05 * std::sin(3 * angle - 0.9) +
-                          0.03 * std::sin(5 * angle + 2.1);
+    const double wobble =
+        1 + 0.04 * std::sin(2 * angle + 0.9) + 0.05 * std::sin(3 * angle - 0.9) + 0.03 * std::sin(5 * angle + 2.1);
     const double d = r / wobble;
     // The dome carries the palms and crates; past them the beach runs out more gently.
     const double dome = 37.6 - 0.00616 * std::pow(d, 1.65);
@@ -204,12 +205,16 @@ std::vector<Patch> ElementPatches() {
     std::vector<Patch> patches;
     for (const Palm& palm : kPalms) {
         const Vec3 trunk{palm.position.x + kPalmWidth / 2, 0, palm.position.z};
-        patches.push_back({{trunk.x - 3, 0, trunk.z - 3}, {trunk.x - 24, 0, trunk.z - 24}, 11,
+        patches.push_back({{trunk.x - 3, 0, trunk.z - 3},
+                           {trunk.x - 24, 0, trunk.z - 24},
+                           11,
                            PlaneThrough(palm.ground[0], palm.ground[1], palm.ground[2])});
     }
     for (const Crate& crate : kCrates) {
         const Vec3 centre{crate.centre.x, 0, crate.centre.z};
-        patches.push_back({centre, {centre.x - 4, 0, centre.z - 4}, crate.half + 4,
+        patches.push_back({centre,
+                           {centre.x - 4, 0, centre.z - 4},
+                           crate.half + 4,
                            PlaneThrough(crate.ground[0], crate.ground[1], crate.ground[2])});
     }
     // The raft's beds: a bed along the tilted beams under the deck, and the shadow plane over
@@ -220,8 +225,7 @@ std::vector<Patch> ElementPatches() {
     // Across the deck's width; the bed gives way soon in front so the beach can fall off.
     const double middle = (back.z + front.z) / 2;
     patches.push_back({{kRaftCentre.x - 6, 0, middle}, {kRaftCentre.x + 6, 0, middle}, 11, bed, 14});
-    patches.push_back({{4, 0, 96}, {-10, 0, 82}, 6,
-                       PlaneThrough(kRaftGround[0], kRaftGround[1], kRaftGround[2])});
+    patches.push_back({{4, 0, 96}, {-10, 0, 82}, 6, PlaneThrough(kRaftGround[0], kRaftGround[1], kRaftGround[2])});
     return patches;
 }
 
@@ -297,8 +301,8 @@ Plane PlaneThrough(Vec3 p0, Vec3 p1, Vec3 p2) {
 
 Vec3 ProjectShadow(Vec3 point, const Plane& plane, Vec3 light) {
     const Vec3& n = plane.normal;
-    const double t = (n.x * point.x + n.y * point.y + n.z * point.z + plane.d) /
-                     (n.x * light.x + n.y * light.y + n.z * light.z);
+    const double t =
+        (n.x * point.x + n.y * point.y + n.z * point.z + plane.d) / (n.x * light.x + n.y * light.y + n.z * light.z);
     return {point.x - t * light.x, point.y - t * light.y, point.z - t * light.z};
 }
 
@@ -346,7 +350,8 @@ HeightField BuildIsland(std::vector<FitReport>* report) {
         const int i = static_cast<int>((fit.samples[k].x + kOffset) / kStep);
         const int j = static_cast<int>((fit.samples[k].z + kOffset) / kStep);
         for (int dj = 0; dj < 2; ++dj)
-            for (int di = 0; di < 2; ++di) fit.samplesOfVertex[VertexKey(i + di, j + dj)].push_back(static_cast<int>(k));
+            for (int di = 0; di < 2; ++di)
+                fit.samplesOfVertex[VertexKey(i + di, j + dj)].push_back(static_cast<int>(k));
     }
     // Coordinate descent in whole units over the vertices the elements touch: single vertices
     // first, then neighbouring pairs moved together, which tilts a cell edge in one step.
@@ -397,57 +402,60 @@ HeightField BuildIsland(std::vector<FitReport>* report) {
     for (const Sample& s : fit.samples)
         if (s.element >= 3 && s.element < 6) own.push_back(&s);
     for (int pass = 0; pass < 3; ++pass)
-    for (int element = 3; element < 6; ++element) {
-        std::vector<int> keys;
-        for (const auto& [key, indices] : fit.samplesOfVertex)
-            for (int index : indices)
-                if (fit.samples[static_cast<std::size_t>(index)].element == element) { keys.push_back(key); break; }
-        auto score = [&] {
-            double seenFeet = 0, hiddenFeet = 0, unshown = 0, hanging = 0, bend = 0;
-            for (const Sample* s : own) {
-                const double g = field.DrawnHeight(s->x, s->z);
-                const Interval allowed = Allowed(*s);
-                if (s->kind == Kind::Foot) {
-                    const double miss = std::max({0.0, allowed.lo - g, g - allowed.hi});
-                    (s->emphasis >= 1 ? seenFeet : hiddenFeet) += miss;
-                } else {
-                    unshown += (g > allowed.hi) * s->share;  // a share of that crate's shadow
-                    hanging += std::max(0.0, s->target - g) * s->share;
+        for (int element = 3; element < 6; ++element) {
+            std::vector<int> keys;
+            for (const auto& [key, indices] : fit.samplesOfVertex)
+                for (int index : indices)
+                    if (fit.samples[static_cast<std::size_t>(index)].element == element) {
+                        keys.push_back(key);
+                        break;
+                    }
+            auto score = [&] {
+                double seenFeet = 0, hiddenFeet = 0, unshown = 0, hanging = 0, bend = 0;
+                for (const Sample* s : own) {
+                    const double g = field.DrawnHeight(s->x, s->z);
+                    const Interval allowed = Allowed(*s);
+                    if (s->kind == Kind::Foot) {
+                        const double miss = std::max({0.0, allowed.lo - g, g - allowed.hi});
+                        (s->emphasis >= 1 ? seenFeet : hiddenFeet) += miss;
+                    } else {
+                        unshown += (g > allowed.hi) * s->share;  // a share of that crate's shadow
+                        hanging += std::max(0.0, s->target - g) * s->share;
+                    }
                 }
-            }
-            for (int key : keys) bend += VertexCost(field, fit, key % kLattice, key / kLattice);
-            // A bottom edge the start view sees must sit; the far edges give way to a shadow.
-            return 1000 * seenFeet + 20 * hiddenFeet + 20 * unshown + 0.5 * hanging + 0.001 * bend;
-        };
-        std::vector<int> base, best;
-        for (int key : keys) base.push_back(field.At((key % kLattice) * kStep, (key / kLattice) * kStep));
-        double bestScore = score();
-        best = base;
-        std::vector<int> trial(keys.size(), -1);
-        while (true) {
-            bool valid = true;
-            for (std::size_t k = 0; k < keys.size(); ++k) {
-                const int i = keys[k] % kLattice, j = keys[k] / kLattice, value = base[k] + trial[k];
-                if (value < 0 || value > limitOf(i, j)) valid = false;
-                field.Set(i * kStep, j * kStep, std::clamp(value, 0, limitOf(i, j)));
-            }
-            if (valid) {
-                const double candidate = score();
-                if (candidate < bestScore - 1e-9) {
-                    bestScore = candidate;
-                    for (std::size_t k = 0; k < keys.size(); ++k) best[k] = base[k] + trial[k];
+                for (int key : keys) bend += VertexCost(field, fit, key % kLattice, key / kLattice);
+                // A bottom edge the start view sees must sit; the far edges give way to a shadow.
+                return 1000 * seenFeet + 20 * hiddenFeet + 20 * unshown + 0.5 * hanging + 0.001 * bend;
+            };
+            std::vector<int> base, best;
+            for (int key : keys) base.push_back(field.At((key % kLattice) * kStep, (key / kLattice) * kStep));
+            double bestScore = score();
+            best = base;
+            std::vector<int> trial(keys.size(), -1);
+            while (true) {
+                bool valid = true;
+                for (std::size_t k = 0; k < keys.size(); ++k) {
+                    const int i = keys[k] % kLattice, j = keys[k] / kLattice, value = base[k] + trial[k];
+                    if (value < 0 || value > limitOf(i, j)) valid = false;
+                    field.Set(i * kStep, j * kStep, std::clamp(value, 0, limitOf(i, j)));
                 }
+                if (valid) {
+                    const double candidate = score();
+                    if (candidate < bestScore - 1e-9) {
+                        bestScore = candidate;
+                        for (std::size_t k = 0; k < keys.size(); ++k) best[k] = base[k] + trial[k];
+                    }
+                }
+                std::size_t digit = 0;
+                while (digit < trial.size() && trial[digit] == 1) trial[digit++] = -1;
+                if (digit == trial.size()) break;
+                ++trial[digit];
             }
-            std::size_t digit = 0;
-            while (digit < trial.size() && trial[digit] == 1) trial[digit++] = -1;
-            if (digit == trial.size()) break;
-            ++trial[digit];
+            for (std::size_t k = 0; k < keys.size(); ++k)
+                field.Set((keys[k] % kLattice) * kStep, (keys[k] / kLattice) * kStep, best[k]);
+            if (std::getenv("ISLAND_DEBUG"))
+                std::fprintf(stderr, "crate search %d, pass %d: score %.3f\n", element, pass, bestScore);
         }
-        for (std::size_t k = 0; k < keys.size(); ++k)
-            field.Set((keys[k] % kLattice) * kStep, (keys[k] / kLattice) * kStep, best[k]);
-        if (std::getenv("ISLAND_DEBUG"))
-            std::fprintf(stderr, "crate search %d, pass %d: score %.3f\n", element, pass, bestScore);
-    }
 
     // Every other sample lies on the drawn surface, so the camera stands on what it sees.
     for (int row = 0; row < kSamples; ++row)

@@ -23,9 +23,7 @@ struct Vec3 {
 struct Plane {
     Vec3 normal;  // unit normal
     double d = 0;
-    [[nodiscard]] double HeightAt(double x, double z) const {
-        return -(normal.x * x + normal.z * z + d) / normal.y;
-    }
+    [[nodiscard]] double HeightAt(double x, double z) const { return -(normal.x * x + normal.z * z + d) / normal.y; }
 };
 [[nodiscard]] Plane PlaneThrough(Vec3 p0, Vec3 p1, Vec3 p2);
 // Where a point's shadow lands on the plane, cast along the sunlight direction.

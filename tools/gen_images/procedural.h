@@ -14,7 +14,11 @@ namespace gen {
 // PCG32 (O'Neill): small, fast and the same sequence on every platform.
 class Pcg32 {
 public:
-    explicit Pcg32(std::uint64_t seed) { Next(); m_state += seed; Next(); }
+    explicit Pcg32(std::uint64_t seed) {
+        Next();
+        m_state += seed;
+        Next();
+    }
     std::uint32_t Next() {
         const std::uint64_t old = m_state;
         m_state = old * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -72,7 +76,9 @@ inline double Fbm3(double x, double y, double z, int octaves, std::uint32_t seed
         sum += amplitude * ValueNoise3(x, y, z, seed + static_cast<std::uint32_t>(i) * 101U);
         total += amplitude;
         amplitude *= 0.5;
-        x *= 2.03; y *= 2.03; z *= 2.03;
+        x *= 2.03;
+        y *= 2.03;
+        z *= 2.03;
     }
     return sum / total;
 }
@@ -82,9 +88,7 @@ inline double Fbm2(double x, double y, int octaves, std::uint32_t seed) { return
 struct Colour {
     double r = 0, g = 0, b = 0;
 };
-inline Colour Mix(Colour a, Colour b, double t) {
-    return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t)};
-}
+inline Colour Mix(Colour a, Colour b, double t) { return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t)}; }
 inline Colour Scale(Colour c, double k) { return {c.r * k, c.g * k, c.b * k}; }
 inline std::uint8_t ToByte(double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); }
 inline Rgba ToRgba(Colour c, double alpha = 255) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(alpha)}; }

@@ -42,8 +42,8 @@ Polyline Bezier(Point a, Point control, Point b, int segments) {
     std::vector<Point> points;
     for (int i = 0; i <= segments; ++i) {
         const double t = static_cast<double>(i) / segments, u = 1 - t;
-        points.push_back({u * u * a.x + 2 * u * t * control.x + t * t * b.x,
-                          u * u * a.y + 2 * u * t * control.y + t * t * b.y});
+        points.push_back(
+            {u * u * a.x + 2 * u * t * control.x + t * t * b.x, u * u * a.y + 2 * u * t * control.y + t * t * b.y});
     }
     return Polyline(std::move(points));
 }
@@ -82,7 +82,10 @@ Image PaintCutOut(int width, int height, const std::function<Paint(Point)>& pain
                         if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
                         if (!filled[static_cast<std::size_t>(ny) * width + nx]) continue;
                         const Rgba& c = image.At(nx, ny);
-                        r += c.r; g += c.g; b += c.b; ++n;
+                        r += c.r;
+                        g += c.g;
+                        b += c.b;
+                        ++n;
                     }
                 if (n == 0) continue;
                 image.At(x, y) = {static_cast<std::uint8_t>(r / n), static_cast<std::uint8_t>(g / n),

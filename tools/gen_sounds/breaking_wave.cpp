@@ -58,8 +58,8 @@ Signal MakeBreakingWave() {
         // The wash: hiss running up the sand, with the fizz of bursting bubbles.
         if (t >= kBreak - 0.1) {
             const double w = t - (kBreak - 0.1);
-            const double washLevel = Smooth(w / 0.6) * std::exp(-std::max(0.0, w - 0.6) / 1.7) *
-                                     (0.85 + 0.15 * surge.At(i));
+            const double washLevel =
+                Smooth(w / 0.6) * std::exp(-std::max(0.0, w - 0.6) / 1.7) * (0.85 + 0.15 * surge.At(i));
             washBand.SetBandPass(rate, 3200.0 - 1500.0 * Smooth((w - 0.6) / 4.0), 0.7);
             s += 0.5 * washLevel * (washHigh.Process(x) * 0.6 + washBand.Process(x));
             const double fizzChance = 0.04 * washLevel;

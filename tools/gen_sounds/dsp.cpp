@@ -46,8 +46,7 @@ Resonator::Resonator(double rate, double frequency, double decay) {
     m_gain = 1.0 - r;
 }
 
-SmoothNoise::SmoothNoise(unsigned long long seed, std::size_t step, std::size_t length,
-                         bool periodic)
+SmoothNoise::SmoothNoise(unsigned long long seed, std::size_t step, std::size_t length, bool periodic)
     : m_step(std::max<std::size_t>(step, 1)), m_periodic(periodic) {
     Random random(seed);
     const std::size_t count = periodic ? std::max<std::size_t>(length / m_step, 1) : length / m_step + 2;

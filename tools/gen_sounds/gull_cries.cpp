@@ -43,9 +43,9 @@ void AddCryNote(Signal& out, const CryNote& note, std::uint64_t seed) {
 
     for (std::size_t i = 0; i < count && first + i < out.size(); ++i) {
         const double t = static_cast<double>(i) / static_cast<double>(count);
-        double f0 = t < note.peakAt ? note.startHz + (note.peakHz - note.startHz) * Smooth(t / note.peakAt)
-                                    : note.peakHz + (note.endHz - note.peakHz) *
-                                                        Smooth((t - note.peakAt) / (1.0 - note.peakAt));
+        double f0 = t < note.peakAt
+                        ? note.startHz + (note.peakHz - note.startHz) * Smooth(t / note.peakAt)
+                        : note.peakHz + (note.endHz - note.peakHz) * Smooth((t - note.peakAt) / (1.0 - note.peakAt));
         f0 *= 1.0 + 0.03 * jitter.At(i) + 0.012 * flutter.At(i);
         phase += 2.0 * kPi * f0 / rate;
 

@@ -186,8 +186,8 @@ std::vector<std::uint8_t> MakeIslandMusic() {
         }
     }
 
-    for (MidiTrack* t : {&steel, &marimba, &guitar, &panFlute, &bass, &vibes, &kalimba, &pad, &harp, &drums,
-                         &choir, &ocarina, &celesta, &flute})
+    for (MidiTrack* t : {&steel, &marimba, &guitar, &panFlute, &bass, &vibes, &kalimba, &pad, &harp, &drums, &choir,
+                         &ocarina, &celesta, &flute})
         tracks.push_back(std::move(*t));
     return EncodeMidiFile(tracks, kTicksPerQuarter, kEndTick);
 }

@@ -9,8 +9,7 @@ void AddWrapped(Signal& loop, std::size_t start, const Signal& sound) {
     for (std::size_t i = 0; i < sound.size(); ++i) loop[(start + i) % loop.size()] += sound[i];
 }
 
-Signal ShapeNoiseLoop(std::size_t length, std::uint64_t seed,
-                      const std::function<double(std::size_t, double)>& shape) {
+Signal ShapeNoiseLoop(std::size_t length, std::uint64_t seed, const std::function<double(std::size_t, double)>& shape) {
     Signal noise(length);
     Random random(seed);
     for (double& x : noise) x = random.Bipolar();

@@ -59,8 +59,9 @@ void MidiTrack::AddTimeSignature(std::uint32_t tick, int numerator, int denomina
 }
 
 void MidiTrack::AddKeySignature(std::uint32_t tick, int sharps, bool minor) {
-    Add(tick, kOrderSetup, {0xFF, 0x59, 0x02, static_cast<std::uint8_t>(static_cast<std::int8_t>(sharps)),
-                            static_cast<std::uint8_t>(minor ? 1 : 0)});
+    Add(tick, kOrderSetup,
+        {0xFF, 0x59, 0x02, static_cast<std::uint8_t>(static_cast<std::int8_t>(sharps)),
+         static_cast<std::uint8_t>(minor ? 1 : 0)});
 }
 
 void MidiTrack::AddProgram(std::uint32_t tick, int channel, int program) {

@@ -33,7 +33,7 @@ private:
 };
 
 // A format 1 file: header with `ticksPerQuarter`, then the tracks in order.
-[[nodiscard]] std::vector<std::uint8_t> EncodeMidiFile(const std::vector<MidiTrack>& tracks,
-                                                       int ticksPerQuarter, std::uint32_t endTick);
+[[nodiscard]] std::vector<std::uint8_t> EncodeMidiFile(const std::vector<MidiTrack>& tracks, int ticksPerQuarter,
+                                                       std::uint32_t endTick);
 
 }  // namespace gen_sounds

@@ -75,10 +75,9 @@ Signal MakeLap(Random& random, double strength) {
 Signal MakeCreak(Random& random, double length, double level) {
     Signal creak(Samples(length), 0.0);
     // The wood's body: a few resonances with short rings.
-    Resonator modes[] = {Resonator(kRate, random.Range(380.0, 430.0), 0.05),
-                         Resonator(kRate, random.Range(820.0, 900.0), 0.04),
-                         Resonator(kRate, random.Range(1450.0, 1600.0), 0.03),
-                         Resonator(kRate, random.Range(2300.0, 2600.0), 0.02)};
+    Resonator modes[] = {
+        Resonator(kRate, random.Range(380.0, 430.0), 0.05), Resonator(kRate, random.Range(820.0, 900.0), 0.04),
+        Resonator(kRate, random.Range(1450.0, 1600.0), 0.03), Resonator(kRate, random.Range(2300.0, 2600.0), 0.02)};
     const double modeGain[] = {1.0, 0.8, 0.55, 0.3};
     const double startHz = random.Range(22.0, 35.0), topHz = random.Range(55.0, 80.0);
     double untilNext = 0.0;  // samples to the next slip

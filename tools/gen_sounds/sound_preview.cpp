@@ -71,7 +71,8 @@ int RenderMidi(const char* midi, const char* soundfont, const char* out) {
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "decode") == 0) return Decode(argv[2], argv[3]);
     if (argc == 5 && std::strcmp(argv[1], "midi") == 0) return RenderMidi(argv[2], argv[3], argv[4]);
-    std::fprintf(stderr, "usage: sound_preview decode <in.wav> <out.wav>\n"
-                         "       sound_preview midi <in.mid> <soundfont.sf2> <out.wav>\n");
+    std::fprintf(stderr,
+                 "usage: sound_preview decode <in.wav> <out.wav>\n"
+                 "       sound_preview midi <in.mid> <soundfont.sf2> <out.wav>\n");
     return 2;
 }

@@ -82,7 +82,9 @@ struct MemoryFile {
     static MemoryFile& Of(void* self) { return *static_cast<MemoryFile*>(self); }
 };
 
-SF_VIRTUAL_IO MemoryIo() { return {MemoryFile::Length, MemoryFile::Seek, MemoryFile::Read, MemoryFile::Write, MemoryFile::Tell}; }
+SF_VIRTUAL_IO MemoryIo() {
+    return {MemoryFile::Length, MemoryFile::Seek, MemoryFile::Read, MemoryFile::Write, MemoryFile::Tell};
+}
 
 Bytes EncodeWithSndfile(const Signal& signal, int rate, int format, int kilobitsPerSecond) {
     SF_INFO info{};
@@ -138,8 +140,8 @@ Bytes EncodePcm16Wave(const Signal& signal, int rate) {
     Put16(format, 1);  // mono
     Put32(format, static_cast<std::uint32_t>(rate));
     Put32(format, static_cast<std::uint32_t>(rate) * 2);  // bytes per second
-    Put16(format, 2);                                      // bytes per sample frame
-    Put16(format, 16);                                     // bits per sample
+    Put16(format, 2);                                     // bytes per sample frame
+    Put16(format, 16);                                    // bits per sample
     Bytes data;
     for (short s : ToPcm16(signal)) Put16(data, static_cast<std::uint16_t>(s));
     return Riff({{"fmt ", format}, {"data", data}});
@@ -150,8 +152,7 @@ Bytes EncodeGsmWave(const Signal& signal, int rate) {
 }
 
 Bytes EncodeMp3Wave(const Signal& signal, int rate, int kilobitsPerSecond) {
-    const Bytes stream =
-        EncodeWithSndfile(signal, rate, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, kilobitsPerSecond);
+    const Bytes stream = EncodeWithSndfile(signal, rate, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, kilobitsPerSecond);
 
     // The stream must be whole constant-size frames (the first is LAME's "Info" frame,
     // which decoders play as silence and use to trim the encoder's delay and padding).
@@ -165,8 +166,8 @@ Bytes EncodeMp3Wave(const Signal& signal, int rate, int kilobitsPerSecond) {
             throw std::runtime_error("the MP3 stream is not whole constant-bit-rate frames at the asked rate");
         if (at == 0) {
             // LAME's tag: encoder delay in the 12 bits after "LAME", version and 12 more bytes.
-            const auto lame = std::search(stream.begin(), stream.begin() + static_cast<long>(size),
-                                          std::begin("LAME"), std::end("LAME") - 1);
+            const auto lame = std::search(stream.begin(), stream.begin() + static_cast<long>(size), std::begin("LAME"),
+                                          std::end("LAME") - 1);
             const auto offset = static_cast<std::size_t>(lame - stream.begin());
             if (offset + 24 <= size)
                 codecDelay = (static_cast<std::size_t>(stream[offset + 21]) << 4) | (stream[offset + 22] >> 4);
@@ -180,14 +181,14 @@ Bytes EncodeMp3Wave(const Signal& signal, int rate, int kilobitsPerSecond) {
     Put16(format, 1);     // mono
     Put32(format, static_cast<std::uint32_t>(rate));
     Put32(format, static_cast<std::uint32_t>(kilobitsPerSecond * 1000 / 8));  // bytes per second
-    Put16(format, 1);                                                          // block align
-    Put16(format, 0);                                                          // bits per sample
-    Put16(format, 12);                                                         // extension size
-    Put16(format, 1);                                                          // id: MPEG
-    Put32(format, 2);                                                          // flags: padding off
-    Put16(format, static_cast<unsigned>(frameSize));                           // block size
-    Put16(format, 1);                                                          // frames per block
-    Put16(format, static_cast<unsigned>(codecDelay));                          // codec delay, samples
+    Put16(format, 1);                                                         // block align
+    Put16(format, 0);                                                         // bits per sample
+    Put16(format, 12);                                                        // extension size
+    Put16(format, 1);                                                         // id: MPEG
+    Put32(format, 2);                                                         // flags: padding off
+    Put16(format, static_cast<unsigned>(frameSize));                          // block size
+    Put16(format, 1);                                                         // frames per block
+    Put16(format, static_cast<unsigned>(codecDelay));                         // codec delay, samples
     Bytes fact;
     Put32(fact, static_cast<std::uint32_t>(signal.size()));  // samples per channel
     return Riff({{"fmt ", format}, {"fact", fact}, {"data", stream}});
