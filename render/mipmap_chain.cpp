@@ -55,10 +55,15 @@ std::vector<CSpan> Spans(int sizeIn, int sizeOut, bool clampHigh) {
 // Box-filters the rows [rowBegin, rowEnd) of the output; components is a constant so that the
 // loops over them unroll.
 template <int components>
-void ScaleRows(const std::uint8_t* in, std::size_t rowBytes, const std::vector<CSpan>& xs, const std::vector<CSpan>& ys,
-               float area, int rowBegin, int rowEnd, std::uint8_t* out) {
+void ScaleRows(const std::uint8_t* in, std::size_t rowBytes, std::size_t inBytes, const std::vector<CSpan>& xs,
+               const std::vector<CSpan>& ys, float area, int rowBegin, int rowEnd, std::uint8_t* out) {
+    // The box's right edge may name the texel just past a row's end, with a rounding error's
+    // weight: the library reads there the next row's first texel or the row's padding, and so
+    // does this; past the picture's last byte there is nothing to read, and the texel is zero.
+    static constexpr std::uint8_t kPastTheEnd[4] = {0, 0, 0, 0};
     const auto at = [&](int x, int y) {
-        return in + static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) * components;
+        const std::size_t offset = static_cast<std::size_t>(y) * rowBytes + static_cast<std::size_t>(x) * components;
+        return offset + components <= inBytes ? in + offset : kPastTheEnd;
     };
     const auto widthOut = static_cast<int>(xs.size());
     for (int i = rowBegin; i < rowEnd; ++i) {
@@ -79,14 +84,13 @@ void ScaleRows(const std::uint8_t* in, std::size_t rowBytes, const std::vector<C
                 add(at(x.lowInt, y.highInt), rowWeight * (1.0f - x.lowFraction));
                 for (int l = x.lowInt + 1; l < x.highInt; ++l) add(at(l, y.highInt), rowWeight);
                 add(at(x.highInt, y.highInt), rowWeight * x.highFraction);
-                const std::uint8_t* left = at(x.lowInt, y.lowInt);
-                const std::uint8_t* right = at(x.highInt, y.lowInt);
                 for (int m = y.lowInt + 1; m < y.highInt; ++m) {
-                    left += rowBytes;
-                    right += rowBytes;
-                    for (int k = 0; k < components; ++k, ++left, ++right) {
-                        totals[k] += static_cast<float>(*left) * (1.0f - x.lowFraction) +
-                                     static_cast<float>(*right) * x.highFraction;
+                    const int drift = m - y.lowInt - 1;  // texels to the right, one more each row
+                    const std::uint8_t* left = at(x.lowInt + drift, m);
+                    const std::uint8_t* right = at(x.highInt + drift, m);
+                    for (int k = 0; k < components; ++k) {
+                        totals[k] += static_cast<float>(left[k]) * (1.0f - x.lowFraction) +
+                                     static_cast<float>(right[k]) * x.highFraction;
                     }
                 }
             } else if (y.highInt > y.lowInt) {
@@ -183,6 +187,7 @@ CMipmapChain BuildMipmapChain(const std::uint8_t* pixels, int width, int height,
         top.width = topWidth;
         top.height = topHeight;
         top.bytes.resize(static_cast<std::size_t>(topWidth) * topHeight * components);
+        const std::size_t inBytes = rowBytes * static_cast<std::size_t>(height);
         const std::vector<CSpan> xs = Spans(width, topWidth, false);
         const std::vector<CSpan> ys = Spans(height, topHeight, true);
         const float area = (static_cast<float>(width) / static_cast<float>(topWidth)) *
@@ -199,13 +204,13 @@ CMipmapChain BuildMipmapChain(const std::uint8_t* pixels, int width, int height,
             const int begin = topHeight * part / parts;
             const int end = topHeight * (part + 1) / parts;
             try {
-                helpers.emplace_back(scale, pixels, rowBytes, std::cref(xs), std::cref(ys), area, begin, end,
+                helpers.emplace_back(scale, pixels, rowBytes, inBytes, std::cref(xs), std::cref(ys), area, begin, end,
                                      top.bytes.data());
             } catch (const std::system_error&) {
-                scale(pixels, rowBytes, xs, ys, area, begin, end, top.bytes.data());  // no thread to be had
+                scale(pixels, rowBytes, inBytes, xs, ys, area, begin, end, top.bytes.data());  // no thread to be had
             }
         }
-        scale(pixels, rowBytes, xs, ys, area, 0, topHeight / parts, top.bytes.data());
+        scale(pixels, rowBytes, inBytes, xs, ys, area, 0, topHeight / parts, top.bytes.data());
         for (std::thread& helper : helpers) helper.join();
         chain.levels.push_back(std::move(top));
         level = chain.levels.back().bytes.data();

@@ -27,7 +27,8 @@ struct CMipmapChain {
 // 1 for 1, else the power of two the size rounds to (3 rounds up to 4, 5 down to 4, 6 up to 8).
 int NearestPowerOfTwo(int size);
 
-// components 1 to 4, one byte each; rowBytes the source's row stride (padding included).
+// components 1 to 4, one byte each; rowBytes the source's row stride (padding included), the source
+// rowBytes * height bytes long.
 CMipmapChain BuildMipmapChain(const std::uint8_t* pixels, int width, int height, int components, std::size_t rowBytes);
 
 }  // namespace tool
