@@ -133,7 +133,7 @@ CMipmapLevel Halve(const std::uint8_t* in, std::size_t rowBytes, int width, int 
         const std::size_t step = height == 1 ? static_cast<std::size_t>(components) : rowBytes;
         const int pairs = height == 1 ? width / 2 : height / 2;
         for (int p = 0; p < pairs; ++p) {
-            const std::uint8_t* a = height == 1 ? in + 2 * p * step : in + 2 * p * rowBytes;
+            const std::uint8_t* a = in + 2 * p * step;
             for (int k = 0; k < components; ++k) *target++ = static_cast<std::uint8_t>((a[k] + a[step + k]) / 2);
         }
         return out;
