@@ -13,6 +13,12 @@ namespace {
 
 constexpr auto kReopenPeriod = std::chrono::seconds(1);
 
+std::string CurrentThreadName() {
+    char name[16] = "";  // the longest a thread's name can be, with its terminating zero
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return name;
+}
+
 }  // namespace
 
 std::unique_ptr<DeviceWatch> DeviceWatch::Open() {
@@ -25,9 +31,7 @@ DeviceWatch::DeviceWatch(std::unique_ptr<Device> device) : m_device(std::move(de
     m_sampleRate = m_device->SampleRate();
     // The name of the thread that opened the first device, for the library's threads that the
     // mixer thread starts when it opens one again.
-    char opener[16] = "";
-    pthread_getname_np(pthread_self(), opener, sizeof opener);
-    m_openerName = opener;
+    m_openerName = CurrentThreadName();
 }
 
 void DeviceWatch::MarkLost() {
@@ -43,12 +47,11 @@ void DeviceWatch::ScheduleReopen() { m_nextReopen = Clock::now() + kReopenPeriod
 std::unique_ptr<Device> DeviceWatch::OpenAgain(std::unique_lock<std::mutex>& lock) const {
     // A thread takes its name from the thread that starts it: the threads the library starts
     // while it opens the device are not named as the mixer.
-    char own[16] = "";
-    pthread_getname_np(pthread_self(), own, sizeof own);
+    const std::string own = CurrentThreadName();
     lock.unlock();
     pthread_setname_np(pthread_self(), m_openerName.c_str());
     auto fresh = Device::Reopen(*m_device, m_sampleRate);
-    pthread_setname_np(pthread_self(), own);
+    pthread_setname_np(pthread_self(), own.c_str());
     lock.lock();
     return fresh;
 }
