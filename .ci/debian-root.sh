@@ -18,10 +18,10 @@ ci_fail() {
 # Prints "URI SUITE" for each Debian 12 suite with the main component in this machine's apt
 # sources, one-line (sources.list) and deb822 (.sources) forms alike.
 debian_suites_of_host() {
-  local files=()
-  shopt -s nullglob
-  files=(/etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources)
-  shopt -u nullglob
+  local files=() file
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+    if [[ -f $file ]]; then files+=("$file"); fi
+  done
   ((${#files[@]})) || return 0
   awk '
     function flush() {
