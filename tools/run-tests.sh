@@ -59,11 +59,15 @@ export PALMCREST_TIMEOUT_SCALE="${PALMCREST_TIMEOUT_SCALE:-4}"
 
 build() {  # build <build dir> <extra cmake args>...
   local dir="$1"; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  # The tests and benchmarks are switched on here, whatever an earlier configure of the same
+  # folder (README's first command, say) left in its cache.
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALMCREST_TESTS=ON \
+    -DPALMCREST_BENCH=ON "$@"
   cmake --build "$dir" -j "$jobs"
 }
-suite() {  # suite <build dir>: every test, a test per core; the longest start first
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 1800
+suite() {  # suite <build dir>: every test, a test per core; the longest start first. A suite
+  # that finds no test fails.
+  ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" --timeout 1800
 }
 asan_suite() (  # asan_suite <build dir>: the same with the sanitizers' settings
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
