@@ -60,7 +60,8 @@ bool MakePrivateFolders(const std::filesystem::path& folder) {
     if (errno != ENOENT) return false;
     const std::filesystem::path parent = folder.parent_path();
     if (!parent.empty() && parent != folder && !MakePrivateFolders(parent)) return false;
-    if (mkdir(folder.c_str(), 0700) != 0) return errno == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (mkdir(folder.c_str(), 0700) != 0)
+        return errno == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     // The umask may have taken bits away from 0700, never added any; give the owner back all three.
     return chmod(folder.c_str(), 0700) == 0;
 }
