@@ -20,6 +20,15 @@ DWORD g_frameClock = 0;
 constexpr DWORD kStartingInstanceWait = 5000;  // ms
 constexpr DWORD kStartingInstancePoll = 50;    // ms
 
+// The window of a running copy that the stored class name leads to, or 0. A window of another
+// program is not one: a stale or edited name must not keep the program from starting (the
+// profile is put right once this copy's window is made).
+platform::ForeignWindow RunningCopy() {
+    const std::string className = platform::GetProfileString("mcInit", "mcClsName", "None");
+    const platform::ForeignWindow window = platform::FindWindowByClass(className);
+    return window != 0 && platform::IsThisProgramsWindow(window, CMainWin::kClassName) ? window : 0;
+}
+
 void TellAndRaise(platform::ForeignWindow window) {
     platform::MessageBox("Application is already running...");
     if (window == 0) return;
@@ -30,8 +39,7 @@ void TellAndRaise(platform::ForeignWindow window) {
 }  // namespace
 
 BOOL CMainApp::IsFirstInstance() {
-    const std::string className = platform::GetProfileString("mcInit", "mcClsName", "None");
-    if (const platform::ForeignWindow window = platform::FindWindowByClass(className); window != 0) {
+    if (const platform::ForeignWindow window = RunningCopy(); window != 0) {
         TellAndRaise(window);
         return 0;
     }
@@ -42,7 +50,7 @@ BOOL CMainApp::IsFirstInstance() {
     platform::ForeignWindow window = 0;
     for (DWORD waited = 0; waited < kStartingInstanceWait && window == 0; waited += kStartingInstancePoll) {
         platform::Sleep(kStartingInstancePoll);
-        window = platform::FindWindowByClass(platform::GetProfileString("mcInit", "mcClsName", "None"));
+        window = RunningCopy();
         if (window == 0 && platform::AcquireInstanceLock()) return 1;
     }
     TellAndRaise(window);

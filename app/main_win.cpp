@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char* kClassName = "Palmcrest";
 constexpr const char* kTitle = "Palmcrest";
 constexpr int kWidth = 800;  // client pixels, nominal
 constexpr int kHeight = 600;

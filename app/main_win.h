@@ -14,6 +14,9 @@
 
 class CMainWin : public platform::FrameWindow {
 public:
+    // The window class, stored in the profile for the next start to find this copy by.
+    static constexpr const char* kClassName = "Palmcrest";
+
     CMainWin();
     ~CMainWin() override;
 

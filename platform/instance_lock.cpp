@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/private_folder.h"
+
 namespace platform {
 namespace {
 
@@ -19,12 +21,10 @@ std::string ExecutableName() {
     return error || exe.empty() ? std::string("palmcrest") : exe;
 }
 
-// A folder of this user's that nobody else can write to: no one else can put a lock file of
-// theirs (or a link) in it first.
-bool PrivateFolder(const std::filesystem::path& folder) {
-    struct stat info {};
-    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
-           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 && access(folder.c_str(), W_OK) == 0;
+// A folder of this user's that nobody else can write to (no one else can put a lock file of
+// theirs, or a link, in it first) and that this process may write.
+bool LockableFolder(const std::filesystem::path& folder) {
+    return PrivateFolder(folder) && access(folder.c_str(), W_OK) == 0;
 }
 
 std::filesystem::path AbsoluteVariable(const char* name) {
@@ -42,14 +42,12 @@ std::filesystem::path CacheHome() {
 }
 
 std::filesystem::path LockFolder() {
-    if (auto runtime = AbsoluteVariable("XDG_RUNTIME_DIR"); !runtime.empty() && PrivateFolder(runtime)) return runtime;
+    if (auto runtime = AbsoluteVariable("XDG_RUNTIME_DIR"); !runtime.empty() && LockableFolder(runtime)) return runtime;
     const std::filesystem::path cache = CacheHome();
     if (cache.empty()) return {};
-    std::error_code error;
-    std::filesystem::create_directories(cache, error);
     const std::filesystem::path own = cache / ExecutableName();
-    mkdir(own.c_str(), 0700);
-    return PrivateFolder(own) ? own : std::filesystem::path();
+    if (!MakePrivateFolders(own)) return {};
+    return LockableFolder(own) ? own : std::filesystem::path();
 }
 
 }  // namespace

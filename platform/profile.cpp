@@ -13,11 +13,17 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/private_folder.h"
+
 namespace platform {
 namespace {
 
-// A profile larger than this is not ours (or is damaged): it reads as empty.
+// A profile larger than this is not one the program reads (or it is damaged): it reads as
+// empty, and it is left as it is.
 constexpr off_t kMaxProfileFile = 64 * 1024;  // bytes
+
+// A UTF-8 byte-order mark, which some editors put at the start of a text file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A temporary file of a write that never finished (the process was killed in between) is
 // removed by a later write once it is this old; a younger one may be another copy's, writing now.
@@ -99,25 +105,18 @@ void Complain(const std::filesystem::path& path, const char* what) {
     std::fprintf(stderr, "%s: cannot store the profile in %s: %s\n", ExecutableName().c_str(), path.c_str(), what);
 }
 
-// A folder that only this user (or the superuser) can change: nobody else can put a file or a
-// link of theirs at the profile's name in it. One that the user's own group may write is taken
-// too: a umask of 002 with a group per user makes every folder so.
-bool PrivateFolder(const std::filesystem::path& folder) {
-    struct stat info {};
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-    return (info.st_uid == getuid() || info.st_uid == 0) && (info.st_mode & S_IWOTH) == 0 &&
-           ((info.st_mode & S_IWGRP) == 0 || info.st_gid == getgid());
-}
-
 // Where the profile really is: the file itself, or the file a link at its name points to (a
 // profile kept in a dotfiles repository stays a link, and its target is what is read and
-// replaced). Empty, with the reason in *why, when there is no such file of the user's in a
-// folder of theirs. *exists tells whether the file is there already.
+// replaced). A link is followed only to a regular file of the user's own in a folder of theirs,
+// the superuser's links too: replacing what a link leads to must never replace another user's
+// file. Empty, with the reason in *why, when there is no such file of the user's in a folder of
+// theirs. *exists tells whether the file is there already.
 std::filesystem::path ProfileTarget(const std::filesystem::path& path, bool* exists, const char** why) {
     *exists = false;
     std::filesystem::path target = path;
     struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+    const bool link = lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    if (link) {
         if (!PrivateFolder(path.parent_path())) {
             *why = "the folder can be changed by other users";
             return {};
@@ -140,6 +139,10 @@ std::filesystem::path ProfileTarget(const std::filesystem::path& path, bool* exi
             return {};
         }
         *exists = info.st_uid == getuid();
+        if (link && !*exists) {
+            *why = "the profile is a link to a file that is not the user's own";
+            return {};
+        }
     } else if (errno != ENOENT) {
         *why = std::strerror(errno);
         return {};
@@ -147,24 +150,34 @@ std::filesystem::path ProfileTarget(const std::filesystem::path& path, bool* exi
     return target;
 }
 
-// The whole file when it is a small regular file of this user's; anything else reads as empty.
-bool ReadSmallFile(const std::filesystem::path& path, std::string* text) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat info {};
-    bool ok =
-        fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid() && info.st_size <= kMaxProfileFile;
+enum class ReadResult { kRead, kUnreadable, kTooLarge, kNotText };
+
+// The whole file when it is a small regular text file of this user's.
+ReadResult ReadProfileFile(const std::filesystem::path& path, std::string* text) {
     text->clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return ReadResult::kUnreadable;
+    struct stat info {};
+    ReadResult result = ReadResult::kRead;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) {
+        result = ReadResult::kUnreadable;
+    } else if (info.st_size > kMaxProfileFile) {
+        result = ReadResult::kTooLarge;
+    }
     char buffer[4096];
-    while (ok && text->size() <= static_cast<std::size_t>(kMaxProfileFile)) {
+    while (result == ReadResult::kRead) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
+        if (n < 0) result = ReadResult::kUnreadable;
         if (n <= 0) break;
         text->append(buffer, static_cast<std::size_t>(n));
+        if (text->size() > static_cast<std::size_t>(kMaxProfileFile)) result = ReadResult::kTooLarge;  // it grew
     }
     close(fd);
-    return ok && text->size() <= static_cast<std::size_t>(kMaxProfileFile);
+    // A file with NUL bytes is not text the program wrote.
+    if (result == ReadResult::kRead && text->find('\0') != std::string::npos) result = ReadResult::kNotText;
+    if (result != ReadResult::kRead) text->clear();
+    return result;
 }
 
 // The temporary files that killed writes left beside the profile: name.ini.XXXXXX, the user's
@@ -203,6 +216,7 @@ std::filesystem::path ProfilePath() {
 
 std::string FindProfileValue(std::string_view text, std::string_view section, std::string_view key,
                              std::string_view defaultValue) {
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     bool inSection = false;
     for (std::string_view line : Lines(text)) {
         std::string_view name;
@@ -223,6 +237,11 @@ std::string FindProfileValue(std::string_view text, std::string_view section, st
 std::string SetProfileValue(std::string_view text, std::string_view section, std::string_view key,
                             std::string_view value) {
     std::string out;
+    // The mark stays where it was, and the line after it is read like any first line.
+    if (text.starts_with(kByteOrderMark)) {
+        out = kByteOrderMark;
+        text.remove_prefix(kByteOrderMark.size());
+    }
     bool inSection = false;
     bool sectionSeen = false;
     bool written = false;
@@ -266,9 +285,7 @@ std::string GetProfileString(std::string_view section, std::string_view key, std
     const char* why = nullptr;
     const std::filesystem::path target = ProfileTarget(path, &exists, &why);
     std::string text;
-    if (!exists || !ReadSmallFile(target, &text)) return std::string(defaultValue);
-    // A file with NUL bytes is not text we wrote.
-    if (text.find('\0') != std::string::npos) return std::string(defaultValue);
+    if (!exists || ReadProfileFile(target, &text) != ReadResult::kRead) return std::string(defaultValue);
     return FindProfileValue(text, section, key, defaultValue);
 }
 
@@ -285,10 +302,8 @@ BOOL WriteProfileString(std::string_view section, std::string_view key, std::str
             return 0;
         }
     }
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) {
-        Complain(path, error.message().c_str());
+    if (!MakePrivateFolders(path.parent_path())) {
+        Complain(path, std::strerror(errno));
         return 0;
     }
     bool exists = false;
@@ -298,13 +313,26 @@ BOOL WriteProfileString(std::string_view section, std::string_view key, std::str
         Complain(path, why);
         return 0;
     }
-    // Only a file of the user's own is carried over; the new one keeps its permissions.
+    // Only a file of the user's own is carried over, every line of it; the new one keeps its
+    // permissions. One the program cannot read whole, or that the user made read-only, is left
+    // as it is: what it holds is the user's.
     std::string text;
     mode_t mode = 0600;
     if (exists) {
         struct stat info {};
         if (stat(target.c_str(), &info) == 0) mode = info.st_mode & 0777;
-        if (!ReadSmallFile(target, &text) || text.find('\0') != std::string::npos) text.clear();
+        if ((mode & S_IWUSR) == 0) {
+            Complain(path, "the profile is read-only; it is left as it is");
+            return 0;
+        }
+        switch (ReadProfileFile(target, &text)) {
+            case ReadResult::kRead: break;
+            case ReadResult::kTooLarge:
+                Complain(path, "the profile is larger than 64 KB; it is left as it is");
+                return 0;
+            case ReadResult::kNotText: Complain(path, "the profile holds a NUL byte; it is left as it is"); return 0;
+            case ReadResult::kUnreadable: Complain(path, "the profile cannot be read; it is left as it is"); return 0;
+        }
     }
     const std::string updated = SetProfileValue(text, section, key, value);
     RemoveStaleTemporaries(target);

@@ -213,6 +213,10 @@ using ForeignWindow = std::uint64_t;
 
 // A viewable or iconified top-level window of the display whose X11 class is className, or 0.
 ForeignWindow FindWindowByClass(std::string_view className);
+// Whether the window is a copy of this program's main window: its X11 class is className and,
+// when it names its process on this machine (_NET_WM_PID, WM_CLIENT_MACHINE), that process runs
+// an executable of this program's name. A stored class name may name another program's window.
+bool IsThisProgramsWindow(ForeignWindow window, std::string_view className);
 // Asks the window manager to activate the window (which also de-iconifies it); without one,
 // maps and raises it and gives it the input focus.
 BOOL SetForegroundWindow(ForeignWindow window);

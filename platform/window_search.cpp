@@ -3,7 +3,12 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <climits>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,7 +149,49 @@ std::string ClassOf(Display* display, Window window) {
     return {};
 }
 
+// The text of a STRING property (WM_CLIENT_MACHINE); empty when it is missing.
+std::string StringProperty(Display* display, Window window, Atom property) {
+    XTextProperty text{};
+    std::string value;
+    if (XGetTextProperty(display, window, &text, property) != 0 && text.value != nullptr && text.format == 8) {
+        value.assign(reinterpret_cast<const char*>(text.value), text.nitems);
+    }
+    if (text.value != nullptr) XFree(text.value);
+    return value;
+}
+
+// The executable's file name of a process of this machine; empty when it is gone. A process of
+// another user's, whose executable cannot be read, is known by its name (cut to 15 bytes).
+std::string ExecutableOf(const std::string& process) {
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink(process + "/exe", error);
+    if (!error) return exe.filename().string();
+    std::ifstream comm(process + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
 }  // namespace
+
+bool IsThisProgramsWindow(ForeignWindow window, std::string_view className) {
+    Display* display = XDisplay();
+    if (display == nullptr || window == 0) return false;
+    ErrorTrap trap;
+    const Window target = static_cast<Window>(window);
+    if (!HasClass(display, target, className)) return false;
+    const std::vector<unsigned long> pid =
+        PropertyItems(display, target, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 1);
+    char host[HOST_NAME_MAX + 1] = {};
+    if (pid.size() != 1 || gethostname(host, sizeof host - 1) != 0 ||
+        StringProperty(display, target, XA_WM_CLIENT_MACHINE) != host) {
+        return true;  // a process this machine cannot look at: the class alone tells
+    }
+    const std::string own = ExecutableOf("/proc/self");
+    const std::string theirs = ExecutableOf("/proc/" + std::to_string(pid[0]));
+    // A name read from comm is cut to 15 bytes.
+    return !theirs.empty() && (theirs == own || (theirs.size() == 15 && own.starts_with(theirs)));
+}
 
 bool FocusAtAnotherCopy() {
     Display* display = XDisplay();

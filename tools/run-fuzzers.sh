@@ -20,11 +20,22 @@ cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 fuzz_one() {
   local t="$1"
   local work="$build/fuzz-work/$t"
-  rm -rf "$work" && mkdir -p "$work/corpus" "$work/artifacts"
+  rm -rf "$work" && mkdir -p "$work/corpus" "$work/artifacts" "$work/tmp"
   cp -r "$root/fuzz/$t/corpus/." "$work/corpus/" 2>/dev/null || true
-  if ! ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/$t/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 \
-      -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log.txt" 2>&1; then
+  if ! TMPDIR="$work/tmp" ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/$t/fuzz_$t" -max_total_time="$seconds" \
+      -rss_limit_mb=2048 -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log.txt" 2>&1; then
     echo "== fuzz_$t for ${seconds}s FOUND A FAILURE:"; tail -40 "$work/log.txt"
+    return 1
+  fi
+  # A target's temporary files go once it has ended (its own helper may take a moment).
+  local left=""
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    left="$(ls -A "$work/tmp")"
+    [ -z "$left" ] && break
+    sleep 0.2
+  done
+  if [ -n "$left" ]; then
+    echo "== fuzz_$t left files behind in its temporary folder: $left"
     return 1
   fi
   echo "== fuzz_$t for ${seconds}s: $(grep -E '^#[0-9]+.*DONE|Done [0-9]+ runs' "$work/log.txt" | tail -1)"

@@ -1,9 +1,13 @@
 // The profile reader and writer on arbitrary file contents and values. Reading never fails
 // and never gives more than a stored value may hold; storing a value the writer accepts and
-// reading it back gives that value, from the text and from the file on disk; a refused value
-// leaves the file as it was.
+// reading it back gives that value, from the text and from the file on disk, and keeps every
+// other line; a refused value, or a file the writer cannot read whole, leaves the file as it
+// was. The run leaves no file behind.
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +20,8 @@
 #include "platform/profile.h"
 
 namespace {
+
+constexpr std::size_t kMaxProfileFile = 64 * 1024;  // bytes: the largest profile the writer reads
 
 void Check(bool promise) {
     if (!promise) std::abort();
@@ -47,12 +53,39 @@ void WriteAll(const std::filesystem::path& path, std::string_view text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+// Removes the folder once this process has ended, however it ends: libFuzzer leaves by _Exit
+// after a finding or a timeout, where no exit handler runs. A child of its own waits for the
+// end of a pipe that only this process holds open (not across exec, as libFuzzer's -fork mode
+// runs copies of itself), and takes no signal meant for the terminal's process group.
+void RemoveWhenDone(const std::string& folder) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        close(ends[1]);
+        char byte = 0;
+        while (read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        _exit(0);
+    }
+    close(ends[0]);
+    if (child < 0) close(ends[1]);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A configuration folder of this process's own, so that no real profile is touched.
-    static std::string folder = "/tmp/palmcrest-profile-fuzz-" + std::to_string(getpid());
-    std::filesystem::create_directories(folder);
+    // A configuration folder of this process's own, so that no real profile is touched, and
+    // nothing of it left once the run is over.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/palmcrest-profile-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    static const std::string folder = pattern;
+    RemoveWhenDone(folder);
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     return 0;
 }
@@ -75,10 +108,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string before = platform::GetProfileString("mcInit", "mcClsName", "None");
     Check(before.size() <= platform::kMaxProfileValue && !HasControl(before));
     const bool written = platform::WriteProfileString("mcInit", "mcClsName", value) != 0;
-    if (value.size() > platform::kMaxProfileValue || HasControl(value)) {
+    // A file the writer cannot read whole is left as it is, like a refused value.
+    const bool keptAsItIs = !textReadable || fileText.size() > kMaxProfileFile;
+    if (value.size() > platform::kMaxProfileValue || HasControl(value) || keptAsItIs) {
         Check(!written && ReadAll(path) == fileText);
     } else {
-        Check(written);
+        // Every line but the stored value's comes back as it was.
+        Check(written && ReadAll(path) == platform::SetProfileValue(fileText, "mcInit", "mcClsName", value));
         if (Storable(value)) Check(platform::GetProfileString("mcInit", "mcClsName", "None") == value);
     }
     return 0;

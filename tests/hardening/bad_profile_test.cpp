@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -45,13 +47,18 @@ std::string Read() { return platform::GetProfileString(kSection, kKey, "None"); 
 
 fs::perms Mode(const fs::path& path) { return fs::symlink_status(path).permissions(); }
 
-// Runs check in a child process under a user id that has no password entry and no groups;
-// its exit status comes back (77: the id cannot be taken, as when not run as the superuser).
+constexpr uid_t kStranger = 54321;      // a user id with no password entry
+constexpr gid_t kPrivateGroup = 54329;  // a group no user has
+
+// Runs check in a child process under a user id that has no password entry and no groups but
+// gid (by default one of the same number); its exit status comes back (77: the id cannot be
+// taken, as when not run as the superuser).
 template <typename Check>
-int AsStranger(uid_t uid, Check check) {
+int AsStranger(uid_t uid, Check check, gid_t gid = static_cast<gid_t>(-1)) {
+    if (gid == static_cast<gid_t>(-1)) gid = uid;
     const pid_t child = fork();
     if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(77);
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(77);
         _exit(check());
     }
     int status = 0;
@@ -87,12 +94,14 @@ protected:
     fs::path m_config;
 };
 
-TEST_F(ProfileTest, AValueOf100000BytesIsRefusedAndTheStoredOneKept) {
+TEST_F(ProfileTest, AValueOver255BytesIsRefusedAndTheStoredOneKept) {
     ASSERT_TRUE(platform::WriteProfileString(kSection, kKey, "Palmcrest"));
     const std::string before = ReadAll(platform::ProfilePath());
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(platform::WriteProfileString(kSection, kKey, std::string(100000, 'x')));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(kMessage), std::string::npos);
+    for (const std::size_t length : {std::size_t{256}, std::size_t{300}, std::size_t{100000}}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(platform::WriteProfileString(kSection, kKey, std::string(length, 'x'))) << length;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(kMessage), std::string::npos);
+    }
     EXPECT_EQ(ReadAll(platform::ProfilePath()), before);
     EXPECT_EQ(Read(), "Palmcrest");
     EXPECT_EQ(Strays(), 0);
@@ -126,6 +135,10 @@ TEST_F(ProfileTest, AStoredValueIsReadUpToItsFirstControlCharacterAndAtMost255By
          "Palm"},
         {"escape sequence", "[mcInit]\nmcClsName=\x1b[2JPalmcrest\n", ""},
         {"carriage return line ends", "[mcInit]\r\nmcClsName=Palmcrest\r\n", "Palmcrest"},
+        {"blanks around the '=' and a control character",
+         "[mcInit]\r\nmcClsName = Palm\x01"
+         "crest \r\n",
+         "Palm"},
         {"300 bytes", "[mcInit]\nmcClsName=" + std::string(300, 'v') + "\n", std::string(255, 'v')},
         {"a NUL byte: not a profile of ours", std::string("[mcInit]\nmcClsName=Palm\0crest\n", 29), "None"},
         {"100,000-byte value: too large a file", "[mcInit]\nmcClsName=" + std::string(100000, 'v') + "\n", "None"},
@@ -137,11 +150,76 @@ TEST_F(ProfileTest, AStoredValueIsReadUpToItsFirstControlCharacterAndAtMost255By
     }
 }
 
-TEST_F(ProfileTest, AfterAFileTooLargeToReadTheClassNameCanStillBeStored) {
-    WriteAll(platform::ProfilePath(), "[mcInit]\nmcClsName=" + std::string(100000, 'v') + "\n");
-    ASSERT_EQ(Read(), "None");
-    EXPECT_TRUE(platform::WriteProfileString(kSection, kKey, "Palmcrest"));
-    EXPECT_EQ(Read(), "Palmcrest");
+// What the user put in the profile survives a write: every line the program does not change
+// comes back as it was, and a file it cannot read whole, or one made read-only, is left as it is
+// with one line saying why.
+TEST_F(ProfileTest, TheUsersProfileIsNeverLost) {
+    using namespace std::string_literals;
+    const std::string others = "; notes\n[Other]\nkeep=1\nnot a key line\n[Third]\nx = y\n";
+    const std::string tenMegabytes = others + "[Big]\n" + std::string(10 * 1024 * 1024, 'b') + "\n";
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        std::string file;
+        fs::perms mode;
+        std::string readBefore;  // what the program reads from the file
+        std::string after;       // the file after the write; empty: left as it was
+        const char* said;        // the reason given when it is left as it was
+    };
+    const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
+    const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const Case cases[] = {
+        {"lines it does not know", others + "[mcInit]\n?? junk\nmcClsName=Old\nlater=2", rw, "Old",
+         others + "[mcInit]\n?? junk\nmcClsName=Palmcrest\nlater=2\n", nullptr},
+        {"a byte-order mark", bom + "[mcInit]\nmcClsName=Old\n" + others, rw, "Old",
+         bom + "[mcInit]\nmcClsName=Palmcrest\n" + others, nullptr},
+        {"a byte-order mark before another section", bom + others, rw, "None",
+         bom + others + "[mcInit]\nmcClsName=Palmcrest\n", nullptr},
+        {"10 MB", tenMegabytes, rw, "None", "", "larger than 64 KB"},
+        {"one NUL byte", others + "[mcInit]\nmcClsName=Old\nnote=a\0b\n"s, rw, "None", "", "NUL byte"},
+        {"read-only", others + "[mcInit]\nmcClsName=Old\n", readOnly, "Old", "", "read-only"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(platform::ProfilePath());
+        WriteAll(platform::ProfilePath(), c.file);
+        fs::permissions(platform::ProfilePath(), c.mode);
+        EXPECT_EQ(Read(), c.readBefore);
+        testing::internal::CaptureStderr();
+        const bool written = platform::WriteProfileString(kSection, kKey, "Palmcrest") != 0;
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string now = ReadAll(platform::ProfilePath());
+        if (c.after.empty()) {
+            EXPECT_FALSE(written);
+            EXPECT_TRUE(now == c.file) << "the profile was changed: " << now.size() << " bytes, " << now.substr(0, 200);
+            EXPECT_NE(said.find(kMessage), std::string::npos) << said;
+            EXPECT_NE(said.find(c.said), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        } else {
+            EXPECT_TRUE(written) << said;
+            EXPECT_EQ(now, c.after);
+            EXPECT_EQ(Read(), "Palmcrest");
+        }
+        EXPECT_EQ(Mode(platform::ProfilePath()), c.mode);
+        EXPECT_EQ(Strays(), 0);
+    }
+}
+
+// The configuration folder the program makes is its owner's alone, whatever the umask; under
+// a umask of 000 it used to be made open to all and then refused as such.
+TEST_F(ProfileTest, TheFolderItMakesIsTheUsersAloneWhateverTheUmask) {
+    for (const mode_t mask : {mode_t{0000}, mode_t{0002}, mode_t{0022}, mode_t{0077}}) {
+        SCOPED_TRACE(mask);
+        const fs::path made = m_root / ("umask" + std::to_string(mask));
+        setenv("XDG_CONFIG_HOME", (made / "config").c_str(), 1);
+        const mode_t before = umask(mask);
+        const bool written = platform::WriteProfileString(kSection, kKey, "Palmcrest") != 0;
+        umask(before);
+        EXPECT_TRUE(written);
+        EXPECT_EQ(Read(), "Palmcrest");
+        EXPECT_EQ(Mode(made), fs::perms::owner_all);
+        EXPECT_EQ(Mode(made / "config"), fs::perms::owner_all);
+    }
 }
 
 TEST_F(ProfileTest, AnIniThatIsADirectoryReadsAsTheDefaultAndIsNotReplaced) {
@@ -247,6 +325,99 @@ TEST_F(ProfileTest, WhatOthersPutAtTheProfilesNameIsNeitherReadNorCopied) {
     ASSERT_TRUE(platform::WriteProfileString(kSection, kKey, "Palmcrest"));
     EXPECT_EQ(ReadAll(platform::ProfilePath()), "[mcInit]\nmcClsName=Palmcrest\n");
     EXPECT_EQ(Mode(platform::ProfilePath()), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// A group shared by several users as their primary group (a set-up the system allows) with a
+// umask of 002: any member may plant a link at the profile's name in the user's folders. The
+// write is refused and the file the link leads to left byte for byte; with a group of the
+// user's alone the same folders are the user's and the profile is written through the link.
+TEST_F(ProfileTest, ALinkPlantedByAGroupMemberLeavesItsTargetAlone) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs the superuser to run as a user of a shared group";
+    gid_t shared = static_cast<gid_t>(-1);
+    setpwent();
+    while (const passwd* pw = getpwent()) {
+        if (pw->pw_uid != 0 && pw->pw_uid != kStranger) {
+            shared = pw->pw_gid;  // that user's primary group: another member besides the stranger
+            break;
+        }
+    }
+    endpwent();
+    if (shared == static_cast<gid_t>(-1)) GTEST_SKIP() << "no other user to share a group with";
+    const fs::path home = m_root / "home";
+    std::string thesis;
+    for (int i = 0; thesis.size() < 20000; ++i) thesis += "Chapter " + std::to_string(i) + ": tides and palms.\n";
+    const struct {
+        const char* name;
+        gid_t group;
+        bool written;
+    } cases[] = {{"a shared primary group", shared, false}, {"a group of the user's alone", kPrivateGroup, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home);
+        fs::create_directories(home / ".config");
+        WriteAll(home / "thesis.txt", thesis);
+        for (const fs::path& path : {home, home / ".config", home / "thesis.txt"})
+            ASSERT_EQ(chown(path.c_str(), kStranger, c.group), 0);
+        // What a umask of 002 makes.
+        fs::permissions(home, fs::perms::all & ~fs::perms::others_write);
+        fs::permissions(home / ".config", fs::perms::all & ~fs::perms::others_write);
+        fs::permissions(home / "thesis.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                 fs::perms::group_write | fs::perms::others_read);
+        fs::permissions(m_root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        // The group member's link, ~/.config/palmcrest.ini -> ~/thesis.txt.
+        const fs::path link = home / ".config" / platform::ProfilePath().filename();
+        fs::create_symlink(home / "thesis.txt", link);
+        const int status = AsStranger(
+            kStranger,
+            [&home] {
+                setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+                testing::internal::CaptureStderr();
+                const bool written = platform::WriteProfileString(kSection, kKey, "Palmcrest") != 0;
+                const std::string said = testing::internal::GetCapturedStderr();
+                if (written) return 10;
+                return said.find(kMessage) != std::string::npos ? 11 : 12;
+            },
+            c.group);
+        ASSERT_NE(status, 77);
+        EXPECT_EQ(status, c.written ? 10 : 11) << "10: written, 11: refused with the message, 12: refused silently";
+        EXPECT_TRUE(fs::is_symlink(link));
+        if (c.written) {
+            EXPECT_TRUE(ReadAll(home / "thesis.txt") == thesis + "[mcInit]\nmcClsName=Palmcrest\n");
+        } else {
+            EXPECT_TRUE(ReadAll(home / "thesis.txt") == thesis) << "the link's target was changed";
+        }
+    }
+}
+
+// The superuser's profile as a link to another user's file: not replaced (it would become the
+// superuser's, with the profile for its content), wherever that file lies.
+TEST_F(ProfileTest, TheSuperusersLinkToAnotherUsersFileLeavesItAlone) {
+    if (geteuid() != 0) GTEST_SKIP() << "only the superuser can give a file to another user";
+    const fs::path mine = m_root / "mine";      // a folder of the superuser's
+    const fs::path theirs = m_root / "theirs";  // a folder of the other user's
+    for (const fs::path& folder : {mine, theirs}) fs::create_directories(folder);
+    fs::permissions(mine, fs::perms::owner_all);
+    ASSERT_EQ(chown(theirs.c_str(), kStranger, kStranger), 0);
+    fs::permissions(theirs, fs::perms::owner_all);
+    const std::string secret = "[mcInit]\nmcClsName=Theirs\npassword=hunter2\n";
+    for (const fs::path& target : {mine / "their-notes", theirs / "notes"}) {
+        SCOPED_TRACE(target.string());
+        WriteAll(target, secret);
+        ASSERT_EQ(chown(target.c_str(), kStranger, kStranger), 0);
+        fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+        fs::remove(platform::ProfilePath());
+        fs::create_symlink(target, platform::ProfilePath());
+        EXPECT_EQ(Read(), "None") << "another user's file was read";
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(platform::WriteProfileString(kSection, kKey, "Palmcrest"));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(kMessage), std::string::npos);
+        struct stat info {};
+        ASSERT_EQ(lstat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, kStranger) << "the file was given to the superuser";
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        EXPECT_EQ(ReadAll(target), secret);
+        EXPECT_EQ(Strays(), 0);
+    }
 }
 
 // A user with no home (no HOME, no XDG_CONFIG_HOME, no password entry) has no profile: never

@@ -6,6 +6,7 @@ of the first copy's always-on-top window, and so is a box the first copy shows w
 
 import os
 import re
+import socket
 import sys
 import time
 
@@ -187,7 +188,49 @@ def first_dies_while_starting():
         session.close()
 
 
+def stale_class_name():
+    """A profile whose stored class name leads to another program's window (an edited profile,
+    or one of another program's): the program starts all the same, and stores its own class name
+    for the next start. So does a window of the program's own class that another program's
+    process shows."""
+    session = XSession(wm=False)
+    config = os.path.join(session.tmp, "stale-config")
+    os.makedirs(config, mode=0o700)
+    other = session_process(session, ["xlogo"])
+    try:
+        logo = int(wait_for(lambda: session.run("xdotool", "search", "--onlyvisible", "--class", "XLogo",
+                                                 timeout=30).split()[:1], 10, "the other program's window")[0])
+        host = socket.gethostname()
+        cases = [("another program's class", "XLogo", None),
+                 ("this program's class on another program's window", "Palmcrest", "Palmcrest")]
+        for what, stored, disguise in cases:
+            if disguise is not None:
+                session.x("xdotool", "set_window", "--class", disguise, str(logo), check_rc=True)
+                session.x("xprop", "-id", str(logo), "-f", "_NET_WM_PID", "32c", "-set", "_NET_WM_PID",
+                          str(other.pid), check_rc=True)
+                session.x("xprop", "-id", str(logo), "-f", "WM_CLIENT_MACHINE", "8s", "-set", "WM_CLIENT_MACHINE",
+                          host, check_rc=True)
+            with open(os.path.join(config, "palmcrest.ini"), "w") as f:
+                f.write("[Other]\nkeep=1\n[mcInit]\nmcClsName=%s\n" % stored)
+            copy = Program(session, "stale-" + stored, config=config)
+            try:
+                copy.main_window(30)
+                check(ALREADY not in copy.stderr(), "%s kept the program from starting: %s" % (what, copy.stderr()))
+                with open(os.path.join(config, "palmcrest.ini")) as f:
+                    stored_now = f.read()
+                check(stored_now == "[Other]\nkeep=1\n[mcInit]\nmcClsName=Palmcrest\n",
+                      "the profile was not put right: %r" % stored_now)
+                copy.wait_frames(3)
+            finally:
+                copy.stop()
+            print("a stored class name leading to %s: the program starts" % what)
+    finally:
+        other.terminate()
+        session.close()
+
+
 def test():
+    stale_class_name()
     with_window_manager()
     without_window_manager()
     racing_starts()

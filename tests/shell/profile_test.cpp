@@ -1,4 +1,5 @@
-// The profile file: round trip, missing and damaged files, refused values, unwritable places.
+// The profile file: round trip, missing and damaged files, unwritable places. The limits of its
+// values, and profiles under hostile conditions, are tested in tests/hardening/bad_profile_test.cpp.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -76,24 +77,6 @@ TEST_F(Profile, DamagedFilesReadAsDefault) {
         WriteFile(bytes);
         EXPECT_EQ(platform::GetProfileString("mcInit", "mcClsName", "None"), "None");
     }
-}
-
-TEST_F(Profile, ReadValuesAreCutAtControlCharactersAndLength) {
-    WriteFile(
-        "[mcInit]\r\nmcClsName = Palm\x01"
-        "crest \r\n");
-    EXPECT_EQ(platform::GetProfileString("mcInit", "mcClsName", "None"), "Palm");
-    WriteFile("[mcInit]\nmcClsName=" + std::string(400, 'a') + "\n");
-    EXPECT_EQ(platform::GetProfileString("mcInit", "mcClsName", "None"), std::string(platform::kMaxProfileValue, 'a'));
-}
-
-TEST_F(Profile, RefusedValuesLeaveTheFileAlone) {
-    ASSERT_EQ(platform::WriteProfileString("mcInit", "mcClsName", "Palmcrest"), 1);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(platform::WriteProfileString("mcInit", "mcClsName", "Palm\ncrest"), 0);
-    EXPECT_EQ(platform::WriteProfileString("mcInit", "mcClsName", std::string(300, 'b')), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(platform::GetProfileString("mcInit", "mcClsName", "None"), "Palmcrest");
 }
 
 TEST_F(Profile, UnwritablePlaceFailsCleanly) {
