@@ -220,7 +220,9 @@ def keyboard_and_failure(session, box, opened_lines, output, failing, link):
                  "/tmp/link-%d.png" % os.getpid()])
     area = Image.open("/tmp/link-%d.png" % os.getpid()).convert("RGB")
     os.remove("/tmp/link-%d.png" % os.getpid())
-    check(area.getpixel((2, 2))[2] > 200 and area.getpixel((2, 2))[0] < 80, "Tab gives the link the keyboard")
+    # Blue behind the letters: most of the area, wherever the font puts its letters.
+    behind = [p for p in area.getdata() if p[2] > 200 and p[0] < 80]
+    check(len(behind) > area.width * area.height // 2, "Tab gives the link the keyboard")
     for key in ("Return", "space"):
         count = len(opened_lines())
         session.run(["xdotool", "key", key])
