@@ -29,6 +29,7 @@ import time
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from fontconfig import font_config, picked_face  # noqa: E402
 from xdisplay import start_xvfb  # noqa: E402
 from xfixes import Cursor  # noqa: E402
 
@@ -361,15 +362,9 @@ def font_case(session, args, work, name, face, package, dpi):
     """One opening of the box under a desktop font of the test's choosing."""
     print("-- %s" % name)
     folder = os.path.join(work, "fonts", name.replace(" ", "_"))
-    os.makedirs(folder)
-    config = os.path.join(folder, "fonts.conf")
-    with open(config, "w") as f:
-        f.write('<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">\n'
-                "<fontconfig>\n  <dir>/usr/share/fonts</dir>\n  <cachedir>%s</cachedir>\n"
-                '  <match target="pattern"><edit name="family" mode="prepend" binding="strong">'
-                "<string>%s</string></edit></match>\n</fontconfig>\n" % (os.path.join(folder, "cache"), face))
+    config = font_config(folder, face)
     env = dict(session.env, FONTCONFIG_FILE=config)
-    picked = session.run(["fc-match", "--format=%{family[0]}", "sans-serif"], env=env).strip()
+    picked = picked_face(config)
     check(picked == face, "fontconfig picks %s for the desktop's sans serif (got %r; the package %s brings it)"
           % (face, picked, package))
     session.run(["xrdb", "-load", "-"], stdin="Xft.dpi: %d\n" % dpi if dpi else "")
