@@ -259,7 +259,6 @@ def main():
     parser.add_argument("--cursor", required=True)
     parser.add_argument("--bitmaps", nargs=2, required=True)
     parser.add_argument("--host", action="store_true")
-
     parser.add_argument("--fonts", action="store_true")
     args = parser.parse_args()
 
