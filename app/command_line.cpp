@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/display_mode.h"
+
 namespace {
 
 // One accepted option: its short and long spelling and what it asks for. When several are
@@ -58,7 +60,14 @@ CommandLineRequest ParseCommandLine(std::span<const std::string_view> arguments)
             const std::string_view name = body.substr(0, equals);
             std::size_t i = 0;
             while (i < kOptions.size() && kOptions[i].longName != name) ++i;
-            if (i == kOptions.size()) return Bad("unknown option " + Quoted(argument.substr(0, 2 + name.size())));
+            if (i == kOptions.size()) {
+                const std::string_view option = argument.substr(0, 2 + name.size());
+                // The display-mode watch's argument, typed by hand, is misuse like any other.
+                if (option == platform::kDisplayModeWatchArgument) {
+                    return Bad("option " + Quoted(option) + " is for the program's own use only");
+                }
+                return Bad("unknown option " + Quoted(option));
+            }
             if (equals != std::string_view::npos) {
                 return Bad("option " + Quoted(argument.substr(0, 2 + name.size())) + " takes no argument");
             }

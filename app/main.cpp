@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +22,10 @@
 CMainApp theApp;
 
 int main(int argc, char** argv) {
-    // The program started again as its own display-mode watch (full screen starts it).
+    // The program started again as its own display-mode watch (full screen starts it); the
+    // argument typed by hand is read below as the misuse it is.
     if (argc == 2 && std::string_view(argv[1]) == platform::kDisplayModeWatchArgument) {
-        return platform::RunDisplayModeWatch();
+        if (const std::optional<int> status = platform::RunDisplayModeWatch()) return *status;
     }
     // The options are answered before the toolkit, the display or the audio device is touched.
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + std::max(argc, 0));

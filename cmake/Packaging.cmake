@@ -111,7 +111,8 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # Debian keeps games in /usr/games: the package moves the program there from the bin/ that
 # `cmake --install` gives, after staging and before the package is made of the staged files.
-# The desktop entry starts it by name, through PATH, which has /usr/games on Debian's desktops.
+# The desktop entry starts it by name, through PATH, which has /usr/games on Debian's desktops:
+# the entry's Exec=, which `cmake --install` writes with the installed path, is put back to it.
 file(CONFIGURE OUTPUT ${generated_dir}/games_layout.cmake CONTENT [[
 set(staged "${CPACK_TEMPORARY_DIRECTORY}@CPACK_PACKAGING_INSTALL_PREFIX@")
 file(MAKE_DIRECTORY "${staged}/games")
@@ -124,6 +125,10 @@ if(left)
   message(FATAL_ERROR "the package would keep ${left} in @CMAKE_INSTALL_BINDIR@/")
 endif()
 file(REMOVE_RECURSE "${staged}/@CMAKE_INSTALL_BINDIR@")
+set(entry "${staged}/@CMAKE_INSTALL_DATADIR@/applications/@PALMCREST_APP_ID@.desktop")
+file(READ "${entry}" lines)
+string(REGEX REPLACE "\nExec=[^\n]*\n" "\nExec=palmcrest\n" lines "${lines}")
+file(WRITE "${entry}" "${lines}")
 ]] @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${generated_dir}/games_layout.cmake)
 # Every file and the archives carry the time of the last commit (SOURCE_DATE_EPOCH, unless

@@ -1,5 +1,5 @@
 #pragma once
-// The toolkit's side of DialogFont, for the dialog code of this folder only.
+// Inside the platform layer only: the toolkit's side of DialogFont, for the dialog code.
 
 #include <wx/font.h>
 

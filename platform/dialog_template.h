@@ -7,16 +7,12 @@
 #include <string_view>
 
 #include "platform/dialog_units.h"
+#include "platform/window_styles.h"
 
 namespace platform {
 
-// Window style bits a template uses, with their usual values.
-constexpr DWORD WS_POPUP = 0x80000000;
-constexpr DWORD WS_CHILD = 0x40000000;
-constexpr DWORD WS_VISIBLE = 0x10000000;
-constexpr DWORD WS_CAPTION = 0x00C00000;
-constexpr DWORD WS_SYSMENU = 0x00080000;
-constexpr DWORD WS_GROUP = 0x00020000;
+// The dialog and static-control style bits a template uses, with their usual values (the
+// window style bits are window_styles.h's).
 constexpr DWORD DS_SETFONT = 0x40;
 constexpr DWORD DS_MODALFRAME = 0x80;
 constexpr DWORD DS_CENTER = 0x800;

@@ -32,4 +32,16 @@ RECT DialogRectToPixels(const DialogRect& rect, const DialogBaseUnits& base) {
     return pixels;
 }
 
+DialogBaseUnits UnitsHolding(const DialogBaseUnits& base, const DialogRect& rect, int width, int height) {
+    DialogBaseUnits holding = base;
+    // A few steps at most: each one adds a quarter (an eighth) of the rectangle's units.
+    if (rect.cx > 0) {
+        while (DialogXToPixels(rect.cx, holding) < width) ++holding.averageCharWidth;
+    }
+    if (rect.cy > 0) {
+        while (DialogYToPixels(rect.cy, holding) < height) ++holding.charHeight;
+    }
+    return holding;
+}
+
 }  // namespace platform

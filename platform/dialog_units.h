@@ -37,4 +37,12 @@ constexpr std::string_view kAverageWidthSample = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcd
 // left, top = the origin in pixels; right, bottom = left + width, top + height.
 [[nodiscard]] RECT DialogRectToPixels(const DialogRect& rect, const DialogBaseUnits& base);
 
+// The smallest base units, each at least base's, at which the rectangle is as wide and as high
+// as a picture of width x height pixels, or more. A picture takes its own size, and a template
+// gives it the rectangle it needs with the font it was drawn up with; a font with smaller
+// measures would leave the picture reaching over the box's edge and the controls beside it,
+// so the whole box is laid out in these larger units instead. A side of no units is left as
+// base has it.
+[[nodiscard]] DialogBaseUnits UnitsHolding(const DialogBaseUnits& base, const DialogRect& rect, int width, int height);
+
 }  // namespace platform

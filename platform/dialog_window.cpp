@@ -95,7 +95,15 @@ struct ModalDialog::Window : public wxDialog {
         const FontDescription fontDescription = TemplateFont(dialogTemplate.fontPointSize);
         const wxFont font = ToWxFont(fontDescription);
         SetFont(font);
-        const DialogBaseUnits base = MeasureDialogBaseUnits(fontDescription);
+        // The font's units, or larger ones where a picture would not fit its rectangle in them:
+        // the box and every control grow alike, so no picture is cut and no text is covered.
+        DialogBaseUnits base = MeasureDialogBaseUnits(fontDescription);
+        std::map<const DialogControl*, wxBitmap> bitmaps;
+        for (const DialogControl& item : dialogTemplate.controls) {
+            if (!IsPicture(item)) continue;
+            const wxBitmap& bitmap = bitmaps[&item] = LoadBitmapResource(item.bitmapId);
+            if (bitmap.IsOk()) base = UnitsHolding(base, item.rect, bitmap.GetWidth(), bitmap.GetHeight());
+        }
         const RECT client = DialogRectToPixels(dialogTemplate.rect, base);
         SetClientSize(client.right - client.left, client.bottom - client.top);
 
@@ -104,7 +112,7 @@ struct ModalDialog::Window : public wxDialog {
             const wxPoint at(r.left, r.top);
             Control control{&item, nullptr, std::string(item.text)};
             if (IsPicture(item)) {
-                const wxBitmap bitmap = LoadBitmapResource(item.bitmapId);
+                const wxBitmap& bitmap = bitmaps[&item];
                 // A picture takes its bitmap's size; without a bitmap it shows nothing.
                 const wxSize size = bitmap.IsOk() ? bitmap.GetSize() : wxSize(0, 0);
                 control.window = new wxStaticBitmap(this, wxID_ANY, bitmap, at, size);

@@ -451,12 +451,9 @@ bool GetDisplayModeArea(HWND window, RECT* area) {
     return true;
 }
 
-int RunDisplayModeWatch() {
+std::optional<int> RunDisplayModeWatch() {
     struct stat about {};
-    if (fstat(kWatchFd, &about) != 0 || !S_ISSOCK(about.st_mode)) {
-        std::fprintf(stderr, "palmcrest: %s is only started by the program itself.\n", kDisplayModeWatchArgument);
-        return 2;
-    }
+    if (fstat(kWatchFd, &about) != 0 || !S_ISSOCK(about.st_mode)) return std::nullopt;
     // The end of the session or a terminal's signals end the program, whose end ends the watch.
     for (int number : {SIGINT, SIGHUP, SIGQUIT, SIGTERM}) std::signal(number, SIG_IGN);
     Display* display = XOpenDisplay(nullptr);

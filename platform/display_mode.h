@@ -2,6 +2,7 @@
 // Display modes of the outputs the program runs on, through XRandR, and the watch that puts a
 // switched output back when the program ends without doing so itself.
 
+#include <optional>
 #include <span>
 
 #include "platform/types.h"
@@ -55,7 +56,8 @@ struct OutputArea {
 // it back within moments of the program's end, however the program ended, unless the program
 // put it back itself or the user changed it meanwhile.
 inline constexpr const char* kDisplayModeWatchArgument = "--display-mode-watch";
-// The watch's own run; its exit status.
-int RunDisplayModeWatch();
+// The watch's own run and its exit status; nothing when this process was not started as the
+// watch (the program hands the watch its end of a socket, which a hand-typed start lacks).
+[[nodiscard]] std::optional<int> RunDisplayModeWatch();
 
 }  // namespace platform

@@ -13,7 +13,9 @@ public:
         clock_gettime(CLOCK_MONOTONIC, &now);
         const auto ms = static_cast<unsigned long long>(now.tv_sec) * 1000ULL +
                         static_cast<unsigned long long>(now.tv_nsec) / 1000000ULL;
-        return static_cast<DWORD>(ms);  // keeps the low 32 bits: the count wraps like the original
+        // The low 32 bits: the count wraps every 49.7 days, and the frame pacing, which only
+        // subtracts one tick from another in unsigned arithmetic, paces on across the wrap.
+        return static_cast<DWORD>(ms);
     }
 
     void Sleep(DWORD milliseconds) override {

@@ -89,6 +89,10 @@ dpkg-deb -x "$deb" "$tree"
 hardening-check --nocfprotection "$tree/usr/games/palmcrest" || fail "hardening-check rejects the program"
 entry=$tree/usr/share/applications/org.example.palmcrest.desktop
 desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
+# The package's entry starts the program by name (Exec=palmcrest), through PATH: it is the
+# source's entry as it stands, whatever path `cmake --install` writes into its own.
+cmp "$entry" "$source_dir/resources/desktop/org.example.palmcrest.desktop" ||
+  fail "the package's desktop entry is not the source's: $(grep '^Exec=' "$entry")"
 appstreamcli validate --pedantic --no-net "$tree/usr/share/metainfo/org.example.palmcrest.metainfo.xml" ||
   fail "appstreamcli rejects the metadata"
 appstreamcli validate-tree --pedantic --no-net "$tree" || fail "appstreamcli rejects the install tree"

@@ -1,7 +1,13 @@
 # The desktop's view of the program: its menu entry, and its icon in the hicolor theme, at
 # every size the program embeds (each ICON of resources/ui.manifest, named palmcrest-<size>.png)
 # and as the scalable picture of the same palm. Included after the executable's own install rule.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.example.palmcrest.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The entry names the installed program by its path (write_entry.cmake); the Debian package
+# puts back the plain name (cmake/Packaging.cmake).
+install(CODE "set(palmcrest_entry_source \"${CMAKE_CURRENT_LIST_DIR}/org.example.palmcrest.desktop\")
+set(palmcrest_entry_staged \"${PROJECT_BINARY_DIR}/generated/desktop/org.example.palmcrest.desktop\")
+set(palmcrest_entry_dir \"${CMAKE_INSTALL_DATADIR}/applications\")
+set(palmcrest_bindir \"${CMAKE_INSTALL_BINDIR}\")")
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/write_entry.cmake)
 set(icons_dir ${PROJECT_SOURCE_DIR}/resources/icons)
 file(STRINGS ${PROJECT_SOURCE_DIR}/resources/ui.manifest icon_lines REGEX "^ICON ")
 foreach(line IN LISTS icon_lines)

@@ -7,10 +7,14 @@ standard error, the address on the clipboard), and the three ways (and only thos
 over several openings in one run.
 
 usage: about_box_window_test.py --program P --base-units B --cursor FILE --bitmaps FILE168 FILE170
-       [--host]
+       [--host] [--fonts]
 
 --host: the program is the test's own plain window, which writes "SwapBuffers" for each
 presentation the box asks for and "closed <result>" when the box ends.
+--fonts: instead, the box's size, pictures and texts under each desktop font of a table (a
+fontconfig configuration of the test's own that picks the face, and the X resource Xft.dpi),
+one opening each: whatever the font's measures, both pictures show whole and no text covers
+them.
 """
 
 import argparse
@@ -25,6 +29,7 @@ import time
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from fontconfig import font_config, picked_face  # noqa: E402
 from xdisplay import start_xvfb  # noqa: E402
 from xfixes import Cursor  # noqa: E402
 
@@ -34,9 +39,18 @@ IDOK, IDCANCEL = 1, 2
 # Controls of the box in dialog units: x, y, width, height.
 LINK = (240, 85, 113, 20)
 AUTHOR_LABEL = (231, 48, 88, 10)
-TITLE_PICTURE_AT = (233, 17)
-ISLET_PICTURE_AT = (7, 10)
+TITLE_PICTURE = (233, 17, 73, 25)
+ISLET_PICTURE = (7, 10, 217, 156)
 BOX = (363, 175)
+# The desktop fonts of --fonts: a name, the face fontconfig is to pick, the package that brings
+# it, and Xft.dpi (None: the server's own).
+FONTS = (
+    ("DejaVu Sans", "DejaVu Sans", "fonts-dejavu-core", None),
+    ("Nimbus Sans", "Nimbus Sans", "fonts-urw-base35", None),
+    ("Liberation Sans", "Liberation Sans", "fonts-liberation", None),
+    ("Liberation Sans Narrow", "Liberation Sans Narrow", "fonts-liberation", None),
+    ("DejaVu Sans at 144 dpi", "DejaVu Sans", "fonts-dejavu-core", 144),
+)
 
 
 def fail(message):
@@ -70,6 +84,17 @@ class Units:
     def rect(self, r):
         left, top = self.x(r[0]), self.y(r[1])
         return left, top, left + self.x(r[2]), top + self.y(r[3])
+
+    def holding(self, pictures):
+        """The box's units: the font's, each grown until every picture's rectangle holds its
+        bitmap ((rectangle, (width, height)) pairs)."""
+        width, height = self.width, self.height
+        for rect, (w, h) in pictures:
+            while mul_div(rect[2], width, 4) < w:
+                width += 1
+            while mul_div(rect[3], height, 8) < h:
+                height += 1
+        return Units(width, height)
 
 
 def read_dib(data):
@@ -154,13 +179,13 @@ class Session:
         self.processes.append(server)
         return display
 
-    def start(self, command, **kwargs):
-        process = subprocess.Popen(command, env=self.env, **kwargs)
+    def start(self, command, env=None, **kwargs):
+        process = subprocess.Popen(command, env=env or self.env, **kwargs)
         self.processes.insert(0, process)
         return process
 
-    def run(self, command):
-        return subprocess.run(command, env=self.env, capture_output=True, text=True).stdout
+    def run(self, command, env=None, stdin=None):
+        return subprocess.run(command, env=env or self.env, capture_output=True, text=True, input=stdin).stdout
 
     def wait_for(self, condition, what, timeout=20.0):
         end = time.time() + timeout
@@ -196,7 +221,9 @@ def keyboard_and_failure(session, box, opened_lines, output, failing, link):
                  "/tmp/link-%d.png" % os.getpid()])
     area = Image.open("/tmp/link-%d.png" % os.getpid()).convert("RGB")
     os.remove("/tmp/link-%d.png" % os.getpid())
-    check(area.getpixel((2, 2))[2] > 200 and area.getpixel((2, 2))[0] < 80, "Tab gives the link the keyboard")
+    # Blue behind the letters: most of the area, wherever the font puts its letters.
+    behind = [p for p in area.getdata() if p[2] > 200 and p[0] < 80]
+    check(len(behind) > area.width * area.height // 2, "Tab gives the link the keyboard")
     for key in ("Return", "space"):
         count = len(opened_lines())
         session.run(["xdotool", "key", key])
@@ -232,12 +259,17 @@ def main():
     parser.add_argument("--cursor", required=True)
     parser.add_argument("--bitmaps", nargs=2, required=True)
     parser.add_argument("--host", action="store_true")
+    parser.add_argument("--fonts", action="store_true")
     args = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="about_box_test_")
     session = Session(args, work)
     try:
-        run_checks(session, args, work)
+        if args.fonts:
+            for case in FONTS:
+                font_case(session, args, work, *case)
+        else:
+            run_checks(session, args, work)
     finally:
         session.stop()
         artifacts = os.environ.get("PALMCREST_ARTIFACTS")
@@ -251,9 +283,122 @@ def main():
     print("PASS")
 
 
-def run_checks(session, args, work):
-    units = Units(*map(int, session.run([args.base_units]).split()))
+def window_geometry(session, window):
+    """The window's client area on the screen: x, y, width, height."""
+    info = session.run(["xwininfo", "-id", window])
+    values = {}
+    for line in info.splitlines():
+        line = line.strip()
+        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+            if line.startswith(key + ":"):
+                values[key] = int(line.split(":")[1])
+    return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
+
+
+def font_units(session, args, env=None):
+    units = Units(*map(int, session.run([args.base_units], env=env).split()))
     check(units.width > 0 and units.height > 0, "dialog base units %d x %d" % (units.width, units.height))
+    return units
+
+
+def check_box(session, args, box, font, shot_path):
+    """The box as it shows: its size in dialog units, light grey, a dark text, the blue link,
+    both pictures whole at their own size with nothing over them. Gives the box's client area
+    (x, y, width, height), its units and the link's rectangle in the box."""
+    pictures = []
+    for (rect, path) in zip((TITLE_PICTURE, ISLET_PICTURE), args.bitmaps):
+        with open(path, "rb") as f:
+            pictures.append((rect, read_dib(f.read())))
+    units = font.holding([(rect, (len(rows[0]), len(rows))) for rect, rows in pictures])
+    if (units.width, units.height) != (font.width, font.height):
+        print("the font's units %d x %d would cut a picture: the box's are %d x %d"
+              % (font.width, font.height, units.width, units.height))
+    x0, y0, width, height = window_geometry(session, box)
+    check((width, height) == (units.x(BOX[0]), units.y(BOX[1])),
+          "client area %d x %d pixels is 363 x 175 dialog units (expected %d x %d)"
+          % (width, height, units.x(BOX[0]), units.y(BOX[1])))
+
+    time.sleep(0.5)
+    session.run(["import", "-window", "root", shot_path])
+    shot = Image.open(shot_path).convert("RGB")
+
+    def pixel(x, y):
+        return shot.getpixel((x0 + x, y0 + y))
+
+    check(pixel(2, 2) == GREY and pixel(width - 3, height - 3) == GREY, "the box is light grey")
+    left, top, right, bottom = units.rect(AUTHOR_LABEL)
+    label = [pixel(x, y) for y in range(top, bottom) for x in range(left, right)]
+    check(GREY in label and any(max(p) < 100 for p in label), "a text is dark on light grey")
+
+    link_rect = units.rect(LINK)
+    left, top, right, bottom = link_rect
+    link = [[pixel(x, y) for x in range(left, right)] for y in range(top, bottom)]
+    blue = lambda p: p[2] > 200 and p[0] < 80 and p[1] < 80
+    check(any(blue(p) for row in link for p in row), "the link is blue")
+    check(all(p == GREY or blue(p) or (p[2] > p[0] and p[2] > p[1]) for row in link for p in row),
+          "the link's area is light grey behind blue text")
+    check(max(sum(1 for p in row if blue(p)) for row in link) > 60, "the link is underlined")
+
+    for rect, rows in pictures:
+        w, h = len(rows[0]), len(rows)
+        px, py = units.x(rect[0]), units.y(rect[1])
+        check(px + w <= width and py + h <= height,
+              "picture at (%d, %d), %d x %d pixels, lies inside the box" % (rect[0], rect[1], w, h))
+        # Every pixel: a row cut off at the box's edge, or a text over the picture, shows here.
+        shown = shot.crop((x0 + px, y0 + py, x0 + px + w, y0 + py + h))
+        expected = Image.new("RGB", (w, h))
+        expected.putdata([p for row in rows for p in row])
+        differing = [y for y in range(h)
+                     if shown.crop((0, y, w, y + 1)).tobytes() != expected.crop((0, y, w, y + 1)).tobytes()]
+        check(not differing, "picture at (%d, %d) shows its bitmap whole at its own size %d x %d%s"
+              % (rect[0], rect[1], w, h,
+                 " (rows %d to %d differ)" % (differing[0], differing[-1]) if differing else ""))
+        check(pixel(px + w + 1, py + h // 2) == GREY, "and nothing beyond its size")
+    return (x0, y0, width, height), units, link_rect
+
+
+def font_case(session, args, work, name, face, package, dpi):
+    """One opening of the box under a desktop font of the test's choosing."""
+    print("-- %s" % name)
+    folder = os.path.join(work, "fonts", name.replace(" ", "_"))
+    config = font_config(folder, face)
+    env = dict(session.env, FONTCONFIG_FILE=config)
+    picked = picked_face(config)
+    check(picked == face, "fontconfig picks %s for the desktop's sans serif (got %r; the package %s brings it)"
+          % (face, picked, package))
+    session.run(["xrdb", "-load", "-"], stdin="Xft.dpi: %d\n" % dpi if dpi else "")
+
+    font = font_units(session, args, env)
+    output = open(os.path.join(folder, "program.out"), "w+")
+    program = session.start([args.program], env=env, stdout=output, stderr=subprocess.STDOUT)
+    try:
+        main_window = session.wait_for(lambda: [w for w in session.run(
+            ["xdotool", "search", "--onlyvisible", "--pid", str(program.pid), "--name", "."]).split()
+            if session.run(["xdotool", "getwindowname", w]).strip() not in ("", "About")], "the program's window")[0]
+        session.run(["xdotool", "windowactivate", "--sync", main_window])
+        session.run(["xdotool", "key", "alt+a"])
+        time.sleep(0.4)
+        session.run(["xdotool", "key", "a"])
+        box = session.wait_for(lambda: about_window_of(session), "the About box")
+        check_box(session, args, box, font, os.path.join(folder, "about.png"))
+        session.run(["xdotool", "windowactivate", "--sync", box])
+        session.run(["xdotool", "key", "Escape"])
+        session.wait_for(lambda: about_window_of(session) is None, "the box to close")
+    finally:
+        program.terminate()
+        try:
+            program.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            program.kill()
+    artifacts = os.environ.get("PALMCREST_ARTIFACTS")
+    if artifacts:
+        os.makedirs(artifacts, exist_ok=True)
+        shutil.copy(os.path.join(folder, "about.png"),
+                    os.path.join(artifacts, "about_box_font_%s.png" % name.replace(" ", "_")))
+
+
+def run_checks(session, args, work):
+    font = font_units(session, args)
 
     # The desktop's opener is a script of ours that writes down what it was given.
     opened = os.path.join(work, "opened.txt")
@@ -297,16 +442,6 @@ def run_checks(session, args, work):
         session.run(["xdotool", "windowactivate", "--sync", box])
         return box
 
-    def geometry(window):
-        info = session.run(["xwininfo", "-id", window])
-        values = {}
-        for line in info.splitlines():
-            line = line.strip()
-            for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
-                if line.startswith(key + ":"):
-                    values[key] = int(line.split(":")[1])
-        return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
-
     def closed_by(keys, what, result):
         ended = host_output().count("closed ")
         session.run(["xdotool", "key"] + keys)
@@ -320,40 +455,8 @@ def run_checks(session, args, work):
     # First opening: everything the box shows, the pointer, the link, and what does not close it.
     box = open_box("first opening")
     check(session.run(["xdotool", "getwindowname", box]).strip() == "About", "the box's title is \"About\"")
-    x0, y0, width, height = geometry(box)
-    check((width, height) == (units.x(BOX[0]), units.y(BOX[1])),
-          "client area %d x %d pixels is 363 x 175 dialog units (expected %d x %d)"
-          % (width, height, units.x(BOX[0]), units.y(BOX[1])))
-
-    time.sleep(0.5)
-    shot_path = os.path.join(work, "about.png")
-    session.run(["import", "-window", "root", shot_path])
-    shot = Image.open(shot_path).convert("RGB")
-
-    def pixel(x, y):
-        return shot.getpixel((x0 + x, y0 + y))
-
-    check(pixel(2, 2) == GREY and pixel(width - 3, height - 3) == GREY, "the box is light grey")
-    left, top, right, bottom = units.rect(AUTHOR_LABEL)
-    label = [pixel(x, y) for y in range(top, bottom) for x in range(left, right)]
-    check(GREY in label and any(max(p) < 100 for p in label), "a text is dark on light grey")
-
-    left, top, right, bottom = units.rect(LINK)
-    link = [[pixel(x, y) for x in range(left, right)] for y in range(top, bottom)]
-    blue = lambda p: p[2] > 200 and p[0] < 80 and p[1] < 80
-    check(any(blue(p) for row in link for p in row), "the link is blue")
-    check(all(p == GREY or blue(p) or (p[2] > p[0] and p[2] > p[1]) for row in link for p in row),
-          "the link's area is light grey behind blue text")
-    check(max(sum(1 for p in row if blue(p)) for row in link) > 60, "the link is underlined")
-
-    for (at, path) in zip((TITLE_PICTURE_AT, ISLET_PICTURE_AT), args.bitmaps):
-        with open(path, "rb") as f:
-            rows = read_dib(f.read())
-        px, py = units.x(at[0]), units.y(at[1])
-        same = all(pixel(px + x, py + y) == rows[y][x]
-                   for y in range(0, len(rows), 7) for x in range(0, len(rows[0]), 7))
-        check(same, "picture at (%d, %d) shows its bitmap at its own size %d x %d" % (at[0], at[1], len(rows[0]), len(rows)))
-        check(pixel(px + len(rows[0]) + 1, py + len(rows) // 2) == GREY, "and nothing beyond its size")
+    (x0, y0, width, height), units, (left, top, right, bottom) = check_box(
+        session, args, box, font, os.path.join(work, "about.png"))
 
     with open(args.cursor, "rb") as f:
         hand = read_cursor(f.read())

@@ -48,4 +48,28 @@ TEST(DialogUnits, ARectKeepsItsSizeWhereverItStands) {
     EXPECT_EQ(link.top, 138);
 }
 
+TEST(DialogUnits, UnitsHoldingGrowOnlyWhereAPictureWouldNotFit) {
+    struct Case {
+        DialogBaseUnits font;
+        platform::DialogRect rect;
+        int width, height;
+        DialogBaseUnits expected;
+    };
+    // The islet's 217 x 156 units and its 326 x 253 pixels, the title's 73 x 25 and 110 x 40.
+    const Case cases[] = {
+        {{7, 13}, {7, 10, 217, 156}, 326, 253, {7, 13}},  // it fits: the font's units stand
+        {{6, 13}, {7, 10, 217, 156}, 326, 253, {6, 13}},  // 325.5 and 253.5 round up to fit exactly
+        {{6, 11}, {7, 10, 217, 156}, 326, 253, {6, 13}},  // 214.5 rows: taller units
+        {{5, 13}, {7, 10, 217, 156}, 326, 253, {6, 13}},  // 271.25 columns: wider units
+        {{5, 11}, {233, 17, 73, 25}, 110, 40, {6, 13}},
+        {{10, 19}, {7, 10, 217, 156}, 326, 253, {10, 19}},  // a large font: room to spare
+        {{6, 11}, {0, 0, 0, 0}, 326, 253, {6, 11}},         // a side of no units cannot hold it
+    };
+    for (const Case& c : cases) {
+        const DialogBaseUnits got = platform::UnitsHolding(c.font, c.rect, c.width, c.height);
+        EXPECT_EQ(got.averageCharWidth, c.expected.averageCharWidth) << c.font.averageCharWidth << " " << c.rect.cx;
+        EXPECT_EQ(got.charHeight, c.expected.charHeight) << c.font.charHeight << " " << c.rect.cy;
+    }
+}
+
 }  // namespace

@@ -32,6 +32,7 @@ TEST_P(ParseCommandLineTest, Gives) {
 }
 
 const std::string kNoArgument = "; the program takes no file or other argument";
+const std::string kWatchOwnUse = "option '--display-mode-watch' is for the program's own use only";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseCommandLineTest,
@@ -44,6 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{"--version", "--help"}, CommandLineRequest::kHelp, ""}, Case{{"-Vh"}, CommandLineRequest::kHelp, ""},
         // Unknown options; no abbreviations, no other case.
         Case{{"--bogus"}, CommandLineRequest::kBadUsage, "unknown option '--bogus'"},
+        // The program gives this one to itself, with a socket; typed by hand it is misuse.
+        Case{{"--display-mode-watch"}, CommandLineRequest::kBadUsage, kWatchOwnUse},
+        Case{{"--display-mode-watch=1"}, CommandLineRequest::kBadUsage, kWatchOwnUse},
+        Case{{"--help", "--display-mode-watch"}, CommandLineRequest::kBadUsage, kWatchOwnUse},
         Case{{"--bogus=1"}, CommandLineRequest::kBadUsage, "unknown option '--bogus'"},
         Case{{"--he"}, CommandLineRequest::kBadUsage, "unknown option '--he'"},
         Case{{"--HELP"}, CommandLineRequest::kBadUsage, "unknown option '--HELP'"},

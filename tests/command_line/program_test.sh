@@ -14,7 +14,7 @@ run() {
   rm -rf "$tmp/config"
   mkdir "$tmp/config"
   env -u DISPLAY ${display:+DISPLAY=$display} ALSOFT_DRIVERS=null XDG_CONFIG_HOME="$tmp/config" \
-    timeout 20 "$PALMCREST_BIN" "$@" >"$tmp/out" 2>"$tmp/err"
+    timeout 20 "$PALMCREST_BIN" "$@" >"$tmp/out" 2>"$tmp/err" 3>&-
   rc=$?
   out=$(cat "$tmp/out")
   err=$(cat "$tmp/err")
@@ -48,6 +48,8 @@ option '--help' takes no argument|--help=x
 option '--version' is given twice|--version --version
 unexpected argument 'island'; the program takes no file or other argument|island
 unknown option '--fly'|--help --fly
+option '--display-mode-watch' is for the program's own use only|--display-mode-watch
+option '--display-mode-watch' is for the program's own use only|--display-mode-watch --version
 CASES
 
 # "--" alone ends the options and starts the viewer as no option does: here it finds no display.

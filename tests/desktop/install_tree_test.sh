@@ -1,6 +1,6 @@
 #!/bin/bash
 # Installs the build into a scratch prefix and checks that the desktop finds what it needs:
-# the program in bin/, a valid menu entry in share/applications/ that starts it, its icon
+# the program in bin/, a valid menu entry in share/applications/ that starts it by its path, its icon
 # in the hicolor theme at the sizes the entry's icon name resolves to, the AppStream metadata
 # that names the entry, and the manual page.
 set -euo pipefail
@@ -25,9 +25,48 @@ ok "the menu entry is valid"
 value() { sed -n "s/^$1=//p" "$entry" | head -n 1; }
 [[ $(value Type) == Application ]] || fail "the entry is not an application"
 [[ $(value Name) == Palmcrest ]] || fail "the entry is not named Palmcrest"
-[[ -x $prefix/bin/$(value Exec) ]] || fail "Exec=$(value Exec) is not the installed program"
+# Exec= names the installed program by its path: the entry starts it whatever PATH holds.
+[[ $(value Exec) == "$prefix/bin/palmcrest" ]] || fail "Exec=$(value Exec) is not $prefix/bin/palmcrest"
 [[ $(value Categories) =~ (^|;)(Game|Graphics)(;|$) ]] || fail "the entry is neither a game nor graphics"
 ok "the entry starts the installed program from the Game or Graphics menu"
+
+# A prefix with characters the desktop reserves: Exec= quotes and escapes the path, and the
+# entry, read as the desktop reads it, starts the program with a PATH that does not hold it.
+odd="$prefix/odd dir/it's \$HOME, 100% \"real\""
+cmake --install "$PALMCREST_BUILD_DIR" --prefix "$odd" >/dev/null
+odd_entry=$odd/share/applications/$id.desktop
+desktop-file-validate "$odd_entry" || fail "desktop-file-validate rejects the entry under '$odd'"
+started=$(python3 - "$odd_entry" <<'PY'
+import os, re, subprocess, sys
+# As the desktop reads Exec=: the string value's escapes, the field codes' %%, then the
+# arguments, split at spaces outside double quotes, where \", \`, \$ and \\ stand for the
+# character.
+line = next(l for l in open(sys.argv[1]).read().splitlines() if l.startswith("Exec="))[5:]
+line = re.sub(r"\\(.)", lambda m: {"s": " ", "n": "\n", "t": "\t", "r": "\r"}.get(m[1], m[1]), line)
+line = line.replace("%%", "%")
+argv, word, quoted, i = [], None, False, 0
+while i < len(line):
+    c = line[i]
+    if quoted and c == "\\" and line[i + 1:i + 2] in ('"', "`", "$", "\\"):
+        word, i = (word or "") + line[i + 1], i + 2
+        continue
+    if c == '"':
+        quoted, word = not quoted, word or ""
+    elif c == " " and not quoted:
+        if word is not None:
+            argv.append(word)
+        word = None
+    else:
+        word = (word or "") + c
+    i += 1
+if word is not None:
+    argv.append(word)
+env = dict(os.environ, PATH="/usr/bin:/bin")
+print(subprocess.run(argv + ["--version"], env=env, capture_output=True, text=True).stdout.strip())
+PY
+)
+[[ $started == "palmcrest $PALMCREST_VERSION" ]] || fail "the entry under '$odd' does not start the program: '$started'"
+ok "under a prefix with spaces, quotes, \$ and %, the entry's Exec= starts the installed program"
 
 icon=$(value Icon)
 # Every icon the program embeds, by its size in the file name.
@@ -78,6 +117,10 @@ warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ="" MANWIDTH=80 man --warnings -E UTF-8 -l -
 [[ -z $warnings ]] || fail "man warns about the manual page: $warnings"
 [[ $(zcat "$page" | sed -n 's/^\.TH .*"Palmcrest \([^"]*\)".*/\1/p') == "$PALMCREST_VERSION" ]] ||
   fail "the manual page does not show version $PALMCREST_VERSION"
+# Each entry of a section (an option, a key, a variable, a file) is described once.
+twice=$(zcat "$page" | awk '/^\.SH/ { section = $0 } previous ~ /^\.T[PQ]$/ { print section ": " $0 } { previous = $0 }' |
+  sort | uniq -d)
+[[ -z $twice ]] || fail "the manual page describes these entries twice: $twice"
 [[ -f $prefix/share/doc/palmcrest/copyright ]] || fail "no share/doc/palmcrest/copyright"
-ok "the manual page is compressed, shows this version and makes man give no warning; the copyright is there"
+ok "the manual page is compressed, shows this version, describes each entry once and makes man give no warning; the copyright is there"
 echo PASS

@@ -13,6 +13,7 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from fontconfig import font_config, picked_face  # noqa: E402
 from xsession import BIN, Program, XSession, capture, check, read_ppm, run, wait_for  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -301,7 +302,12 @@ def no_outline_between_boxes(session):
     outside the second's) is left on the canvas, which shows one colour around the second."""
     conf = os.path.join(session.tmp, "alsoft.conf")
     open(conf, "w").close()
-    program = Program(session, "desktop-two-boxes", env={"ALSOFT_DRIVERS": "wave", "ALSOFT_CONF": conf})
+    # The boxes' sizes follow the font: in DejaVu Sans the first box is the taller, so part of its
+    # place shows around the second (in Nimbus Sans the second would cover it whole).
+    fonts = font_config(os.path.join(session.tmp, "fonts"), "DejaVu Sans")
+    check(picked_face(fonts) == "DejaVu Sans", "fontconfig picks DejaVu Sans (package fonts-dejavu-core)")
+    program = Program(session, "desktop-two-boxes",
+                      env={"ALSOFT_DRIVERS": "wave", "ALSOFT_CONF": conf, "FONTCONFIG_FILE": fonts})
     try:
         window = program.main_window()
         first = framed(session, program.message_box())

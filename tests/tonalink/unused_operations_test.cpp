@@ -361,8 +361,9 @@ TEST(UnusedOperations, InstrumentsAreDownloadedAndUnloadedThroughTheirPort) {
                 ElementsAre("Performance1.DownloadInstrument(Instrument1, 2, &out, 36-60, 1, &out, &out, &out)"));
 }
 
-TEST(UnusedOperations, TheStoredTextsKeepTheirOriginalSpelling) {
-    // Users have seen these exact texts; they are part of the messages, typos and all.
+TEST(UnusedOperations, MessagesCarryTheThrowSitesTextsAsWritten) {
+    // A message shows its throw site's fixed text as it is written, slips and all, so that the
+    // text of a reported message leads straight to the line that threw it.
     LibraryWorld w;
     EXPECT_DM_THROW(P(w).AdjustTime(1), "CPerformance::AdjutTime()", DM_FAILED, 393);
     EXPECT_DM_THROW(L(w).SetDopplerFactor(1, 0), "C3DListener:SetDopplerFactor()", DM_FAILED, 201);
