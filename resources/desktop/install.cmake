@@ -2,7 +2,8 @@
 # every size the program embeds (each ICON of resources/ui.manifest, named palmcrest-<size>.png)
 # and as the scalable picture of the same palm. Included after the executable's own install rule.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.example.palmcrest.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-set(icons_dir ${PROJECT_SOURCE_DIR}/resources/icons)
+# The icons the program embeds: the committed ones, or those the build made of them.
+set(icons_dir ${PALMCREST_ASSETS_DIR}/icons)
 file(STRINGS ${PROJECT_SOURCE_DIR}/resources/ui.manifest icon_lines REGEX "^ICON ")
 foreach(line IN LISTS icon_lines)
   if(NOT line MATCHES "^ICON +[0-9]+ +icons/palmcrest-([0-9]+)\\.png +[^ ]+$")
