@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian source package of this clone the way Debian would, in a fresh Debian 12
 # root, and checks what comes of it:
-#   1. the release tarball of HEAD (tools/release.sh --no-tag), as palmcrest_VERSION.orig.tar.gz,
-#      with debian/ of the same commit added to the tree unpacked from it;
+#   1. the release tarball of HEAD as palmcrest_VERSION.orig.tar.gz, unpacked, with debian/
+#      of the same commit added (tools/debian-source.sh --prepare);
 #   2. in ROOT, only the Build-Depends installed (apt-get build-dep), then dpkg-buildpackage
 #      -us -uc with no network at all (a network namespace of its own);
 #   3. lintian --pedantic -I -E on the .changes (source and binary): any tag it still shows
@@ -56,17 +56,10 @@ apt_in_root() {
 
 # --- 1. The release tarball, and the source tree unpacked from it as Debian would.
 build=$root/build
-rm -rf "$build"
-mkdir -p "$build"
-tarball=$(bash "$source_dir/tools/release.sh" --no-tag --out "$build")
-name=$(basename "$tarball" .tar.gz)           # palmcrest-VERSION
+tree=$(bash "$source_dir/tools/debian-source.sh" --prepare "$build")
+name=$(basename "$tree")  # palmcrest-VERSION
 version=${name#palmcrest-}
-mv "$tarball" "$build/palmcrest_$version.orig.tar.gz"
-tar -xzf "$build/palmcrest_$version.orig.tar.gz" -C "$build"
-# The release tarball is upstream's alone (.gitattributes leaves debian/ out of it); the
-# packaging comes from the same commit.
-git -C "$source_dir" archive HEAD debian | tar -x -C "$build/$name"
-debian_version=$(sed -n '1s/^palmcrest (\([^)]*\)).*/\1/p' "$build/$name/debian/changelog")
+debian_version=$(sed -n '1s/^palmcrest (\([^)]*\)).*/\1/p' "$tree/debian/changelog")
 [[ $debian_version == "$version"-* ]] || fail "debian/changelog's version $debian_version is not of release $version"
 step "release tarball palmcrest_$version.orig.tar.gz"
 
