@@ -72,9 +72,9 @@ if [[ $check != 1 ]]; then
 fi
 apt_in_root update >/dev/null
 apt_in_root install -y build-essential >"$build/apt-build-essential.log" 2>&1 ||
-  { cat "$build/apt-build-essential.log"; fail "build-essential did not install"; }
+  { tail -n 30 "$build/apt-build-essential.log"; fail "build-essential did not install"; }
 (cd "$build/$name" && apt_in_root build-dep -y "${profiles[@]}" "/build/$name" >"$build/apt-build-dep.log" 2>&1) ||
-  { cat "$build/apt-build-dep.log"; fail "apt-get build-dep failed"; }
+  { tail -n 30 "$build/apt-build-dep.log"; fail "apt-get build-dep failed"; }
 in_root dpkg-query -W -f '${Package}\n' | wc -l | xargs echo "packages in the root:"
 step "Build-Depends installed"
 
@@ -94,7 +94,7 @@ step "dpkg-buildpackage -us -uc, no network ($options)"
 
 # --- 3. lintian, with pedantic, information and experimental tags shown: none may be left.
 apt_in_root install -y lintian >"$build/apt-lintian.log" 2>&1 ||
-  { cat "$build/apt-lintian.log"; fail "lintian did not install"; }
+  { tail -n 30 "$build/apt-lintian.log"; fail "lintian did not install"; }
 in_root lintian --allow-root --pedantic -I -E --fail-on none "$changes" | tee "$build/lintian.txt" ||
   fail "lintian did not run"
 if grep -E '^[EWIPX]: ' "$build/lintian.txt"; then fail "lintian reports the tags above"; fi
@@ -102,7 +102,7 @@ step "lintian --pedantic -I -E: no tag"
 
 # --- 4. Installed with apt, so that every computed dependency must resolve.
 apt_in_root install -y "$deb" >"$build/apt-install.log" 2>&1 ||
-  { cat "$build/apt-install.log"; fail "apt-get could not install $deb"; }
+  { tail -n 30 "$build/apt-install.log"; fail "apt-get could not install $deb"; }
 in_root dpkg -L palmcrest | sort >"$build/palmcrest.dpkg-L.txt"
 [[ $(in_root /usr/games/palmcrest --version) == "palmcrest $version" ]] ||
   fail "the installed program is not version $version"
@@ -110,15 +110,15 @@ step "installed; /usr/games/palmcrest --version says $version"
 
 # --- 5. The autopkgtest against the installed package, in ROOT itself.
 apt_in_root install -y autopkgtest >"$build/apt-autopkgtest.log" 2>&1 ||
-  { cat "$build/apt-autopkgtest.log"; fail "autopkgtest did not install"; }
+  { tail -n 30 "$build/apt-autopkgtest.log"; fail "autopkgtest did not install"; }
 in_root autopkgtest --no-built-binaries "/build/palmcrest_$debian_version.dsc" -- null >"$build/autopkgtest.log" 2>&1 ||
-  { cat "$build/autopkgtest.log"; fail "the autopkgtest failed"; }
-grep -E '^window +PASS' "$build/autopkgtest.log" || { cat "$build/autopkgtest.log"; fail "the window test did not pass"; }
+  { tail -n 40 "$build/autopkgtest.log"; fail "the autopkgtest failed"; }
+grep -E '^window +PASS' "$build/autopkgtest.log" || { tail -n 40 "$build/autopkgtest.log"; fail "the window test did not pass"; }
 step "autopkgtest (window, first frame, Esc) -- null"
 
 # --- 6. Purged: nothing it installed is left, but folders other packages own.
 apt_in_root purge -y palmcrest >"$build/apt-purge.log" 2>&1 ||
-  { cat "$build/apt-purge.log"; fail "apt-get could not purge the package"; }
+  { tail -n 30 "$build/apt-purge.log"; fail "apt-get could not purge the package"; }
 left=()
 while read -r path; do
   [[ $path != /. ]] || continue
