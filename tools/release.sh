@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes a release of the version that NEWS's top heading names: checks that the tree agrees
 # with it (project() reads the version from NEWS; the Debian changelog holds NEWS's entry of
-# the release; the copyright years run to the release's year), tags the commit vVERSION
+# the release; the copyright years run to the release's year; the release is not dated before its commit), tags the commit vVERSION
 # (annotated) and writes the release tarball palmcrest-VERSION.tar.gz: `git archive` of the
 # tagged commit under palmcrest-VERSION/, compressed without a name or a time stamp, so that
 # the same commit always gives the same bytes.
@@ -38,10 +38,11 @@ cmake -DMODE=check-debian -DCHANGELOG=debian/changelog -P cmake/News.cmake ||
 for file in LICENSE packaging/copyright debian/copyright packaging/palmcrest.6.in; do
   grep -Eq "2026(-|\\\\-)$year|2026 " "$file" || fail "$file does not give the copyright years 2026-$year"
 done
-# The release is not dated before the commit it is made of.
-commit_day=$(git log -1 --format=%cd --date=format:%F HEAD)
-[[ ! $day < $commit_day ]] || fail "NEWS dates $version $day, before its commit ($commit_day)"
 if ((tag)); then
+  # A release is not dated before the commit it is made of. (A trial tarball of a later
+  # commit, before NEWS names the next release, may be.)
+  commit_day=$(git log -1 --format=%cd --date=format:%F HEAD)
+  [[ ! $day < $commit_day ]] || fail "NEWS dates $version $day, before its commit ($commit_day)"
   git rev-parse -q --verify "refs/tags/v$version" >/dev/null && fail "the tag v$version exists already"
   git tag -a "v$version" -m "Palmcrest $version"
   ref="v$version"
