@@ -113,7 +113,7 @@ apt_in_root install -y autopkgtest >"$build/apt-autopkgtest.log" 2>&1 ||
   { tail -n 30 "$build/apt-autopkgtest.log"; fail "autopkgtest did not install"; }
 in_root autopkgtest --no-built-binaries "/build/palmcrest_$debian_version.dsc" -- null >"$build/autopkgtest.log" 2>&1 ||
   { tail -n 40 "$build/autopkgtest.log"; fail "the autopkgtest failed"; }
-grep -E '^window +PASS' "$build/autopkgtest.log" || { tail -n 40 "$build/autopkgtest.log"; fail "the window test did not pass"; }
+grep -qE "^window +PASS" "$build/autopkgtest.log" || { tail -n 40 "$build/autopkgtest.log"; fail "the window test did not pass"; }
 step "autopkgtest (window, first frame, Esc) -- null"
 
 # --- 6. Purged: nothing it installed is left, but folders other packages own.
