@@ -92,6 +92,13 @@ function(palmcrest_news_metainfo var)
   set(${var} "${xml}" PARENT_SCOPE)
 endfunction()
 
+# palmcrest_news_debian_stamp(<day> <var>): the changelog's time of a release day.
+function(palmcrest_news_debian_stamp day var)
+  execute_process(COMMAND date -u -R -d "${day} 12:00"
+    OUTPUT_VARIABLE stamp OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set(${var} "${stamp}" PARENT_SCOPE)
+endfunction()
+
 # palmcrest_news_debian_entry(<var>): the Debian changelog's entry of the top release, its
 # first Debian revision, dated the release day.
 function(palmcrest_news_debian_entry var)
@@ -100,8 +107,7 @@ function(palmcrest_news_debian_entry var)
   string(REPLACE "\n\r\n" "\r" text "${text}")
   string(REPLACE "\n" "\n      " text "${text}")
   string(REPLACE "\r" "\n    - " text "${text}")
-  execute_process(COMMAND date -u -R -d "${day} 12:00"
-    OUTPUT_VARIABLE stamp OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  palmcrest_news_debian_stamp(${day} stamp)
   set(${var} "palmcrest (${version}-1) unstable; urgency=medium
 
   * Upstream release ${version}:
@@ -109,6 +115,33 @@ function(palmcrest_news_debian_entry var)
 
  -- ${PALMCREST_MAINTAINER}  ${stamp}
 " PARENT_SCOPE)
+endfunction()
+
+# palmcrest_news_native_changelog(<var>): every release as the changelog of a native package
+# (the one cpack makes, whose version has no Debian revision), each item one "  * ".
+function(palmcrest_news_native_changelog var)
+  palmcrest_news_releases(releases)
+  set(changelog "")
+  foreach(release IN LISTS releases)
+    string(REPLACE "|" ";" fields "${release}")
+    list(GET fields 0 version)
+    list(GET fields 1 day)
+    palmcrest_news_items(${version} text)
+    string(REPLACE "\n\r\n" "\r" text "${text}")
+    string(REPLACE "\n" "\n    " text "${text}")
+    string(REPLACE "\r" "\n  * " text "${text}")
+    palmcrest_news_debian_stamp(${day} stamp)
+    if(NOT changelog STREQUAL "")
+      string(APPEND changelog "\n")
+    endif()
+    string(APPEND changelog "palmcrest (${version}) unstable; urgency=medium
+
+  * ${text}
+
+ -- ${PALMCREST_MAINTAINER}  ${stamp}
+")
+  endforeach()
+  set(${var} "${changelog}" PARENT_SCOPE)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)

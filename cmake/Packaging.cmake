@@ -34,7 +34,13 @@ endfunction()
 
 palmcrest_gzip_document(${packaging_dir}/palmcrest.6.in palmcrest.6)
 # The upstream changelog is NEWS itself, in plain text; the metadata's releases are its items.
+# The package cpack makes is native (no Debian revision), so its changelog.gz is read as a
+# Debian changelog: that package gets NEWS written as one instead (games_layout.cmake).
 palmcrest_gzip_document(${PALMCREST_NEWS_FILE} changelog COPYONLY)
+palmcrest_news_native_changelog(native_changelog)
+file(CONFIGURE OUTPUT ${generated_dir}/native/changelog CONTENT "${native_changelog}" @ONLY)
+execute_process(COMMAND gzip -9n -c ${generated_dir}/native/changelog
+  OUTPUT_FILE ${generated_dir}/native/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
 palmcrest_news_metainfo(PALMCREST_METAINFO_RELEASES)
 configure_file(${packaging_dir}/${PALMCREST_APP_ID}.metainfo.xml.in ${generated_dir}/${PALMCREST_APP_ID}.metainfo.xml @ONLY)
 
@@ -74,7 +80,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # Debian keeps games in /usr/games: the package moves the program there from the bin/ that
-# `cmake --install` gives, after staging and before the package is made of the staged files.
+# `cmake --install` gives, after staging and before the package is made of the staged files;
+# and it takes NEWS as a Debian changelog.
 # The desktop entry starts it by name, through PATH, which has /usr/games on Debian's desktops.
 file(CONFIGURE OUTPUT ${generated_dir}/games_layout.cmake CONTENT [[
 set(staged "${CPACK_TEMPORARY_DIRECTORY}@CPACK_PACKAGING_INSTALL_PREFIX@")
@@ -88,6 +95,8 @@ if(left)
   message(FATAL_ERROR "the package would keep ${left} in @CMAKE_INSTALL_BINDIR@/")
 endif()
 file(REMOVE_RECURSE "${staged}/@CMAKE_INSTALL_BINDIR@")
+# A native package's changelog.gz is its Debian changelog: NEWS written as one.
+file(COPY_FILE "@generated_dir@/native/changelog.gz" "${staged}/@CMAKE_INSTALL_DATADIR@/doc/palmcrest/changelog.gz")
 ]] @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${generated_dir}/games_layout.cmake)
 # Every file and the archives carry the time of the last commit (SOURCE_DATE_EPOCH, unless
