@@ -19,8 +19,10 @@
 # whose apt sources name a reachable mirror; it is changed (packages installed, /build
 # written). The script mounts /proc, /sys and /dev into ROOT itself, in a mount namespace of
 # its own, so that no mount outlives it or shows on the host; mounts already there are used
-# as they are. DEB_BUILD_OPTIONS=nocheck is the default (CI runs the same suites in its own
-# stages); PALMCREST_DEBIAN_CHECK=1 builds with the quick suite instead (dh_auto_test).
+# as they are. The build runs the quick suite (dh_auto_test: every test but the soak run),
+# as Debian's builders would: as a user without privileges, with Debian's build flags and the
+# assets made by the generators, which CI's other stages do not; it adds about three minutes
+# on two cores. PALMCREST_DEBIAN_CHECK=0 builds with DEB_BUILD_OPTIONS=nocheck instead.
 set -euo pipefail
 [[ $# == 1 ]] || { echo "usage: $0 ROOT" >&2; exit 2; }
 [[ $(id -u) == 0 ]] || { echo "ci-debian-source: run as root (it installs into ROOT)" >&2; exit 2; }
@@ -30,7 +32,7 @@ if [[ ${PALMCREST_IN_MOUNT_NS:-} != 1 ]]; then
   exec env PALMCREST_IN_MOUNT_NS=1 unshare -m --propagation private "$0" "$@"
 fi
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-check=${PALMCREST_DEBIAN_CHECK:-0}
+check=${PALMCREST_DEBIAN_CHECK:-1}
 
 mountpoint -q "$root/proc" || mount -t proc proc "$root/proc"
 mountpoint -q "$root/sys" || mount --rbind /sys "$root/sys"
