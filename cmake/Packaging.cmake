@@ -1,10 +1,10 @@
 # The program as its users receive it: the version that --version prints, the manual page,
 # the AppStream metadata, the package's documents, and the Debian package CPack makes of the
-# install tree (cpack -G DEB in a Release build). The version is project()'s, nowhere else.
+# install tree (cpack -G DEB in a Release build). The version is project()'s, read from NEWS.
 # Included after the executable and its desktop entry are defined.
 
-# The date of the release project() names; the metadata, the manual and the changelog show it.
-set(PALMCREST_RELEASE_DATE 2004-05-16)
+# PALMCREST_RELEASE_DATE, the day of the release project() names, comes with the version from
+# NEWS (cmake/News.cmake); the metadata and the manual show it.
 set(PALMCREST_APP_ID org.example.palmcrest)
 
 set(packaging_dir ${PROJECT_SOURCE_DIR}/packaging)
@@ -20,58 +20,28 @@ add_library(palmcrest_version INTERFACE)
 target_include_directories(palmcrest_version INTERFACE ${generated_dir})
 target_link_libraries(palmcrest PRIVATE palmcrest_version)
 
-execute_process(COMMAND date -u -R -d ${PALMCREST_RELEASE_DATE}
-  OUTPUT_VARIABLE PALMCREST_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-
 # Documents compressed the Debian way: gzip -9 without a name or a time stamp, so the same
 # source gives the same bytes. Written at configure time, which a changed template reruns.
+# A plain document (no @VARIABLE@ to fill in) is given with COPYONLY.
 function(palmcrest_gzip_document template output)
-  configure_file(${template} ${generated_dir}/${output} @ONLY)
+  if(NOT ARGN)
+    set(ARGN @ONLY)
+  endif()
+  configure_file(${template} ${generated_dir}/${output} ${ARGN})
   execute_process(COMMAND gzip -9n -c ${generated_dir}/${output}
     OUTPUT_FILE ${generated_dir}/${output}.gz COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
-# The metadata's releases, newest first, from the changelog's entries: the version, the day,
-# and each "  * " item (with the lines that carry it on) as one note.
-function(palmcrest_changelog_releases changelog out_var)
-  file(STRINGS ${changelog} lines)
-  set(xml "")
-  set(notes "")
-  set(item "")
-  # A line that is neither an item nor its continuation ends the item before it.
-  macro(end_item)
-    if(NOT item STREQUAL "")
-      string(REPLACE "&" "&amp;" item "${item}")
-      string(REPLACE "<" "&lt;" item "${item}")
-      string(REPLACE ">" "&gt;" item "${item}")
-      string(APPEND notes "          <li>${item}</li>\n")
-      set(item "")
-    endif()
-  endmacro()
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^    +(.*)$" AND NOT item STREQUAL "")
-      string(APPEND item " ${CMAKE_MATCH_1}")
-      continue()
-    endif()
-    end_item()
-    if(line MATCHES "^palmcrest \\(([^)]+)\\)")
-      set(version ${CMAKE_MATCH_1})
-    elseif(line MATCHES "^  \\* (.*)$")
-      set(item "${CMAKE_MATCH_1}")
-    elseif(line MATCHES "^ -- .*>  (.+)$")
-      execute_process(COMMAND date -u +%F -d "${CMAKE_MATCH_1}"
-        OUTPUT_VARIABLE day OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-      string(APPEND xml "    <release version=\"${version}\" date=\"${day}\">\n"
-        "      <description>\n        <ul>\n${notes}        </ul>\n      </description>\n    </release>\n")
-      set(notes "")
-    endif()
-  endforeach()
-  set(${out_var} "${xml}" PARENT_SCOPE)
-endfunction()
-
 palmcrest_gzip_document(${packaging_dir}/palmcrest.6.in palmcrest.6)
-palmcrest_gzip_document(${packaging_dir}/changelog.in changelog)
-palmcrest_changelog_releases(${generated_dir}/changelog PALMCREST_METAINFO_RELEASES)
+# The upstream changelog is NEWS itself, in plain text; the metadata's releases are its items.
+# The package cpack makes is native (no Debian revision), so its changelog.gz is read as a
+# Debian changelog: that package gets NEWS written as one instead (games_layout.cmake).
+palmcrest_gzip_document(${PALMCREST_NEWS_FILE} changelog COPYONLY)
+palmcrest_news_native_changelog(native_changelog)
+file(CONFIGURE OUTPUT ${generated_dir}/native/changelog CONTENT "${native_changelog}" @ONLY)
+execute_process(COMMAND gzip -9n -c ${generated_dir}/native/changelog
+  OUTPUT_FILE ${generated_dir}/native/changelog.gz COMMAND_ERROR_IS_FATAL ANY)
+palmcrest_news_metainfo(PALMCREST_METAINFO_RELEASES)
 configure_file(${packaging_dir}/${PALMCREST_APP_ID}.metainfo.xml.in ${generated_dir}/${PALMCREST_APP_ID}.metainfo.xml @ONLY)
 
 install(FILES ${generated_dir}/palmcrest.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
@@ -110,7 +80,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # Debian keeps games in /usr/games: the package moves the program there from the bin/ that
-# `cmake --install` gives, after staging and before the package is made of the staged files.
+# `cmake --install` gives, after staging and before the package is made of the staged files;
+# and it takes NEWS as a Debian changelog.
 # The desktop entry starts it by name, through PATH, which has /usr/games on Debian's desktops:
 # the entry's Exec=, which `cmake --install` writes with the installed path, is put back to it.
 file(CONFIGURE OUTPUT ${generated_dir}/games_layout.cmake CONTENT [[
@@ -129,6 +100,8 @@ set(entry "${staged}/@CMAKE_INSTALL_DATADIR@/applications/@PALMCREST_APP_ID@.des
 file(READ "${entry}" lines)
 string(REGEX REPLACE "\nExec=[^\n]*\n" "\nExec=palmcrest\n" lines "${lines}")
 file(WRITE "${entry}" "${lines}")
+# A native package's changelog.gz is its Debian changelog: NEWS written as one.
+file(COPY_FILE "@generated_dir@/native/changelog.gz" "${staged}/@CMAKE_INSTALL_DATADIR@/doc/palmcrest/changelog.gz")
 ]] @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${generated_dir}/games_layout.cmake)
 # Every file and the archives carry the time of the last commit (SOURCE_DATE_EPOCH, unless

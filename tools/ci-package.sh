@@ -4,8 +4,9 @@
 # packaged program, AppStream (pedantic), the desktop entry, the manual page, the package's
 # contents; builds it a second time in another folder and compares the two byte for byte;
 # installs it with apt so that its computed dependencies really resolve, runs the installed
-# /usr/games/palmcrest under Xvfb until its window shows, closes it with Esc, and removes the
-# package again, leaving no file of it behind.
+# /usr/games/palmcrest under Xvfb until its window shows the scene, closes it with Esc
+# (debian/tests/window, the Debian package's autopkgtest), and removes the package again,
+# leaving no file of it behind.
 #
 #   bash tools/ci-package.sh [BUILD_DIR]
 #
@@ -36,11 +37,7 @@ as_root=()
 if [[ $(id -u) != 0 ]]; then as_root=(sudo); fi
 work=$(mktemp -d)
 installed=0
-xvfb_pid=
-viewer_pid=
 cleanup() {
-  [[ -n $viewer_pid ]] && kill -KILL "$viewer_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
   if ((installed)); then
     "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y palmcrest >/dev/null 2>&1 || true
   fi
@@ -134,55 +131,10 @@ dpkg -L palmcrest | sort >"$build_dir/palmcrest.dpkg-L.txt"
 [[ $(/usr/games/palmcrest --version) == "palmcrest $version" ]] || fail "the installed program is not version $version"
 stage "installed (file list in $build_dir/palmcrest.dpkg-L.txt)"
 
-# --- Run the installed program on a private display until its window shows; Esc ends it.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  sleep 0.1
-done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=:$(head -n 1 "$work/display")
-for _ in $(seq 100); do
-  xdpyinfo >/dev/null 2>&1 && break
-  sleep 0.1
-done
-mkdir -p "$work/config" "$work/runtime"
-chmod 700 "$work/runtime"
-ALSOFT_DRIVERS=null LP_NUM_THREADS=2 XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime \
-  /usr/games/palmcrest >"$work/viewer.log" 2>&1 &
-viewer_pid=$!
-window=
-for _ in $(seq 300); do
-  kill -0 "$viewer_pid" 2>/dev/null || break
-  for w in $(xdotool search --all --onlyvisible --pid "$viewer_pid" --name '^Palmcrest$' 2>/dev/null); do
-    # xdotool matches names regardless of case; a message box would be "palmcrest".
-    if xprop -id "$w" WM_NAME | grep -q '= "Palmcrest"$'; then window=$w; fi
-  done
-  [[ -n $window ]] && break
-  sleep 0.1
-done
-[[ -n $window ]] || { cat "$work/viewer.log"; fail "the installed program showed no window"; }
-stage "the installed program shows its window"
-xdotool windowfocus --sync "$window"
-sleep 0.1
-xdotool key Escape
-status=
-for _ in $(seq 200); do
-  if ! kill -0 "$viewer_pid" 2>/dev/null; then
-    status=0
-    wait "$viewer_pid" || status=$?
-    break
-  fi
-  sleep 0.1
-done
-[[ -n $status ]] || fail "the program did not end after Esc"
-viewer_pid=
-[[ $status == 0 ]] || { cat "$work/viewer.log"; fail "the program ended with status $status after Esc"; }
-kill "$xvfb_pid" 2>/dev/null || true
-wait "$xvfb_pid" 2>/dev/null || true
-xvfb_pid=
-stage "Esc closed it with status 0"
+# --- Run the installed program on a private display until its window shows and draws the
+# scene; Esc ends it. The Debian package's own autopkgtest does just that.
+bash "$source_dir/debian/tests/window" || fail "the installed program failed its window test"
+stage "the installed program shows its window and the scene, and Esc closes it with status 0"
 
 # --- Remove it: nothing of the package may be left, apart from folders other packages own.
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y palmcrest >"$work/apt-purge.log" 2>&1 ||

@@ -8,7 +8,8 @@ set(palmcrest_entry_staged \"${PROJECT_BINARY_DIR}/generated/desktop/org.example
 set(palmcrest_entry_dir \"${CMAKE_INSTALL_DATADIR}/applications\")
 set(palmcrest_bindir \"${CMAKE_INSTALL_BINDIR}\")")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/write_entry.cmake)
-set(icons_dir ${PROJECT_SOURCE_DIR}/resources/icons)
+# The icons the program embeds: the committed ones, or those the build made of them.
+set(icons_dir ${PALMCREST_ASSETS_DIR}/icons)
 file(STRINGS ${PROJECT_SOURCE_DIR}/resources/ui.manifest icon_lines REGEX "^ICON ")
 foreach(line IN LISTS icon_lines)
   if(NOT line MATCHES "^ICON +[0-9]+ +icons/palmcrest-([0-9]+)\\.png +[^ ]+$")

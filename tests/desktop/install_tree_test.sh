@@ -12,9 +12,11 @@ ok() { echo "ok: $*"; }
 
 cmake --install "$PALMCREST_BUILD_DIR" --prefix "$prefix" >/dev/null
 
-[[ -x $prefix/bin/palmcrest ]] || fail "no executable bin/palmcrest"
-cmp -s "$prefix/bin/palmcrest" "$PALMCREST_BIN" || fail "bin/palmcrest is not the program just built"
-ok "the program is bin/palmcrest"
+# bin/, unless the build names another folder (the Debian build's games/).
+bin=${PALMCREST_INSTALL_BINDIR:-bin}
+[[ -x $prefix/$bin/palmcrest ]] || fail "no executable $bin/palmcrest"
+cmp -s "$prefix/$bin/palmcrest" "$PALMCREST_BIN" || fail "$bin/palmcrest is not the program just built"
+ok "the program is $bin/palmcrest"
 
 id=org.example.palmcrest
 entry=$prefix/share/applications/$id.desktop
@@ -26,7 +28,7 @@ value() { sed -n "s/^$1=//p" "$entry" | head -n 1; }
 [[ $(value Type) == Application ]] || fail "the entry is not an application"
 [[ $(value Name) == Palmcrest ]] || fail "the entry is not named Palmcrest"
 # Exec= names the installed program by its path: the entry starts it whatever PATH holds.
-[[ $(value Exec) == "$prefix/bin/palmcrest" ]] || fail "Exec=$(value Exec) is not $prefix/bin/palmcrest"
+[[ $(value Exec) == "$prefix/$bin/palmcrest" ]] || fail "Exec=$(value Exec) is not $prefix/$bin/palmcrest"
 [[ $(value Categories) =~ (^|;)(Game|Graphics)(;|$) ]] || fail "the entry is neither a game nor graphics"
 ok "the entry starts the installed program from the Game or Graphics menu"
 

@@ -85,7 +85,8 @@ protected:
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
     }
-    // Runs copies as the stranger in folders of theirs, or skips.
+    // Runs copies as the stranger in folders of theirs, or skips (the caller then returns:
+    // a skip in a helper ends only the helper).
     void MakeFoldersTheStrangers() {
         if (geteuid() != 0) GTEST_SKIP() << "needs the superuser to run copies as another user";
         ASSERT_EQ(chown(m_runtime.c_str(), kStranger, kStranger), 0);
@@ -176,6 +177,7 @@ TEST_F(InstanceLock, AnotherUsersLockFileInASharedFolderDoesNotStopTheProgram) {
 // A runtime folder that cannot be written: the lock moves to the cache home and still works.
 TEST_F(InstanceLock, AReadOnlyRuntimeFolderStillGivesOneCopy) {
     MakeFoldersTheStrangers();
+    if (IsSkipped()) return;
     chmod(m_runtime.c_str(), 0500);
     Copy first(BecomeStranger, true);
     ASSERT_TRUE(first.Ready() && first.Got());
