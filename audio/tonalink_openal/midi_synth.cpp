@@ -129,13 +129,16 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(int sampleRate) {
     return synth;
 }
 
-std::string MidiSynth::LoadSoundfont(const SoundfontSearch& search) {
+std::string ScreenSoundfont(const SoundfontSearch& search) {
     if (search.found.empty()) return NoSoundfontMessage(search);
     // A file that is no soundfont, or a damaged one, is not handed to the loaders, which would
     // each report it in their own words.
-    if (!fluid_is_soundfont(search.found.c_str()) || !IsWellFormedSoundfontFile(search.found)) {
-        return BadSoundfontMessage(search);
-    }
+    if (!IsWellFormedSoundfontFile(search.found)) return BadSoundfontMessage(search);
+    return {};
+}
+
+std::string MidiSynth::LoadSoundfont(const SoundfontSearch& search) {
+    if (std::string problem = ScreenSoundfont(search); !problem.empty()) return problem;
     t_errors.clear();
     m_fluid->soundfont = fluid_synth_sfload(m_fluid->synth, search.found.c_str(), 0);
     if (m_fluid->soundfont != FLUID_FAILED) return {};

@@ -380,9 +380,11 @@ TEST_F(LibraryOnBackend, WithoutAUsableSoundfontOnlyTheMusicFailsAndTheUserIsTol
     struct Case {
         std::string soundfont;
         const char* said;
+        bool play;  // the music asked for; the user is told at start all the same
     };
     for (const Case& c :
-         {Case{missing, "which is not a file"}, Case{bad, "is not a soundfont the synthesizer can load"}}) {
+         {Case{missing, "which is not a file", true}, Case{bad, "is not a soundfont the synthesizer can load", true},
+          Case{bad, "is not a soundfont the synthesizer can load", false}}) {
         setenv("PALMCREST_SOUNDFONT", c.soundfont.c_str(), 1);
         ::testing::internal::CaptureStderr();
         {
@@ -402,7 +404,7 @@ TEST_F(LibraryOnBackend, WithoutAUsableSoundfontOnlyTheMusicFailsAndTheUserIsTol
             EXPECT_NO_THROW(tune.Download(performance)) << c.soundfont;
             EXPECT_NO_THROW(wave.Download(performance)) << c.soundfont;
             EXPECT_NO_THROW(performance.PlaySegment(wave, 128, 0)) << c.soundfont;
-            for (int attempt = 0; attempt < 2; ++attempt) {
+            for (int attempt = 0; c.play && attempt < 2; ++attempt) {
                 try {
                     performance.PlaySegment(tune, 512, 0);
                     ADD_FAILURE() << "the music played without a soundfont: " << c.soundfont;
