@@ -44,7 +44,9 @@ public:
     [[nodiscard]] static std::unique_ptr<MidiSynth> Create(int sampleRate);
     // Screens and loads the soundfont found; nothing more may be asked of the synthesizer until
     // this has succeeded. Returns an empty string, or why there is no music, one line for the user.
-    [[nodiscard]] std::string LoadSoundfont(const SoundfontSearch& search);
+    // With programs, only the presets they can reach are read (a preset asked for later outside
+    // them loads the whole soundfont then).
+    [[nodiscard]] std::string LoadSoundfont(const SoundfontSearch& search, std::span<const ProgramUse> programs = {});
     ~MidiSynth();
     MidiSynth(const MidiSynth&) = delete;
     MidiSynth& operator=(const MidiSynth&) = delete;

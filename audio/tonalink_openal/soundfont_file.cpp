@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -119,6 +120,7 @@ struct Outline {
     std::uint32_t major = 0;        // the format's version
     std::uint64_t sampleBytes = 0;  // of the smpl chunk
     std::array<Header, kTableCount> tables{};
+    std::uint64_t presetListAt = 0;  // where the pdta list's header is: the rest of the file is it
 };
 
 bool Info(Source& source, const std::vector<Header>& chunks, Outline* outline) {
@@ -182,6 +184,7 @@ bool ReadOutline(Source& source, Outline* outline) {
         if (name == "INFO" && !Info(source, chunks, outline)) return false;
         if (name == "sdta" && !Samples(chunks, outline)) return false;
         if (name == "pdta" && !PresetData(chunks, outline)) return false;
+        if (name == "pdta") outline->presetListAt = at;
         at += 8 + static_cast<std::uint64_t>(list.size);
     }
     return true;
@@ -201,6 +204,9 @@ public:
     }
     [[nodiscard]] std::uint32_t Long(std::uint32_t index, std::uint32_t field) const {
         return Little32(&m_bytes[std::size_t{index} * m_record + field]);
+    }
+    [[nodiscard]] std::span<const std::uint8_t> Record(std::uint32_t index) const {
+        return std::span(m_bytes).subspan(std::size_t{index} * m_record, m_record);
     }
 
 private:
@@ -263,12 +269,10 @@ bool SampleHeaders(const Records& samples, const Outline& outline) {
     return true;
 }
 
-bool Screen(Source& source) {
-    Outline outline;
+bool Screen(Source& source, Outline& outline, std::array<Records, kTableCount>& tables) {
     if (!ReadOutline(source, &outline)) return false;
     // Sixteen-bit samples fill whole points.
     if (outline.major == 2 && outline.sampleBytes % 2 != 0) return false;
-    std::array<Records, kTableCount> tables;
     for (std::size_t i = 0; i < tables.size(); ++i) {
         if (!tables[i].Load(source, outline.tables[i], kPresetTables[i].record)) return false;
     }
@@ -283,6 +287,92 @@ bool Screen(Source& source) {
            SampleHeaders(tables[kShdr], outline);
 }
 
+bool Screen(Source& source) {
+    Outline outline;
+    std::array<Records, kTableCount> tables;
+    return Screen(source, outline, tables);
+}
+
+void Append16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+void Append32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    Append16(out, value & 0xFFFF);
+    Append16(out, value >> 16);
+}
+void AppendId(std::vector<std::uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+
+// A header table (presets or instruments) cut down to the headers chosen, in file order, with
+// their zones, generators and modulators as they are, renumbered from 0, and new terminal
+// records. The generator naming what a zone plays is renumbered through `targets`.
+struct CutTables {
+    std::vector<std::uint8_t> headers, bags, modulators, generators;
+};
+CutTables Cut(const Records& headers, std::uint32_t bagField, const Records& bags, const Records& modulators,
+              const Records& generators, const std::vector<std::uint32_t>& chosen, std::uint16_t targetGenerator,
+              const std::vector<std::uint32_t>& targets) {
+    CutTables cut;
+    std::uint32_t bagCount = 0, generatorCount = 0, modulatorCount = 0;
+    auto header = [&](std::uint32_t index) {
+        const auto record = headers.Record(index);
+        cut.headers.insert(cut.headers.end(), record.begin(), record.begin() + bagField);
+        Append16(cut.headers, bagCount);
+        cut.headers.insert(cut.headers.end(), record.begin() + bagField + 2, record.end());
+    };
+    for (std::uint32_t index : chosen) {
+        header(index);
+        for (std::uint32_t zone = headers.Word(index, bagField); zone < headers.Word(index + 1, bagField); ++zone) {
+            Append16(cut.bags, generatorCount);
+            Append16(cut.bags, modulatorCount);
+            ++bagCount;
+            for (std::uint32_t g = bags.Word(zone, 0); g < bags.Word(zone + 1, 0); ++g, ++generatorCount) {
+                const std::uint32_t oper = generators.Word(g, 0);
+                const std::uint32_t amount = generators.Word(g, 2);
+                Append16(cut.generators, oper);
+                // Only the first such generator counts (the loader drops the rest): it is in the map.
+                Append16(cut.generators, oper == targetGenerator && amount < targets.size() ? targets[amount] : amount);
+            }
+            for (std::uint32_t m = bags.Word(zone, 2); m < bags.Word(zone + 1, 2); ++m, ++modulatorCount) {
+                const auto record = modulators.Record(m);
+                cut.modulators.insert(cut.modulators.end(), record.begin(), record.end());
+            }
+        }
+    }
+    header(headers.Count() - 1);
+    Append16(cut.bags, generatorCount);
+    Append16(cut.bags, modulatorCount);
+    cut.generators.resize(cut.generators.size() + 4, 0);
+    cut.modulators.resize(cut.modulators.size() + 10, 0);
+    return cut;
+}
+
+// What the zones of the chosen headers play, by the first generator naming it: old index to new
+// (kNone where unused), and the old indices in order.
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+std::vector<std::uint32_t> Used(const Records& headers, std::uint32_t bagField, const Records& bags,
+                                const Records& generators, const std::vector<std::uint32_t>& chosen,
+                                std::uint16_t targetGenerator, std::uint32_t targets, std::vector<std::uint32_t>* map) {
+    map->assign(targets, kNone);
+    for (std::uint32_t index : chosen) {
+        for (std::uint32_t zone = headers.Word(index, bagField); zone < headers.Word(index + 1, bagField); ++zone) {
+            for (std::uint32_t g = bags.Word(zone, 0); g < bags.Word(zone + 1, 0); ++g) {
+                if (generators.Word(g, 0) != targetGenerator) continue;
+                (*map)[generators.Word(g, 2)] = 0;
+                break;
+            }
+        }
+    }
+    std::vector<std::uint32_t> used;
+    for (std::uint32_t i = 0; i < targets; ++i) {
+        if ((*map)[i] != kNone) {
+            (*map)[i] = static_cast<std::uint32_t>(used.size());
+            used.push_back(i);
+        }
+    }
+    return used;
+}
+
 }  // namespace
 
 bool IsWellFormedSoundfont(std::span<const std::uint8_t> bytes) {
@@ -295,6 +385,58 @@ bool IsWellFormedSoundfontFile(const std::string& path) {
     if (!file) return false;
     FileSource source(file.get());
     return Screen(source);
+}
+
+std::optional<ReducedSoundfont> ReduceSoundfont(const std::string& path, std::span<const PresetId> presets) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) return std::nullopt;
+    FileSource source(file.get());
+    Outline outline;
+    std::array<Records, kTableCount> t;
+    if (!Screen(source, outline, t)) return std::nullopt;
+    std::vector<std::uint32_t> chosen;
+    for (std::uint32_t p = 0; p + 1 < t[kPhdr].Count(); ++p) {
+        for (const PresetId& id : presets) {
+            if (t[kPhdr].Word(p, 22) == id.bank && t[kPhdr].Word(p, 20) == id.number) {
+                chosen.push_back(p);
+                break;
+            }
+        }
+    }
+    std::vector<std::uint32_t> instrumentMap, sampleMap;
+    const std::vector<std::uint32_t> instruments =
+        Used(t[kPhdr], 24, t[kPbag], t[kPgen], chosen, kInstrumentGenerator, t[kInst].Count() - 1, &instrumentMap);
+    const std::vector<std::uint32_t> samples =
+        Used(t[kInst], 20, t[kIbag], t[kIgen], instruments, kSampleGenerator, t[kShdr].Count() - 1, &sampleMap);
+    const CutTables p = Cut(t[kPhdr], 24, t[kPbag], t[kPmod], t[kPgen], chosen, kInstrumentGenerator, instrumentMap);
+    const CutTables i = Cut(t[kInst], 20, t[kIbag], t[kImod], t[kIgen], instruments, kSampleGenerator, sampleMap);
+    // The sample headers as they are: their points still index the file's own sample data.
+    std::vector<std::uint8_t> sampleHeaders;
+    for (std::uint32_t index : samples) {
+        const auto record = t[kShdr].Record(index);
+        sampleHeaders.insert(sampleHeaders.end(), record.begin(), record.end());
+    }
+    const auto terminal = t[kShdr].Record(t[kShdr].Count() - 1);
+    sampleHeaders.insert(sampleHeaders.end(), terminal.begin(), terminal.end());
+
+    ReducedSoundfont reduced;
+    reduced.fileBytes = outline.presetListAt;
+    std::vector<std::uint8_t>& list = reduced.presetList;
+    AppendId(list, "LIST");
+    Append32(list, 0);
+    AppendId(list, "pdta");
+    const std::vector<std::uint8_t>* tables[kTableCount] = {&p.headers,    &p.bags,       &p.modulators,
+                                                            &p.generators, &i.headers,    &i.bags,
+                                                            &i.modulators, &i.generators, &sampleHeaders};
+    for (std::size_t k = 0; k < kTableCount; ++k) {
+        AppendId(list, kPresetTables[k].id);
+        Append32(list, static_cast<std::uint32_t>(tables[k]->size()));
+        list.insert(list.end(), tables[k]->begin(), tables[k]->end());
+    }
+    const auto listSize = static_cast<std::uint32_t>(list.size() - 8);
+    std::memcpy(list.data() + 4, &listSize, 4);  // little-endian machines only, as the rest
+    reduced.formSize = static_cast<std::uint32_t>(reduced.fileBytes + list.size() - 8);
+    return reduced;
 }
 
 }  // namespace tonalink_openal

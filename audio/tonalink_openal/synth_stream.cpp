@@ -54,17 +54,17 @@ bool SynthStream::Ensure() {
     std::call_once(m_synthOnce, [this] {
         if (!Screened()) return;
         std::unique_ptr<MidiSynth> synth = std::move(m_started);
-        // The file was screened at start; what is left is the synthesizer's own loading (or
-        // a file that changed since).
-        const std::string problem = synth->LoadSoundfont(m_soundfont);
-        if (!problem.empty()) {
-            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
-            return;
-        }
         std::vector<ProgramUse> programs;
         {
             std::lock_guard lock(m_preparingLock);
             programs = m_preparedPrograms;
+        }
+        // The file was screened at start; what is left is the synthesizer's own loading (or
+        // a file that changed since), of the presets the files asked for so far can reach.
+        const std::string problem = synth->LoadSoundfont(m_soundfont, programs);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
+            return;
         }
         synth->PrepareInstruments(programs);
         std::lock_guard lock(m_mixerLock);

@@ -43,7 +43,15 @@ int Render(const char* out) {
     auto summary = tonalink_openal::ReadMidiFileSummary(*midi);
     auto synth = tonalink_openal::MidiSynth::Create(kRate);
     if (!summary || !synth) return 1;
-    if (const std::string problem = synth->LoadSoundfont(tonalink_openal::FindSoundfont()); !problem.empty()) {
+    // As the program loads it: with the instruments the piece asks for, where the backend takes them.
+    const auto load = [&](auto& fluid) {
+        if constexpr (requires { fluid.LoadSoundfont(tonalink_openal::FindSoundfont(), summary->programs); }) {
+            return fluid.LoadSoundfont(tonalink_openal::FindSoundfont(), summary->programs);
+        } else {
+            return fluid.LoadSoundfont(tonalink_openal::FindSoundfont());
+        }
+    };
+    if (const std::string problem = load(*synth); !problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }

@@ -1,7 +1,8 @@
 // The soundfont screen on arbitrary bytes, from memory and from a file alike. What it lets
 // through, the synthesizer's own loader must take without an error, and play each preset's
 // first notes from it: were it to refuse one, the synthesizer would hand the file to its next
-// loader, which reports in the toolkit's words on standard error.
+// loader, which reports in the toolkit's words on standard error. Cut down to a few presets,
+// as the music loads it, it passes the screen again.
 
 #include <fluidsynth.h>
 #include <sys/mman.h>
@@ -10,8 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "audio/tonalink_openal/soundfont_file.h"
 
@@ -52,6 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ftruncate(g_file, 0) != 0 || pwrite(g_file, data, size, 0) != static_cast<ssize_t>(size)) Fail("write");
     if (tonalink_openal::IsWellFormedSoundfontFile(g_path) != screened) Fail("the file and memory screens differ");
     if (!screened) return 0;
+    // The view cut down to a piece's presets passes the screen too.
+    const tonalink_openal::PresetId reach[] = {{0, 0}, {0, 1}, {128, 0}};
+    const auto cut = tonalink_openal::ReduceSoundfont(g_path, reach);
+    if (!cut) Fail("a screened soundfont could not be cut down");
+    std::vector<std::uint8_t> view(data, data + cut->fileBytes);
+    std::memcpy(view.data() + 4, &cut->formSize, 4);
+    view.insert(view.end(), cut->presetList.begin(), cut->presetList.end());
+    if (!tonalink_openal::IsWellFormedSoundfont(view)) Fail("the cut-down view does not pass the screen");
     g_errors.clear();
     const int id = fluid_synth_sfload(g_synth, g_path.c_str(), 0);
     if (id == FLUID_FAILED || !g_errors.empty()) Fail("a screened soundfont was refused by the loader");
