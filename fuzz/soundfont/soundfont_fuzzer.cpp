@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/tonalink_openal/midi_synth.h"
 #include "audio/tonalink_openal/soundfont_file.h"
 
 namespace {
@@ -33,12 +34,16 @@ void Fail(const char* what) {
     __builtin_trap();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+void KeepErrors() {
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level) {
         fluid_set_log_function(level, level <= FLUID_ERR ? KeepError : nullptr, nullptr);
     }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    KeepErrors();
     // As the program sets it up: samples loaded when a preset is selected.
     g_settings = new_fluid_settings();
     fluid_settings_setint(g_settings, "synth.dynamic-sample-loading", 1);
@@ -83,5 +88,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fluid_synth_sfunload(g_synth, id, 1);
     // Loading a sample that the screen let through may fail only for want of memory.
     if (g_errors.find("Unable to load sample") != std::string::npos) Fail("a screened sample did not load");
+
+    // As the music loads it: cut down to a piece's presets, through the backend's own loader.
+    auto music = tonalink_openal::MidiSynth::Create(44100);
+    tonalink_openal::SoundfontSearch search;
+    search.tried = {g_path};
+    search.found = g_path;
+    const tonalink_openal::ProgramUse piece[] = {{0, 0, 0}, {9, 0, 0}};
+    if (!music || !music->LoadSoundfont(search, piece).empty()) Fail("the cut-down soundfont did not load");
+    music->PrepareInstruments(piece);
+    music->SendShortMessage(0x90, 60, 100);
+    music->SendShortMessage(0x99, 38, 100);
+    std::vector<float> block(256);
+    music->Render(block);
+    KeepErrors();  // the synthesizer's start took the log over
     return 0;
 }
