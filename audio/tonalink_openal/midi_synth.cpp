@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
 
 namespace tonalink_openal {
 namespace {
@@ -22,16 +25,138 @@ thread_local std::string t_errors;
 void KeepError(int /*level*/, const char* message, void* /*data*/) {
     if (message != nullptr && t_errors.size() < 4096) (t_errors += message) += '\n';
 }
+
+// The soundfonts the synthesizer reads cut down to a piece's presets, by the name it is given
+// for each. Its loader opens them again whenever it loads samples, so they stay here while a
+// synthesizer may read them; it opens any other name as a plain file.
+struct CutFile {
+    std::string path;  // the real file
+    ReducedSoundfont view;
+};
+std::mutex g_cutLock;
+std::map<std::string, std::shared_ptr<const CutFile>> g_cutFiles;
+int g_cutNames = 0;
+
+struct OpenFile {
+    std::FILE* file = nullptr;
+    std::shared_ptr<const CutFile> cut;  // null for a plain file
+    std::uint64_t kept = 0;              // bytes of the file itself
+    std::uint64_t size = 0;              // as the synthesizer sees it
+    std::uint64_t at = 0;
+    std::uint64_t fileAt = 0;  // where the file's own position is
+};
+
+void* OpenSoundfont(const char* name) {
+    auto open = std::make_unique<OpenFile>();
+    {
+        std::lock_guard lock(g_cutLock);
+        if (auto found = g_cutFiles.find(name); found != g_cutFiles.end()) open->cut = found->second;
+    }
+    open->file = std::fopen(open->cut ? open->cut->path.c_str() : name, "rb");
+    if (open->file == nullptr) return nullptr;
+    if (open->cut) {
+        open->kept = open->cut->view.fileBytes;
+        open->size = open->kept + open->cut->view.presetList.size();
+    } else if (std::fseek(open->file, 0, SEEK_END) == 0 && std::ftell(open->file) > 0) {
+        open->kept = open->size = static_cast<std::uint64_t>(std::ftell(open->file));
+        open->fileAt = open->size;
+    }
+    return open.release();
+}
+
+int ReadSoundfont(void* buffer, fluid_long_long_t count, void* handle) {
+    auto& open = *static_cast<OpenFile*>(handle);
+    if (count < 0 || static_cast<std::uint64_t>(count) > open.size - open.at) return FLUID_FAILED;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::uint64_t left = static_cast<std::uint64_t>(count);
+    if (open.at < open.kept) {
+        const std::uint64_t from = open.at;
+        const std::uint64_t n = std::min(left, open.kept - open.at);
+        if (open.fileAt != open.at && std::fseek(open.file, static_cast<long>(open.at), SEEK_SET) != 0) {
+            return FLUID_FAILED;
+        }
+        if (std::fread(out, 1, n, open.file) != n) return FLUID_FAILED;
+        open.fileAt = open.at + n;
+        // The form's size is the cut-down file's.
+        if (open.cut) {
+            for (std::uint64_t b = std::max<std::uint64_t>(from, 4); b < std::min<std::uint64_t>(from + n, 8); ++b) {
+                out[b - from] = static_cast<std::uint8_t>(open.cut->view.formSize >> (8 * (b - 4)));
+            }
+        }
+        out += n;
+        left -= n;
+        open.at += n;
+    }
+    if (left > 0) {
+        std::memcpy(out, open.cut->view.presetList.data() + (open.at - open.kept), left);
+        open.at += left;
+    }
+    return FLUID_OK;
+}
+
+int SeekSoundfont(void* handle, fluid_long_long_t offset, int origin) {
+    auto& open = *static_cast<OpenFile*>(handle);
+    const auto base = origin == SEEK_CUR   ? static_cast<fluid_long_long_t>(open.at)
+                      : origin == SEEK_END ? static_cast<fluid_long_long_t>(open.size)
+                                           : 0;
+    if (base + offset < 0 || static_cast<std::uint64_t>(base + offset) > open.size) return FLUID_FAILED;
+    open.at = static_cast<std::uint64_t>(base + offset);
+    return FLUID_OK;
+}
+
+fluid_long_long_t TellSoundfont(void* handle) {
+    return static_cast<fluid_long_long_t>(static_cast<OpenFile*>(handle)->at);
+}
+
+int CloseSoundfont(void* handle) {
+    std::unique_ptr<OpenFile> open(static_cast<OpenFile*>(handle));
+    std::fclose(open->file);
+    return FLUID_OK;
+}
+
+// The presets a program change to `use` may end at: the one named and the synthesizer's
+// substitutes for it when the soundfont lacks it (bank 0 for an instrument, then its first
+// preset; the percussion bank's first kit).
+void AddReach(const ProgramUse& use, std::vector<PresetId>* reach) {
+    const auto program = static_cast<std::uint16_t>(use.program);
+    if (use.channel == 9) {
+        reach->insert(reach->end(), {PresetId{128, program}, PresetId{128, 0}});
+    } else {
+        reach->insert(reach->end(),
+                      {PresetId{static_cast<std::uint16_t>(use.bank), program}, PresetId{0, program}, PresetId{0, 0}});
+    }
+}
 }  // namespace
 
 struct MidiSynth::FluidState {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     int soundfont = -1;
+    std::string path;             // of the soundfont loaded
+    std::string cutName;          // the cut-down view loaded, if one was
+    std::vector<PresetId> reach;  // the presets in it
 
     ~FluidState() {
         if (synth != nullptr) delete_fluid_synth(synth);
         if (settings != nullptr) delete_fluid_settings(settings);
+        std::lock_guard lock(g_cutLock);
+        if (!cutName.empty()) g_cutFiles.erase(cutName);
+    }
+
+    // The whole soundfont over the cut-down one, for a preset outside it; false when it does
+    // not load.
+    bool LoadWhole() {
+        if (cutName.empty()) return true;
+        const int whole = fluid_synth_sfload(synth, path.c_str(), 0);
+        if (whole == FLUID_FAILED) return false;
+        soundfont = whole;
+        cutName.clear();
+        return true;
+    }
+    [[nodiscard]] bool Reaches(int bank, int program) const {
+        return cutName.empty() || std::any_of(reach.begin(), reach.end(), [&](const PresetId& id) {
+                   return id.bank == bank && id.number == program;
+               });
     }
 };
 
@@ -126,19 +251,42 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(int sampleRate) {
     fluid_settings_setint(fluid.settings, "player.reset-synth", 0);
     fluid.synth = new_fluid_synth(fluid.settings);
     if (fluid.synth == nullptr) return nullptr;
+    // A loader of our own, tried first: it reads soundfonts cut down to a piece's presets.
+    if (fluid_sfloader_t* loader = new_fluid_defsfloader(fluid.settings)) {
+        fluid_sfloader_set_callbacks(loader, OpenSoundfont, ReadSoundfont, SeekSoundfont, TellSoundfont,
+                                     CloseSoundfont);
+        fluid_synth_add_sfloader(fluid.synth, loader);
+    }
     return synth;
 }
 
-std::string MidiSynth::LoadSoundfont(const SoundfontSearch& search) {
+std::string ScreenSoundfont(const SoundfontSearch& search) {
     if (search.found.empty()) return NoSoundfontMessage(search);
     // A file that is no soundfont, or a damaged one, is not handed to the loaders, which would
     // each report it in their own words.
-    if (!fluid_is_soundfont(search.found.c_str()) || !IsWellFormedSoundfontFile(search.found)) {
-        return BadSoundfontMessage(search);
-    }
+    if (!IsWellFormedSoundfontFile(search.found)) return BadSoundfontMessage(search);
+    return {};
+}
+
+std::string MidiSynth::LoadSoundfont(const SoundfontSearch& search, std::span<const ProgramUse> programs) {
+    if (std::string problem = ScreenSoundfont(search); !problem.empty()) return problem;
     t_errors.clear();
-    m_fluid->soundfont = fluid_synth_sfload(m_fluid->synth, search.found.c_str(), 0);
-    if (m_fluid->soundfont != FLUID_FAILED) return {};
+    FluidState& fluid = *m_fluid;
+    fluid.path = search.found;
+    std::string name = search.found;
+    if (!programs.empty()) {
+        // Only what the programs can reach is read: the tables of the rest of the soundfont
+        // would take some 9 MiB for a General MIDI one.
+        for (const ProgramUse& use : programs) AddReach(use, &fluid.reach);
+        if (std::optional<ReducedSoundfont> view = ReduceSoundfont(search.found, fluid.reach)) {
+            std::lock_guard lock(g_cutLock);
+            name = search.found + "#cut-" + std::to_string(++g_cutNames);
+            g_cutFiles[name] = std::make_shared<const CutFile>(CutFile{search.found, std::move(*view)});
+            fluid.cutName = name;
+        }
+    }
+    fluid.soundfont = fluid_synth_sfload(fluid.synth, name.c_str(), 0);
+    if (fluid.soundfont != FLUID_FAILED) return {};
     // A soundfont refused for want of memory is not a damaged one.
     if (t_errors.find("Out of memory") != std::string::npos) return NoMemoryForSoundfontMessage(search);
     return BadSoundfontMessage(search);
@@ -155,6 +303,7 @@ void MidiSynth::PrepareInstruments(std::span<const ProgramUse> programs) {
     // in memory. Channel 10 (9 from zero) keeps the percussion bank.
     for (const ProgramUse& use : programs) {
         const int bank = use.channel == 9 ? 128 : use.bank;
+        if (!m_fluid->Reaches(bank, use.program) && !m_fluid->LoadWhole()) return;
         fluid_synth_program_select(m_fluid->synth, use.channel, m_fluid->soundfont, bank, use.program);
     }
 }
@@ -239,7 +388,10 @@ void MidiSynth::SendShortMessage(std::uint8_t status, std::uint8_t data1, std::u
         case 0x90: fluid_synth_noteon(synth, channel, data1, data2); break;
         case 0xA0: fluid_synth_key_pressure(synth, channel, data1, data2); break;
         case 0xB0: fluid_synth_cc(synth, channel, data1, data2); break;
-        case 0xC0: fluid_synth_program_change(synth, channel, data1); break;
+        case 0xC0:
+            // Any preset may be asked for here (a bank chosen before): the whole soundfont.
+            if (m_fluid->LoadWhole()) fluid_synth_program_change(synth, channel, data1);
+            break;
         case 0xD0: fluid_synth_channel_pressure(synth, channel, data1); break;
         case 0xE0: fluid_synth_pitch_bend(synth, channel, (data2 << 7) | data1); break;
         default: break;

@@ -34,13 +34,19 @@ struct SoundfontSearch {
 // more: one that repeats for ever wraps round; one that does not stops at the file's end.
 [[nodiscard]] long TickAfter(long current, long total, double ticks, bool forever);
 
+// Reads the soundfont found, without loading it: an empty string when the synthesizer can
+// load it, otherwise why there is no music, one line for the user.
+[[nodiscard]] std::string ScreenSoundfont(const SoundfontSearch& search);
+
 class MidiSynth {
 public:
     // A synthesizer without instruments yet; nothing when FluidSynth cannot start.
     [[nodiscard]] static std::unique_ptr<MidiSynth> Create(int sampleRate);
-    // Loads the soundfont found; nothing more may be asked of the synthesizer until this has
-    // succeeded. Returns an empty string, or why there is no music, one line for the user.
-    [[nodiscard]] std::string LoadSoundfont(const SoundfontSearch& search);
+    // Screens and loads the soundfont found; nothing more may be asked of the synthesizer until
+    // this has succeeded. Returns an empty string, or why there is no music, one line for the user.
+    // With programs, only the presets they can reach are read (a preset asked for later outside
+    // them loads the whole soundfont then).
+    [[nodiscard]] std::string LoadSoundfont(const SoundfontSearch& search, std::span<const ProgramUse> programs = {});
     ~MidiSynth();
     MidiSynth(const MidiSynth&) = delete;
     MidiSynth& operator=(const MidiSynth&) = delete;

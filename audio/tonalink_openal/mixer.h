@@ -73,13 +73,12 @@ public:
     void ChangeListener(const std::function<void(tonalink::DS3DLISTENER&)>& change, bool deferred);
     void CommitDeferred();
 
-    // The synthesizer, started on first use; false when there is no soundfont to load, which
-    // is said once on standard error. Loading the soundfont takes some 30 ms, outside the
-    // mixer's lock.
+    // The synthesizer with its soundfont, loaded on first use (the first play of music), outside
+    // the mixer's lock; false when there is no soundfont to load, which is said once on
+    // standard error.
     [[nodiscard]] bool EnsureSynth();
-    // Starts the synthesizer here and now, then loads the soundfont and the instruments a MIDI
-    // file plays on a thread of its own: start-up goes on meanwhile, and the first play of the
-    // music waits for them.
+    // Starts the synthesizer here and now, then screens the soundfont on a thread of its own:
+    // start-up goes on meanwhile. The instruments a MIDI file plays load with the soundfont.
     void PrepareInstrumentsInBackground(const SoundData& midi);
     void SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     // Readies a decoded sound for playing and lets its decoded copy go.

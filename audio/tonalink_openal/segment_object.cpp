@@ -120,10 +120,10 @@ HRESULT SegmentObject::Download(IUnknown* target) {
     if (auto* performance = dynamic_cast<PerformanceObject*>(target)) mixer = performance->MixerOf();
     if (auto* path = dynamic_cast<AudioPathObject*>(target)) mixer = path->MixerOf();
     if (!mixer) return E_INVALIDARG;
-    // A MIDI file's instruments come from the soundfont: they are loaded now, beside the rest of
-    // the start-up, so that the first notes do not wait for them. Without a soundfont the
-    // segment is downloaded all the same and only its playing fails: every other sound plays.
-    // A wave goes to the mixer.
+    // A MIDI file's instruments come from the soundfont: it is screened now, beside the rest of
+    // the start-up, so that the user learns at once when there is none to be had, and loaded
+    // with them when music is first played. Without a soundfont the segment is downloaded all
+    // the same and only its playing fails: every other sound plays. A wave goes to the mixer.
     if (m_sound->IsMidi()) {
         mixer->PrepareInstrumentsInBackground(*m_sound);
     } else {

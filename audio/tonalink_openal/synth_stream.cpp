@@ -27,22 +27,46 @@ void SynthStream::Start() {
     // The first synthesizer of the process fills FluidSynth's dither tables from the C
     // library's rand() (some 96,000 draws), the generator the scene seeds for the gulls'
     // placement. Started on the caller's thread, during the sounds' loading, it has drawn them
-    // before the soundscape's start-up returns; only the soundfont loads in the background.
+    // before the soundscape's start-up returns, whenever the soundfont loads.
     std::call_once(m_startOnce, [this] { m_started = MidiSynth::Create(m_output.SampleRate()); });
 }
 
-bool SynthStream::Ensure() {
-    std::call_once(m_synthOnce, [this] {
+bool SynthStream::Screened() {
+    std::call_once(m_screenOnce, [this] {
         Start();
-        std::unique_ptr<MidiSynth> synth = std::move(m_started);
-        // Without a soundfont only the music is silent: the user learns why, once.
-        const std::string problem = synth
-                                        ? synth->LoadSoundfont(FindSoundfont())
-                                        : std::string("the music is silent: the FluidSynth synthesizer did not start");
+        // Without a soundfont only the music is silent: the user learns why at start, once.
+        std::string problem = "the music is silent: the FluidSynth synthesizer did not start";
+        if (m_started) {
+            m_soundfont = FindSoundfont();
+            problem = ScreenSoundfont(m_soundfont);
+        }
         if (!problem.empty()) {
             std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
             return;
         }
+        m_screened = true;
+    });
+    return m_screened;
+}
+
+bool SynthStream::Ensure() {
+    m_musicAsked = true;
+    std::call_once(m_synthOnce, [this] {
+        if (!Screened()) return;
+        std::unique_ptr<MidiSynth> synth = std::move(m_started);
+        std::vector<ProgramUse> programs;
+        {
+            std::lock_guard lock(m_preparingLock);
+            programs = m_preparedPrograms;
+        }
+        // The file was screened at start; what is left is the synthesizer's own loading (or
+        // a file that changed since), of the presets the files asked for so far can reach.
+        const std::string problem = synth->LoadSoundfont(m_soundfont, programs);
+        if (!problem.empty()) {
+            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
+            return;
+        }
+        synth->PrepareInstruments(programs);
         std::lock_guard lock(m_mixerLock);
         // Without a device the stream is made when one opens again.
         if (!m_output.IsLost()) Make();
@@ -55,7 +79,7 @@ bool SynthStream::Ensure() {
 void SynthStream::PrepareInstrumentsInBackground(const SoundData& midi) {
     Start();
     std::lock_guard lock(m_preparingLock);
-    // Only instruments not loaded yet: loading holds the synthesizer, which music may be using.
+    // Only instruments not asked for yet: loading holds the synthesizer, which music may be using.
     std::vector<ProgramUse> programs;
     for (const ProgramUse& use : midi.MidiSummary().programs) {
         const bool loaded = std::any_of(m_preparedPrograms.begin(), m_preparedPrograms.end(), [&](const ProgramUse& p) {
@@ -69,6 +93,9 @@ void SynthStream::PrepareInstrumentsInBackground(const SoundData& midi) {
     std::shared_future<void> earlier = m_preparing;
     m_preparing = std::async(std::launch::async, [this, earlier, programs = std::move(programs)] {
                       if (earlier.valid()) earlier.wait();
+                      // Before music is asked for, Ensure loads these with the soundfont: it reads
+                      // the list after setting the flag that is read here after the list grew.
+                      if (!Screened() || !m_musicAsked) return;
                       if (Ensure()) m_synth->PrepareInstruments(programs);
                   }).share();
 }

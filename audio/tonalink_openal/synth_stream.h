@@ -2,15 +2,19 @@
 // The synthesizer and the stream its music plays through: one mono source, fed by the mixer
 // thread with buffers the synthesizer renders, that follows the path of the latest music.
 //
-// The synthesizer starts on first use, on the caller's thread; its soundfont and a MIDI
-// file's instruments may load on a thread of their own. Once loaded it is never changed until
-// the mixer closes. The stream's source and buffers belong to the device: they go when it is
+// The synthesizer starts when the first MIDI file is downloaded, on the caller's thread, and
+// the soundfont found is screened then, on a thread of its own, so that a missing or damaged
+// one is told at start. The synthesizer loads it, with the instruments the files play, only
+// when music is first asked for: until then its tables and samples take no memory. Once loaded
+// it is never changed until the mixer closes. The stream's source and buffers belong to the device: they go when it is
 // lost and are made again when it is back.
 
+#include "audio/tonalink_openal/midi_synth.h"
 #include "audio/tonalink_openal/sound_data.h"
 
 #include <AL/al.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <future>
@@ -21,7 +25,6 @@
 namespace tonalink_openal {
 
 class DeviceWatch;
-class MidiSynth;
 
 class SynthStream {
 public:
@@ -32,11 +35,12 @@ public:
     SynthStream& operator=(const SynthStream&) = delete;
 
     // Without the mixer's lock.
-    // The synthesizer with its soundfont, loaded here on first use; false when there is no
-    // soundfont to load, which is said once on standard error.
+    // The synthesizer with its soundfont and the instruments asked for so far, loaded here on
+    // first use, when music is asked for; false when there is no soundfont to load, which is
+    // said once on standard error.
     [[nodiscard]] bool Ensure();
-    // Starts the synthesizer here and now, then loads the soundfont and the instruments the
-    // file plays on a thread of its own; the first play of the music waits for them.
+    // Starts the synthesizer here and now, then screens the soundfont on a thread of its own.
+    // The file's instruments load with the soundfont, or on that thread once it is loaded.
     void PrepareInstrumentsInBackground(const SoundData& midi);
     void WaitForInstruments();
     void SendMidi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
@@ -65,6 +69,9 @@ public:
 
 private:
     void Start();
+    // Starts the synthesizer and finds and screens the soundfont, once; false when there is no
+    // music to be had, which is said then.
+    [[nodiscard]] bool Screened();
     void Make();
 
     std::mutex& m_mixerLock;
@@ -74,6 +81,10 @@ private:
     std::once_flag m_synthOnce;
     std::unique_ptr<MidiSynth> m_started;  // without its soundfont yet; Ensure takes it
     std::once_flag m_startOnce;
+    std::once_flag m_screenOnce;
+    SoundfontSearch m_soundfont;  // set by the screen
+    bool m_screened = false;      // the soundfont passed it
+    std::atomic<bool> m_musicAsked{false};
     std::mutex m_preparingLock;
     std::shared_future<void> m_preparing;
     std::vector<ProgramUse> m_preparedPrograms;  // asked for already, by channel

@@ -144,19 +144,21 @@ int Parts() {
     auto mixer = tonalink_openal::Mixer::Create();
     step("device", begin);
     if (!mixer) return 1;
-    begin = Clock::now();
-    const bool synth = mixer->EnsureSynth();
-    step("soundfont", begin);
-    begin = Clock::now();
     std::shared_ptr<tonalink_openal::SoundData> music;
     if (const auto midi = platform::FindResource("MIDI", kMusicIsland)) {
         if (auto summary = tonalink_openal::ReadMidiFileSummary(*midi)) {
             music = tonalink_openal::SoundData::FromMidiFile(*midi, std::move(*summary));
         }
     }
+    // As the first Music on loads it: the soundfont cut down to the presets the music can reach,
+    // with the instruments it selects.
+    begin = Clock::now();
+    if (music) mixer->PrepareInstrumentsInBackground(*music);
+    const bool synth = mixer->EnsureSynth();
+    step("soundfont", begin);
+    begin = Clock::now();
     if (synth && music) {
-        mixer->PrepareInstrumentsInBackground(*music);
-        (void)mixer->Play(mixer->AddPath(mixer->AddPerformance(), false, true), music, 0, 0.0, 1);  // waits for them
+        (void)mixer->Play(mixer->AddPath(mixer->AddPerformance(), false, true), music, 0, 0.0, 1);
     }
     step("instruments", begin);
     begin = Clock::now();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -193,6 +194,42 @@ TEST(MusicCatchUp, APlayingMovesOnByTheTicksItMissed) {
         EXPECT_EQ(tonalink_openal::TickAfter(c.current, c.total, c.ticks, c.forever), c.expected)
             << c.current << " + " << c.ticks << " of " << c.total << (c.forever ? " for ever" : " once");
     }
+}
+
+// The soundfont cut down to what a piece can reach sounds as the whole one; a preset outside it
+// brings the whole soundfont in.
+TEST(CutDownSoundfont, PlaysThePiecesPresetsAsTheWholeOneAndLoadsTheWholeForAnother) {
+    const tonalink_openal::SoundfontSearch search =
+        tonalink_openal::FindSoundfont(nullptr, std::array{"/usr/share/sounds/sf2/FluidR3_GM.sf2"});
+    if (search.found.empty()) GTEST_SKIP() << "FluidR3_GM is not installed (Debian package fluid-soundfont-gm)";
+    // A piano, a flute and the percussion kit, bank 0 and 128.
+    const std::vector<tonalink_openal::ProgramUse> piece = {{0, 0, 0}, {1, 73, 0}, {9, 0, 0}};
+    const auto play = [](tonalink_openal::MidiSynth& synth, int channel, int key) {
+        synth.SendShortMessage(static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(key), 100);
+        std::vector<float> out;
+        std::vector<float> block(1024);
+        for (int i = 0; i < 8; ++i) {
+            synth.Render(block);
+            out.insert(out.end(), block.begin(), block.end());
+        }
+        return out;
+    };
+    auto whole = tonalink_openal::MidiSynth::Create(44100);
+    auto cut = tonalink_openal::MidiSynth::Create(44100);
+    ASSERT_EQ(whole->LoadSoundfont(search), "");
+    ASSERT_EQ(cut->LoadSoundfont(search, piece), "");
+    whole->PrepareInstruments(piece);
+    cut->PrepareInstruments(piece);
+    for (const auto& [channel, key] : {std::pair{0, 60}, std::pair{1, 72}, std::pair{9, 38}}) {
+        const std::vector<float> expected = play(*whole, channel, key);
+        EXPECT_GT(*std::max_element(expected.begin(), expected.end()), 0.01f) << "channel " << channel;
+        EXPECT_EQ(play(*cut, channel, key), expected) << "channel " << channel;
+    }
+    // A violin on a channel the piece does not use.
+    const std::vector<tonalink_openal::ProgramUse> other = {{2, 40, 0}};
+    whole->PrepareInstruments(other);
+    cut->PrepareInstruments(other);
+    EXPECT_EQ(play(*cut, 2, 67), play(*whole, 2, 67));
 }
 
 TEST(SoundfontSearch, TheNamedFileReplacesTheInstalledPlacesAndTheMessageSaysWhatWasTried) {
@@ -380,9 +417,11 @@ TEST_F(LibraryOnBackend, WithoutAUsableSoundfontOnlyTheMusicFailsAndTheUserIsTol
     struct Case {
         std::string soundfont;
         const char* said;
+        bool play;  // the music asked for; the user is told at start all the same
     };
     for (const Case& c :
-         {Case{missing, "which is not a file"}, Case{bad, "is not a soundfont the synthesizer can load"}}) {
+         {Case{missing, "which is not a file", true}, Case{bad, "is not a soundfont the synthesizer can load", true},
+          Case{bad, "is not a soundfont the synthesizer can load", false}}) {
         setenv("PALMCREST_SOUNDFONT", c.soundfont.c_str(), 1);
         ::testing::internal::CaptureStderr();
         {
@@ -402,7 +441,7 @@ TEST_F(LibraryOnBackend, WithoutAUsableSoundfontOnlyTheMusicFailsAndTheUserIsTol
             EXPECT_NO_THROW(tune.Download(performance)) << c.soundfont;
             EXPECT_NO_THROW(wave.Download(performance)) << c.soundfont;
             EXPECT_NO_THROW(performance.PlaySegment(wave, 128, 0)) << c.soundfont;
-            for (int attempt = 0; attempt < 2; ++attempt) {
+            for (int attempt = 0; c.play && attempt < 2; ++attempt) {
                 try {
                     performance.PlaySegment(tune, 512, 0);
                     ADD_FAILURE() << "the music played without a soundfont: " << c.soundfont;

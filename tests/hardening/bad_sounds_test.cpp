@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "audio/tonalink/riff_wave.h"
@@ -16,6 +17,7 @@
 #include "audio/tonalink_openal/install.h"
 #include "audio/tonalink_openal/midi_synth.h"
 #include "audio/tonalink_openal/segment_object.h"
+#include "audio/tonalink_openal/soundfont_file.h"
 #include "audio/tonalink_openal/wave_decoder.h"
 #include "tests/hardening/byte_fixtures.h"
 
@@ -252,6 +254,42 @@ TEST_F(SoundfontTest, DamagedSoundfontsAreRefusedWithoutTheLoadersNoise) {
     Bytes renamed = valid;
     std::memcpy(renamed.data() + phdr, "pbag", 4);
     cases.push_back({"the tables out of order", renamed});
+    // Damage inside the tables: the synthesizer's first loader refuses most of it, and the
+    // next one then writes assertion failures; the rest it would load with a sample missing.
+    const Bytes two = ValidSoundfont(2);
+    struct Damage {
+        const char* name;
+        const char* chunk;
+        std::size_t at;  // from the chunk's content
+        std::uint32_t value;
+        int count;  // bytes
+    };
+    const Damage damages[] = {
+        {"a preset's bags not from the first", "phdr", 24, 1, 2},
+        {"the preset bag indices falling", "phdr", 2 * 38 + 24, 0, 2},
+        {"the last preset's bags past the bag table", "phdr", 2 * 38 + 24, 7, 2},
+        {"the preset generators miscounted", "pbag", 2 * 4, 5, 2},
+        {"the preset modulators miscounted", "pbag", 2 * 4 + 2, 3, 2},
+        {"a preset zone naming an instrument there is not", "pgen", 2, 5, 2},
+        {"the instrument bags miscounted", "inst", 22 + 20, 3, 2},
+        {"the instrument generators not from the first", "ibag", 0, 1, 2},
+        {"the instrument generators miscounted", "ibag", 4, 4, 2},
+        {"an instrument zone naming a sample there is not", "igen", 2, 4, 2},
+        {"a sample ending past the sample data", "shdr", 24, 147, 4},
+        {"a sample ending where it starts", "shdr", 24, 0, 4},
+        {"a loop past the sample data", "shdr", 32, 1000, 4},
+        {"a sample of an unknown type", "shdr", 44, 0x40, 2},
+        {"a sample of no rate", "shdr", 36, 0, 4},
+        {"an unknown chunk in INFO", "isng", -std::size_t{8}, 0x6b6e7573, 4},
+        {"version 1", "ifil", 0, 1, 2},
+        {"the sample data not first in its list", "smpl", -std::size_t{8}, 0x78706d73, 4},
+    };
+    const std::string text(two.begin(), two.end());
+    for (const Damage& damage : damages) {
+        Bytes damaged = two;
+        PutLe(damaged, text.find(damage.chunk) + 8 + damage.at, damage.value, damage.count);
+        cases.push_back({damage.name, damaged});
+    }
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto search = Write("bad" + std::to_string(i) + ".sf2", cases[i].bytes);
         auto synth = tonalink_openal::MidiSynth::Create(44100);
@@ -266,12 +304,47 @@ TEST_F(SoundfontTest, DamagedSoundfontsAreRefusedWithoutTheLoadersNoise) {
     EXPECT_EQ(synth->LoadSoundfont(Write("valid.sf2", valid)), "") << "the valid soundfont was refused";
 }
 
-TEST_F(SoundfontTest, TheInstalledSoundfontPassesTheScreening) {
-    const tonalink_openal::SoundfontSearch search = tonalink_openal::FindSoundfont(
-        nullptr, std::array{"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2"});
-    if (search.found.empty()) GTEST_SKIP() << "no General MIDI soundfont installed";
-    auto synth = tonalink_openal::MidiSynth::Create(44100);
-    EXPECT_EQ(synth->LoadSoundfont(search), "");
+// A real soundfont with 30 random bytes in its tables, 20 times over.
+TEST_F(SoundfontTest, RandomBytesInARealSoundfontsTablesAreRefusedOrLoadedWithoutTheLoadersNoise) {
+    std::ifstream in("/usr/share/sounds/sf2/TimGM6mb.sf2", std::ios::binary);
+    if (!in) GTEST_SKIP() << "TimGM6mb is not installed (Debian package timgm6mb-soundfont)";
+    const Bytes valid((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text(valid.begin(), valid.end());
+    const std::size_t tables = text.rfind("pdta") + 4;
+    std::mt19937 random(33);
+    int refused = 0;
+    for (int round = 0; round < 20; ++round) {
+        Bytes damaged = valid;
+        for (int i = 0; i < 30; ++i) {
+            damaged[tables + random() % (valid.size() - tables)] = static_cast<std::uint8_t>(random());
+        }
+        const auto search = Write("random.sf2", damaged);
+        auto synth = tonalink_openal::MidiSynth::Create(44100);
+        ASSERT_NE(synth, nullptr);
+        testing::internal::CaptureStderr();
+        const std::string message = synth->LoadSoundfont(search);
+        const std::string noise = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(noise, "") << "round " << round;
+        if (!message.empty()) {
+            EXPECT_EQ(message, tonalink_openal::BadSoundfontMessage(search)) << "round " << round;
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+// The soundfonts Debian installs, and what the program may be pointed at: the screen takes them.
+TEST_F(SoundfontTest, TheInstalledSoundfontsPassTheScreening) {
+    int found = 0;
+    for (const char* path : {"/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"}) {
+        const tonalink_openal::SoundfontSearch search = tonalink_openal::FindSoundfont(nullptr, std::array{path});
+        if (search.found.empty()) continue;
+        ++found;
+        EXPECT_TRUE(tonalink_openal::IsWellFormedSoundfontFile(path)) << path;
+        auto synth = tonalink_openal::MidiSynth::Create(44100);
+        EXPECT_EQ(synth->LoadSoundfont(search), "") << path;
+    }
+    if (found == 0) GTEST_SKIP() << "no General MIDI soundfont installed";
 }
 
 }  // namespace
