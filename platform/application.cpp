@@ -1,6 +1,7 @@
 #include "platform/application.h"
 
 #include <X11/Xlib.h>
+#include <execinfo.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -20,6 +22,7 @@
 
 #include "platform/gl_binding.h"
 #include "platform/native_window.h"
+#include "platform/system_limits.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -172,6 +175,11 @@ private:
     LONG m_idleCount = 0;
 };
 
+// Less room than this in the address space (ulimit -v) and the toolkit, fontconfig or the
+// OpenGL driver would crash or abort part-way through start-up, each in its own way: the program
+// says so and ends before it starts them.
+constexpr std::size_t kStartRoom = std::size_t{512} << 20;
+
 std::string ShortName(const char* path) {
     std::string name = path != nullptr ? path : "";
     const std::size_t slash = name.rfind('/');
@@ -210,6 +218,15 @@ int Application::Run(int argc, char** argv) {
     // The program warps the pointer, looks for another program's window and switches display
     // modes: all of it is X11, so GTK must not pick Wayland.
     setenv("GDK_BACKEND", "x11", 1);
+    if (AddressSpaceShort(kStartRoom)) {
+        std::fprintf(stderr, "%s: The program could not start: not enough memory.\n", m_appName.c_str());
+        return 1;
+    }
+    // The C library loads the unwinder the first time a thread ends or a backtrace is taken, and
+    // aborts when it cannot ("libgcc_s.so.1 must be installed"), as when memory has run out by
+    // then: it is loaded now, once and for the whole run.
+    void* frame[1];
+    backtrace(frame, 1);
     BoundSoftwareRasterizerThreads();
     WatchEndSignals();
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <system_error>
 
 namespace tonalink_openal {
 namespace {
@@ -64,13 +65,18 @@ void SynthStream::PrepareInstrumentsInBackground(const SoundData& midi) {
         if (!loaded) programs.push_back(use);
     }
     if (programs.empty() && m_requested) return;
-    m_requested = true;
-    m_preparedPrograms.insert(m_preparedPrograms.end(), programs.begin(), programs.end());
     std::shared_future<void> earlier = m_preparing;
-    m_preparing = std::async(std::launch::async, [this, earlier, programs = std::move(programs)] {
-                      if (earlier.valid()) earlier.wait();
-                      if (Ensure()) m_synth->PrepareInstruments(programs);
-                  }).share();
+    try {
+        m_preparing = std::async(std::launch::async, [this, earlier, programs] {
+                          if (earlier.valid()) earlier.wait();
+                          if (Ensure()) m_synth->PrepareInstruments(programs);
+                      }).share();
+        m_requested = true;
+        m_preparedPrograms.insert(m_preparedPrograms.end(), programs.begin(), programs.end());
+    } catch (const std::system_error& e) {
+        // The system's own words ("Resource temporarily unavailable") do not say what failed.
+        throw std::system_error(e.code(), "the music's instrument loading thread could not be started");
+    }
 }
 
 void SynthStream::WaitForInstruments() {
