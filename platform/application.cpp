@@ -4,6 +4,8 @@
 #include <execinfo.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <pthread.h>
+#include <sys/resource.h>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -180,6 +182,26 @@ private:
 // says so and ends before it starts them.
 constexpr std::size_t kStartRoom = std::size_t{512} << 20;
 
+// Fontconfig and the toolkit recurse deeply on the main thread and their own: with a stack
+// limit far below the usual 8 MiB (ulimit -s 64) they overflow it. The limit is raised as far
+// as the hard limit lets, and new threads get as much; below kLeastStack the program ends.
+constexpr rlim_t kUsualStack = rlim_t{8} << 20;
+constexpr rlim_t kLeastStack = rlim_t{1} << 20;
+
+bool EnoughStack() {
+    rlimit stack{};
+    if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY || stack.rlim_cur >= kUsualStack)
+        return true;
+    stack.rlim_cur = stack.rlim_max == RLIM_INFINITY ? kUsualStack : std::min(kUsualStack, stack.rlim_max);
+    if (stack.rlim_cur < kLeastStack || setrlimit(RLIMIT_STACK, &stack) != 0) return false;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) == 0) {
+        if (pthread_attr_setstacksize(&attributes, stack.rlim_cur) == 0) pthread_setattr_default_np(&attributes);
+        pthread_attr_destroy(&attributes);
+    }
+    return true;
+}
+
 std::string ShortName(const char* path) {
     std::string name = path != nullptr ? path : "";
     const std::size_t slash = name.rfind('/');
@@ -218,6 +240,11 @@ int Application::Run(int argc, char** argv) {
     // The program warps the pointer, looks for another program's window and switches display
     // modes: all of it is X11, so GTK must not pick Wayland.
     setenv("GDK_BACKEND", "x11", 1);
+    if (!EnoughStack()) {
+        std::fprintf(stderr, "%s: The program could not start: the stack limit (ulimit -s) is too small.\n",
+                     m_appName.c_str());
+        return 1;
+    }
     if (AddressSpaceShort(kStartRoom)) {
         std::fprintf(stderr, "%s: The program could not start: not enough memory.\n", m_appName.c_str());
         return 1;

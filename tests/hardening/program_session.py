@@ -31,7 +31,7 @@ class Display(XDisplay):
 
 class Program(ProgramRun):
     """One run of the program; preload adds libraries before the frame-counting shim, limits
-    sets resource limits in it ({resource.RLIMIT_AS: bytes, ...})."""
+    sets resource limits in it ({resource.RLIMIT_AS: (soft, hard), ...})."""
 
     MAIN_WINDOW_TIMEOUT = 60
     EXIT_TIMEOUT = 60
@@ -59,7 +59,7 @@ class Program(ProgramRun):
         if limits:
             def set_limits():
                 for which, value in limits.items():
-                    resource.setrlimit(which, (value, value))
+                    resource.setrlimit(which, value)
         self.process = subprocess.Popen([BIN], env=run_env, stdout=self.err, stderr=self.err, preexec_fn=set_limits)
 
     def frames(self):

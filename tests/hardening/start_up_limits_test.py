@@ -104,17 +104,28 @@ def memory_limited(display, config):
     for kilobytes in (400000, 500000, 600000, 700000, 800000, 900000, 950000, 1000000, 1050000, 1100000, 1200000):
         name = "memory-%d" % kilobytes
         status, said, boxes, started = run(display, os.path.join(config, str(kilobytes)), name,
-                                           limits={resource.RLIMIT_AS: kilobytes * 1024})
+                                           limits={resource.RLIMIT_AS: (kilobytes * 1024, kilobytes * 1024)})
         result = outcome_ok(name, status, said, started, "memory")
         seen.setdefault(result, []).append(kilobytes)
         print("address space limited to %d KB: %s, %d boxes %s" % (kilobytes, result, boxes, told(said)))
     check("status 1" in seen, "no start failed for want of memory: %s" % seen)
 
 
+def stack_limited(display, config):
+    """A small stack limit (ulimit -s 64): raised where the hard limit lets, else said."""
+    for soft, hard, expected in ((64 << 10, resource.RLIM_INFINITY, "started"), (64 << 10, 64 << 10, "status 1")):
+        name = "stack-%d-%s" % (soft >> 10, "unlimited" if hard == resource.RLIM_INFINITY else hard >> 10)
+        status, said, boxes, started = run(display, os.path.join(config, name), name,
+                                           limits={resource.RLIMIT_STACK: (soft, hard)})
+        result = outcome_ok(name, status, said, started, "stack")
+        check(result == expected, "%s: %s, not %s\n%s" % (name, result, expected, said[-3000:]))
+        print("%s: %s %s" % (name, result, told(said)))
+
+
 def main():
     display = Display()
     try:
-        for case in (threads_refused, memory_limited):
+        for case in (threads_refused, memory_limited, stack_limited):
             config = os.path.join(display.tmp, case.__name__)
             os.makedirs(config)
             case(display, config)
