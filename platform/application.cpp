@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/gl_binding.h"
+#include "platform/message_box.h"
 #include "platform/native_window.h"
 #include "platform/system_limits.h"
 #include "platform/window.h"
@@ -103,9 +104,9 @@ void WatchEndSignals() {
 void PrintAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
     // The distribution's toolkit build shows a dialog for a failed assertion; a program that
     // must run unattended says it on standard error instead.
-    std::fprintf(stderr, "wx assertion %s failed in %s (%s:%d): %s\n", static_cast<const char*>(cond.utf8_str()),
-                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(file.utf8_str()), line,
-                 static_cast<const char*>(msg.utf8_str()));
+    const auto shown = [](const wxString& text) { return Printable(static_cast<const char*>(text.utf8_str())); };
+    std::fprintf(stderr, "wx assertion %s failed in %s (%s:%d): %s\n", shown(cond).c_str(), shown(func).c_str(),
+                 shown(file).c_str(), line, shown(msg).c_str());
 }
 
 class ToolkitApp final : public wxApp {
@@ -147,7 +148,8 @@ public:
             what = e.what();
         } catch (...) {
         }
-        std::fprintf(stderr, "%s: ended by an unexpected error: %s\n", m_app.AppName().c_str(), what.c_str());
+        std::fprintf(stderr, "%s: ended by an unexpected error: %s\n", m_app.AppName().c_str(),
+                     Printable(what).c_str());
     }
 
 private:
@@ -207,9 +209,7 @@ std::string ShortName(const char* path) {
     const std::size_t slash = name.rfind('/');
     if (slash != std::string::npos) name.erase(0, slash + 1);
     // It goes into messages on a terminal: no control bytes (escape sequences) in it.
-    for (char& c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    }
+    name = Printable(name);
     return name.empty() ? std::string("palmcrest") : name;
 }
 
@@ -262,7 +262,7 @@ int Application::Run(int argc, char** argv) {
     if (probe == nullptr) {
         const char* name = std::getenv("DISPLAY");
         std::fprintf(stderr, "%s: cannot open the X display \"%s\"; set DISPLAY to a running X server.\n",
-                     m_appName.c_str(), name != nullptr ? name : "");
+                     m_appName.c_str(), Printable(name != nullptr ? name : "").c_str());
         return 1;
     }
     XCloseDisplay(probe);
@@ -281,7 +281,7 @@ int Application::Run(int argc, char** argv) {
     // wxEntry has deleted the toolkit's application object.
     if (!g_toolkitUp) {
         std::fprintf(stderr, "%s: the user interface toolkit could not start on display \"%s\".\n", m_appName.c_str(),
-                     std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+                     Printable(std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "").c_str());
         return 1;
     }
     if (g_unhandled) return 1;

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/message_box.h"
+
 namespace platform {
 namespace {
 
@@ -96,7 +98,8 @@ std::string ExecutableName() {
 }
 
 void Complain(const std::filesystem::path& path, const char* what) {
-    std::fprintf(stderr, "%s: cannot store the profile in %s: %s\n", ExecutableName().c_str(), path.c_str(), what);
+    std::fprintf(stderr, "%s: cannot store the profile in %s: %s\n", Printable(ExecutableName()).c_str(),
+                 Printable(path.string()).c_str(), what);
 }
 
 // A folder that only this user (or the superuser) can change: nobody else can put a file or a
@@ -194,7 +197,7 @@ std::filesystem::path ProfilePath() {
         if (!told) {
             told = true;
             std::fprintf(stderr, "%s: no home folder is known for this user; the profile is not kept\n",
-                         ExecutableName().c_str());
+                         Printable(ExecutableName()).c_str());
         }
         return {};
     }

@@ -2,6 +2,7 @@
 
 #include "audio/tonalink_openal/device_watch.h"
 #include "audio/tonalink_openal/midi_synth.h"
+#include "platform/message_box.h"
 
 #include <AL/alext.h>
 
@@ -41,7 +42,8 @@ bool SynthStream::Ensure() {
                                         ? synth->LoadSoundfont(FindSoundfont())
                                         : std::string("the music is silent: the FluidSynth synthesizer did not start");
         if (!problem.empty()) {
-            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
+            std::fprintf(stderr, "%s: %s\n", platform::ProgramShortName().c_str(),
+                         platform::Printable(problem).c_str());
             return;
         }
         std::lock_guard lock(m_mixerLock);
