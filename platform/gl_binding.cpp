@@ -56,9 +56,11 @@ long LargestMonitorPixels() {
 }
 
 // Mesa's software rasterizer starts its threads with the context and does not look whether the
-// system gave them: without them the first buffer swap waits for ever. Each names itself
-// "llvmpipe-<n>" once it runs; the count it starts is LP_NUM_THREADS, which the program always
-// sets before the first context, up to the rasterizer's own maximum (16 at least).
+// system gave them: without them the first buffer swap waits for ever. The count it starts is
+// LP_NUM_THREADS, which the program always sets before the first context, up to the
+// rasterizer's own maximum (16 at least). Each names itself "llvmpipe-<n>" once it runs; in
+// case a driver's threads do not, the process's threads counted around the context's creation
+// tell too.
 constexpr const char* kRasterizerThreadName = "llvmpipe-";
 constexpr int kRasterizerMaximumThreads = 16;
 constexpr int kRasterizerThreadWait = 2000;  // ms for the threads to name themselves
@@ -81,16 +83,32 @@ int ThreadsNamed(const char* prefix) {
     return count;
 }
 
+// The process's threads now, -1 when that cannot be read.
+int ThreadCount() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (status == nullptr) return -1;
+    int count = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "Threads: %d", &count) == 1) break;
+    }
+    std::fclose(status);
+    return count;
+}
+
 // Whether the current context is the software rasterizer's and some of its threads never
-// started (the system's limit of processes or threads reached).
-bool RasterizerThreadsMissing() {
+// started (the system's limit of processes or threads reached). threadsBefore: the process's
+// threads before the context was made.
+bool RasterizerThreadsMissing(int threadsBefore) {
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* wanted = std::getenv("LP_NUM_THREADS");
     if (renderer == nullptr || std::strstr(renderer, "llvmpipe") == nullptr || wanted == nullptr) return false;
     const int expected = std::min(std::atoi(wanted), kRasterizerMaximumThreads);
+    if (expected <= 0 || threadsBefore < 0) return false;
     for (int waited = 0;; ++waited) {
-        const int running = ThreadsNamed(kRasterizerThreadName);
-        if (running < 0 || running >= expected) return false;
+        const int named = ThreadsNamed(kRasterizerThreadName);
+        const int now = ThreadCount();
+        if (named < 0 || now < 0 || named >= expected || now - threadsBefore >= expected) return false;
         if (waited >= kRasterizerThreadWait) return true;
         usleep(1000);
     }
@@ -140,6 +158,7 @@ public:
         // is said to be that.
         GdkDisplay* display = gdk_display_get_default();
         if (display != nullptr) gdk_x11_display_error_trap_push(display);
+        const int threadsBefore = ThreadCount();
         auto* context = new wxGLContext(dc->window->canvas);
         if (display != nullptr) gdk_x11_display_error_trap_pop_ignored(display);
         if (!context->IsOK()) {
@@ -147,7 +166,7 @@ public:
             if (AddressSpaceShort(kDriverRoom)) throw std::bad_alloc();
             return nullptr;
         }
-        return new RenderingContext{context};
+        return new RenderingContext{context, threadsBefore};
     }
 
     // A context whose rasterizer lacks threads is left current nowhere and never destroyed
@@ -157,7 +176,7 @@ public:
         const BOOL made = Bind(dc, context);
         if (made && context != nullptr && !context->checked) {
             context->checked = true;
-            if (RasterizerThreadsMissing()) {
+            if (RasterizerThreadsMissing(context->threadsBefore)) {
                 context->crippled = true;
                 Bind(nullptr, nullptr);
                 throw std::system_error(EAGAIN, std::generic_category(), "the drawing's threads could not be started");
