@@ -245,6 +245,13 @@ int Application::Run(int argc, char** argv) {
                      m_appName.c_str());
         return 1;
     }
+    // GLib aborts when the system refuses it one of its first threads; a user already at the
+    // limit of processes (ulimit -u) is told so instead.
+    if (ThreadsRefused()) {
+        std::fprintf(stderr, "%s: The program could not start: the system refused it a new thread.\n",
+                     m_appName.c_str());
+        return 1;
+    }
     if (AddressSpaceShort(kStartRoom)) {
         std::fprintf(stderr, "%s: The program could not start: not enough memory.\n", m_appName.c_str());
         return 1;

@@ -16,7 +16,8 @@ CAPTION = os.path.basename(BIN)
 
 # GLib aborts (SIGTRAP, status 128 + 5) when it cannot start a thread of its own: the toolkit's
 # first threads (its main context's, the accessibility bus's, the font sorter's) are made by
-# GLib before the program can do anything about it.
+# GLib before the program can do anything about it. The program only looks, before GLib starts,
+# whether the system gives it a thread at all.
 GLIB_ABORT = "GLib-ERROR"
 
 
@@ -84,6 +85,7 @@ def threads_refused(display, config):
         print("threads refused from the %d-th (in a free start, from %s): %s, %d boxes %s" % (
             n, os.path.basename(made[n]) if n < len(made) else "none", result, boxes, told(said)))
     check("status 1" in seen, "no start failed for want of a thread: %s" % seen)
+    check(0 in seen.get("status 1", []), "no thread at all: not said, %s" % seen)
 
     # The drawing's threads refused: the box shows, and the end of the session ends it.
     first = next(i for i, where in enumerate(made) if "dri" in os.path.basename(where))
