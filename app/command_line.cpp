@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/display_mode.h"
+#include "platform/message_box.h"
 
 namespace {
 
@@ -21,11 +22,7 @@ constexpr std::array kOptions{
 
 // Text from the command line as it may be shown: control bytes (a terminal's escape sequences
 // among them) are shown as '?'.
-std::string Printable(std::string_view text) {
-    std::string shown;
-    for (const char c : text) shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-    return shown;
-}
+std::string Printable(std::string_view text) { return platform::Printable(text); }
 
 std::string Quoted(std::string_view argument) { return "'" + Printable(argument) + "'"; }
 

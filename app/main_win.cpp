@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <exception>
 #include <new>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/glyphs.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/system_limits.h"
 #include "platform/window_icon.h"
 
 namespace {
@@ -50,6 +52,25 @@ void Report(CAppException* e) {
 // A start-up failure that is none of the program's own (a thread or memory the system
 // refused): the box says what failed; the box's text also goes to standard error.
 void ReportStartFailure(const std::string& what) { platform::MessageBox("The program could not start: " + what + "."); }
+
+// OpenAL Soft crashes when it runs out of address space while it makes its context: the sound
+// device is opened only when this much more can still be had. It is about what the device and
+// the sounds take, with room to spare.
+constexpr std::size_t kSoundDeviceRoom = std::size_t{384} << 20;
+
+// The audio library reports a device it could not start as missing; when the system has just
+// refused the process a thread or memory, that is what failed, and the sound device's advice
+// would mislead.
+void ReportAudioFailure(tonalink::CDMusicException& e) {
+    platform::MessageBox(e.GetFormattedMessage());
+    if (platform::ThreadsRefused()) {
+        ReportStartFailure("the sound device's thread could not be started: the system refused a new thread");
+    } else if (platform::AddressSpaceShort(kSoundDeviceRoom)) {
+        ReportStartFailure("not enough memory for the sound device");
+    } else {
+        platform::MessageBox(kAudioHint);
+    }
+}
 
 // The menu commands act on the window through this adapter.
 class Commands final : public CommandTarget {
@@ -107,14 +128,14 @@ BOOL CMainWin::Init() try {
         width = static_cast<int>(static_cast<UINT>(kWidth) * dpi / platform::USER_DEFAULT_SCREEN_DPI);
         height = static_cast<int>(static_cast<UINT>(kHeight) * dpi / platform::USER_DEFAULT_SCREEN_DPI);
         m_gl.InitializeOpenGL(GetSafeHwnd(), width, height, kColourBits);
+        if (platform::AddressSpaceShort(kSoundDeviceRoom)) throw std::bad_alloc();
         m_soundscape.Initialize(GetSafeHwnd());
         ShowLoadingScreen();
     } catch (CAppException* e) {
         Report(e);
         return 0;
     } catch (tonalink::CDMusicException& e) {
-        platform::MessageBox(e.GetFormattedMessage());
-        platform::MessageBox(kAudioHint);
+        ReportAudioFailure(e);
         return 0;
     }
     // The context and the scene start at the nominal size. The real client area, which the menu

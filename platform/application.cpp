@@ -1,8 +1,11 @@
 #include "platform/application.h"
 
 #include <X11/Xlib.h>
+#include <execinfo.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <pthread.h>
+#include <sys/resource.h>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -12,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -19,7 +23,9 @@
 #include <vector>
 
 #include "platform/gl_binding.h"
+#include "platform/message_box.h"
 #include "platform/native_window.h"
+#include "platform/system_limits.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -98,9 +104,9 @@ void WatchEndSignals() {
 void PrintAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
     // The distribution's toolkit build shows a dialog for a failed assertion; a program that
     // must run unattended says it on standard error instead.
-    std::fprintf(stderr, "wx assertion %s failed in %s (%s:%d): %s\n", static_cast<const char*>(cond.utf8_str()),
-                 static_cast<const char*>(func.utf8_str()), static_cast<const char*>(file.utf8_str()), line,
-                 static_cast<const char*>(msg.utf8_str()));
+    const auto shown = [](const wxString& text) { return Printable(static_cast<const char*>(text.utf8_str())); };
+    std::fprintf(stderr, "wx assertion %s failed in %s (%s:%d): %s\n", shown(cond).c_str(), shown(func).c_str(),
+                 shown(file).c_str(), line, shown(msg).c_str());
 }
 
 class ToolkitApp final : public wxApp {
@@ -142,7 +148,8 @@ public:
             what = e.what();
         } catch (...) {
         }
-        std::fprintf(stderr, "%s: ended by an unexpected error: %s\n", m_app.AppName().c_str(), what.c_str());
+        std::fprintf(stderr, "%s: ended by an unexpected error: %s\n", m_app.AppName().c_str(),
+                     Printable(what).c_str());
     }
 
 private:
@@ -172,14 +179,37 @@ private:
     LONG m_idleCount = 0;
 };
 
+// Less room than this in the address space (ulimit -v) and the toolkit, fontconfig or the
+// OpenGL driver would crash or abort part-way through start-up, each in its own way: the program
+// says so and ends before it starts them.
+constexpr std::size_t kStartRoom = std::size_t{512} << 20;
+
+// Fontconfig and the toolkit recurse deeply on the main thread and their own: with a stack
+// limit far below the usual 8 MiB (ulimit -s 64) they overflow it. The limit is raised as far
+// as the hard limit lets, and new threads get as much; below kLeastStack the program ends.
+constexpr rlim_t kUsualStack = rlim_t{8} << 20;
+constexpr rlim_t kLeastStack = rlim_t{1} << 20;
+
+bool EnoughStack() {
+    rlimit stack{};
+    if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_cur == RLIM_INFINITY || stack.rlim_cur >= kUsualStack)
+        return true;
+    stack.rlim_cur = stack.rlim_max == RLIM_INFINITY ? kUsualStack : std::min(kUsualStack, stack.rlim_max);
+    if (stack.rlim_cur < kLeastStack || setrlimit(RLIMIT_STACK, &stack) != 0) return false;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) == 0) {
+        if (pthread_attr_setstacksize(&attributes, stack.rlim_cur) == 0) pthread_setattr_default_np(&attributes);
+        pthread_attr_destroy(&attributes);
+    }
+    return true;
+}
+
 std::string ShortName(const char* path) {
     std::string name = path != nullptr ? path : "";
     const std::size_t slash = name.rfind('/');
     if (slash != std::string::npos) name.erase(0, slash + 1);
     // It goes into messages on a terminal: no control bytes (escape sequences) in it.
-    for (char& c : name) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    }
+    name = Printable(name);
     return name.empty() ? std::string("palmcrest") : name;
 }
 
@@ -210,6 +240,27 @@ int Application::Run(int argc, char** argv) {
     // The program warps the pointer, looks for another program's window and switches display
     // modes: all of it is X11, so GTK must not pick Wayland.
     setenv("GDK_BACKEND", "x11", 1);
+    if (!EnoughStack()) {
+        std::fprintf(stderr, "%s: The program could not start: the stack limit (ulimit -s) is too small.\n",
+                     m_appName.c_str());
+        return 1;
+    }
+    // GLib aborts when the system refuses it one of its first threads; a user already at the
+    // limit of processes (ulimit -u) is told so instead.
+    if (ThreadsRefused()) {
+        std::fprintf(stderr, "%s: The program could not start: the system refused it a new thread.\n",
+                     m_appName.c_str());
+        return 1;
+    }
+    if (AddressSpaceShort(kStartRoom)) {
+        std::fprintf(stderr, "%s: The program could not start: not enough memory.\n", m_appName.c_str());
+        return 1;
+    }
+    // The C library loads the unwinder the first time a thread ends or a backtrace is taken, and
+    // aborts when it cannot ("libgcc_s.so.1 must be installed"), as when memory has run out by
+    // then: it is loaded now, once and for the whole run.
+    void* frame[1];
+    backtrace(frame, 1);
     BoundSoftwareRasterizerThreads();
     WatchEndSignals();
 
@@ -218,7 +269,7 @@ int Application::Run(int argc, char** argv) {
     if (probe == nullptr) {
         const char* name = std::getenv("DISPLAY");
         std::fprintf(stderr, "%s: cannot open the X display \"%s\"; set DISPLAY to a running X server.\n",
-                     m_appName.c_str(), name != nullptr ? name : "");
+                     m_appName.c_str(), Printable(name != nullptr ? name : "").c_str());
         return 1;
     }
     XCloseDisplay(probe);
@@ -237,7 +288,7 @@ int Application::Run(int argc, char** argv) {
     // wxEntry has deleted the toolkit's application object.
     if (!g_toolkitUp) {
         std::fprintf(stderr, "%s: the user interface toolkit could not start on display \"%s\".\n", m_appName.c_str(),
-                     std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+                     Printable(std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "").c_str());
         return 1;
     }
     if (g_unhandled) return 1;

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/message_box.h"
 #include "platform/native_window.h"
 
 namespace platform {
@@ -213,7 +214,7 @@ public:
             std::fprintf(stderr,
                          "palmcrest: the display-mode watch could not start (%s); if the program is killed in full "
                          "screen, the desktop's mode is not put back.\n",
-                         why.c_str());
+                         Printable(why).c_str());
             std::fflush(stderr);
             Stop();
             return false;

@@ -5,13 +5,22 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <sched.h>
+#include <unistd.h>
+
+#include <dirent.h>
 
 #include <algorithm>
-
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
+#include <system_error>
 
 #include "platform/native_window.h"
+#include "platform/system_limits.h"
 
 namespace platform {
 namespace {
@@ -45,6 +54,69 @@ long LargestMonitorPixels() {
     XCloseDisplay(display);
     return most;
 }
+
+// Mesa's software rasterizer starts its threads with the context and does not look whether the
+// system gave them: without them the first buffer swap waits for ever. The count it starts is
+// LP_NUM_THREADS, which the program always sets before the first context, up to the
+// rasterizer's own maximum (16 at least). Each names itself "llvmpipe-<n>" once it runs; in
+// case a driver's threads do not, the process's threads counted around the context's creation
+// tell too.
+constexpr const char* kRasterizerThreadName = "llvmpipe-";
+constexpr int kRasterizerMaximumThreads = 16;
+constexpr int kRasterizerThreadWait = 2000;  // ms for the threads to name themselves
+
+int ThreadsNamed(const char* prefix) {
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) return -1;
+    int count = 0;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.') continue;
+        const std::string path = std::string("/proc/self/task/") + task->d_name + "/comm";
+        if (std::FILE* file = std::fopen(path.c_str(), "re")) {
+            char name[32] = {};
+            if (std::fgets(name, sizeof name, file) != nullptr && std::strncmp(name, prefix, std::strlen(prefix)) == 0)
+                ++count;
+            std::fclose(file);
+        }
+    }
+    closedir(tasks);
+    return count;
+}
+
+// The process's threads now, -1 when that cannot be read.
+int ThreadCount() {
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    if (status == nullptr) return -1;
+    int count = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "Threads: %d", &count) == 1) break;
+    }
+    std::fclose(status);
+    return count;
+}
+
+// Whether the current context is the software rasterizer's and some of its threads never
+// started (the system's limit of processes or threads reached). threadsBefore: the process's
+// threads before the context was made.
+bool RasterizerThreadsMissing(int threadsBefore) {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const char* wanted = std::getenv("LP_NUM_THREADS");
+    if (renderer == nullptr || std::strstr(renderer, "llvmpipe") == nullptr || wanted == nullptr) return false;
+    const int expected = std::min(std::atoi(wanted), kRasterizerMaximumThreads);
+    if (expected <= 0 || threadsBefore < 0) return false;
+    for (int waited = 0;; ++waited) {
+        const int named = ThreadsNamed(kRasterizerThreadName);
+        const int now = ThreadCount();
+        if (named < 0 || now < 0 || named >= expected || now - threadsBefore >= expected) return false;
+        if (waited >= kRasterizerThreadWait) return true;
+        usleep(1000);
+    }
+}
+
+// What loading the OpenGL driver takes at least: when even this much cannot be had, a context
+// that could not be made failed for want of memory.
+constexpr std::size_t kDriverRoom = std::size_t{64} << 20;
 
 bool Acceptable(const PixelFormatRequest& request) {
     const DWORD needed = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
@@ -81,15 +153,40 @@ public:
 
     HGLRC CreateContext(HDC dc) override {
         if (dc == nullptr || dc->window == nullptr || dc->window->canvas == nullptr) return nullptr;
+        // A context the server refuses is an X error, which would end the program before it
+        // could say anything; one refused for want of memory (the driver could not be loaded)
+        // is said to be that.
+        GdkDisplay* display = gdk_display_get_default();
+        if (display != nullptr) gdk_x11_display_error_trap_push(display);
+        const int threadsBefore = ThreadCount();
         auto* context = new wxGLContext(dc->window->canvas);
+        if (display != nullptr) gdk_x11_display_error_trap_pop_ignored(display);
         if (!context->IsOK()) {
             delete context;
+            if (AddressSpaceShort(kDriverRoom)) throw std::bad_alloc();
             return nullptr;
         }
-        return new RenderingContext{context};
+        return new RenderingContext{context, threadsBefore};
     }
 
+    // A context whose rasterizer lacks threads is left current nowhere and never destroyed
+    // (destroying it would wait for those threads too); the program ends soon after.
     BOOL MakeCurrent(HDC dc, HGLRC context) override {
+        if (context != nullptr && context->crippled) return 0;
+        const BOOL made = Bind(dc, context);
+        if (made && context != nullptr && !context->checked) {
+            context->checked = true;
+            if (RasterizerThreadsMissing(context->threadsBefore)) {
+                context->crippled = true;
+                Bind(nullptr, nullptr);
+                throw std::system_error(EAGAIN, std::generic_category(), "the drawing's threads could not be started");
+            }
+        }
+        return made;
+    }
+
+private:
+    static BOOL Bind(HDC dc, HGLRC context) {
         if (dc == nullptr && context == nullptr) {
             Display* display = XDisplay();
             return display != nullptr && glXMakeCurrent(display, None, nullptr) ? 1 : 0;
@@ -98,10 +195,11 @@ public:
         return context->context->SetCurrent(*dc->window->canvas) ? 1 : 0;
     }
 
+public:
     BOOL DeleteContext(HGLRC context) override {
         if (context == nullptr) return 0;
         ForgetKeptPicture();
-        delete context->context;
+        if (!context->crippled) delete context->context;
         delete context;
         return 1;
     }
@@ -178,9 +276,15 @@ void BoundSoftwareRasterizerThreads() {
     if (std::getenv("LP_NUM_THREADS") != nullptr) return;
     cpu_set_t cores;
     CPU_ZERO(&cores);
-    if (sched_getaffinity(0, sizeof cores, &cores) != 0 || CPU_COUNT(&cores) <= kRasterizerThreads) return;
-    const int threads = SoftwareRasterizerThreads(LargestMonitorPixels(), CPU_COUNT(&cores));
-    if (threads > 0) setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return;
+    // Few cores: the rasterizer's own count (none on one core), set all the same, so that the
+    // threads it should have started are known.
+    int threads = CPU_COUNT(&cores) > 1 ? CPU_COUNT(&cores) : 0;
+    if (CPU_COUNT(&cores) > kRasterizerThreads) {
+        if (const int bound = SoftwareRasterizerThreads(LargestMonitorPixels(), CPU_COUNT(&cores)); bound > 0)
+            threads = bound;
+    }
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
 
 }  // namespace platform

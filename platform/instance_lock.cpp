@@ -1,15 +1,25 @@
 #include "platform/instance_lock.h"
 
+#include <X11/Xlib.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <gdk/gdkx.h>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "platform/native_window.h"
 #include "platform/private_folder.h"
 
 namespace platform {
@@ -69,9 +79,59 @@ std::string DisplayKey(std::string_view display) {
     return std::string(host) + ":" + std::string(number);
 }
 
+std::string ConnectionDisplayKey(int socket) {
+    constexpr int kFirstPort = 6000;  // display n listens on TCP port 6000 + n
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    if (socket < 0 || getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &size) != 0) return {};
+    if (peer.ss_family == AF_UNIX) {
+        // The server's socket, /tmp/.X11-unix/X<n>, in the file system or the abstract name space
+        // (a leading NUL).
+        const auto* address = reinterpret_cast<const sockaddr_un*>(&peer);
+        const std::size_t length = size > offsetof(sockaddr_un, sun_path) ? size - offsetof(sockaddr_un, sun_path) : 0;
+        std::string path(address->sun_path, std::min(length, sizeof address->sun_path));
+        while (!path.empty() && path.back() == '\0') path.pop_back();
+        const std::size_t x = path.rfind("/X");
+        if (x == std::string::npos || x + 2 >= path.size()) return {};
+        const std::string number = path.substr(x + 2);
+        if (number.find_first_not_of("0123456789") != std::string::npos) return {};
+        return DisplayKey(":" + number);
+    }
+    // A server reached over TCP: this machine's own (the loopback) is the display of that
+    // number here, whichever way it is reached; another is named by its address.
+    char host[INET6_ADDRSTRLEN] = {};
+    int port = 0;
+    bool loopback = false;
+    if (peer.ss_family == AF_INET) {
+        const auto* address = reinterpret_cast<const sockaddr_in*>(&peer);
+        port = ntohs(address->sin_port);
+        loopback = (ntohl(address->sin_addr.s_addr) >> 24) == 127;
+        inet_ntop(AF_INET, &address->sin_addr, host, sizeof host);
+    } else if (peer.ss_family == AF_INET6) {
+        const auto* address = reinterpret_cast<const sockaddr_in6*>(&peer);
+        port = ntohs(address->sin6_port);
+        loopback = IN6_IS_ADDR_LOOPBACK(&address->sin6_addr) ||
+                   (IN6_IS_ADDR_V4MAPPED(&address->sin6_addr) && address->sin6_addr.s6_addr[12] == 127);
+        inet_ntop(AF_INET6, &address->sin6_addr, host, sizeof host);
+    } else {
+        return {};
+    }
+    if (port < kFirstPort) return {};
+    const std::string number = std::to_string(port - kFirstPort);
+    return loopback ? ":" + number : std::string(host) + ":" + number;
+}
+
 std::filesystem::path InstanceLockPath() {
-    const char* display = std::getenv("DISPLAY");
-    std::string key = DisplayKey(display != nullptr ? display : "");
+    // The display the toolkit is connected to, as the connection says: Xlib accepts spellings
+    // (":+97", say) that no parse of the variable would take for the same display. Without a
+    // connection (or one the key cannot be read from), the variable as the server names it.
+    GdkDisplay* toolkit = gdk_display_get_default();
+    Display* connection = toolkit != nullptr && GDK_IS_X11_DISPLAY(toolkit) ? XDisplay() : nullptr;
+    std::string key = connection != nullptr ? ConnectionDisplayKey(ConnectionNumber(connection)) : std::string();
+    if (key.empty()) {
+        const char* display = std::getenv("DISPLAY");
+        key = DisplayKey(display != nullptr ? display : "");
+    }
     if (key.empty()) return {};
     for (char& c : key) {
         if (c == '/') c = '_';

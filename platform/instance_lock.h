@@ -19,7 +19,12 @@ namespace platform {
 // ":87", ":87.0" and "unix:87" are one display. Empty when the name does not parse.
 [[nodiscard]] std::string DisplayKey(std::string_view display);
 
-// The lock file for this user and $DISPLAY; empty when there is no private folder for it.
+// The same key for an open connection to an X server (its socket): the display it reached,
+// however its name was spelt. Empty when the socket's peer is not an X server's address.
+[[nodiscard]] std::string ConnectionDisplayKey(int socket);
+
+// The lock file for this user and the display the toolkit is connected to (else $DISPLAY); empty when there is no
+// private folder for it.
 [[nodiscard]] std::filesystem::path InstanceLockPath();
 
 }  // namespace platform

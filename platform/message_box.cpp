@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -34,9 +35,67 @@ gboolean SetBoxFrame(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
+// The length of the UTF-8 sequence that starts at text[i], 0 when none does (a stray or
+// overlong byte, a surrogate, beyond U+10FFFF).
+std::size_t SequenceLength(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xbf;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        if (lead == 0xe0) low = 0xa0;
+        if (lead == 0xed) high = 0x9f;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        if (lead == 0xf0) low = 0x90;
+        if (lead == 0xf4) high = 0x8f;
+    }
+    if (length == 0 || i + length > text.size()) return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
+    for (std::size_t k = 2; k < length; ++k) {
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xbf) return 0;
+    }
+    return length;
+}
+
 }  // namespace
 
-int MessageBox(std::string_view text, UINT /*type*/) {
+std::string Printable(std::string_view text, bool keepLineBreaks) {
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            const bool control = (c < 0x20 && !(keepLineBreaks && c == '\n')) || c == 0x7f;
+            shown += control ? '?' : text[i];
+            ++i;
+            continue;
+        }
+        const std::size_t length = SequenceLength(text, i);
+        // U+0080..U+009F, the C1 controls, are 0xc2 0x80..0x9f.
+        if (length == 0 || (c == 0xc2 && static_cast<unsigned char>(text[i + 1]) <= 0x9f)) {
+            shown += '?';
+            i += length == 0 ? 1 : length;
+            continue;
+        }
+        shown.append(text, i, length);
+        i += length;
+    }
+    return shown;
+}
+
+std::string ProgramShortName() {
+    const std::string name = Printable(program_invocation_short_name != nullptr ? program_invocation_short_name : "");
+    return name.empty() ? std::string("palmcrest") : name;
+}
+
+int MessageBox(std::string_view raw, UINT /*type*/) {
+    const std::string shown = Printable(raw, true);
+    const std::string_view text = shown;
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
     std::fflush(stderr);
     if (wxTheApp == nullptr) return IDOK;  // no toolkit yet: standard error is all there is

@@ -18,6 +18,9 @@ struct DeviceContext {
 
 struct RenderingContext {
     wxGLContext* context = nullptr;
+    int threadsBefore = -1;  // the process's threads before it was made (-1: unknown)
+    bool checked = false;    // its rasterizer's threads looked at, the first time it was made current
+    bool crippled = false;   // they were missing: never made current or destroyed again
 };
 
 // The toolkit side of a FrameWindow: the frame, and the OpenGL canvas that fills its client

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/message_box.h"
 #include "platform/private_folder.h"
 
 namespace platform {
@@ -102,7 +103,8 @@ std::string ExecutableName() {
 }
 
 void Complain(const std::filesystem::path& path, const char* what) {
-    std::fprintf(stderr, "%s: cannot store the profile in %s: %s\n", ExecutableName().c_str(), path.c_str(), what);
+    std::fprintf(stderr, "%s: cannot store the profile in %s: %s\n", Printable(ExecutableName()).c_str(),
+                 Printable(path.string()).c_str(), what);
 }
 
 // Where the profile really is: the file itself, or the file a link at its name points to (a
@@ -207,7 +209,7 @@ std::filesystem::path ProfilePath() {
         if (!told) {
             told = true;
             std::fprintf(stderr, "%s: no home folder is known for this user; the profile is not kept\n",
-                         ExecutableName().c_str());
+                         Printable(ExecutableName()).c_str());
         }
         return {};
     }

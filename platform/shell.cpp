@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/message_box.h"
+
 extern char** environ;
 
 namespace platform {
@@ -22,7 +24,8 @@ namespace {
 // Runs on the main thread (the clipboard is the toolkit's).
 void CannotOpen(const std::string& address, const std::string& why) {
     const bool copied = CopyToClipboard(address);
-    std::fprintf(stderr, "%s: cannot open %s: %s%s\n", program_invocation_short_name, address.c_str(), why.c_str(),
+    std::fprintf(stderr, "%s: cannot open %s: %s%s\n", ProgramShortName().c_str(), Printable(address).c_str(),
+                 Printable(why).c_str(),
                  copied ? "; the address is on the clipboard (paste it into a web browser)" : "");
     std::fflush(stderr);
 }

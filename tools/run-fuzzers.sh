@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer + UndefinedBehaviorSanitizer) and
-# runs each for FUZZ_SECONDS (default 30) on a copy of its seed corpus, as many at a time as the
-# machine has cores (FUZZ_JOBS). Exits non-zero on a finding.
+# runs each for FUZZ_SECONDS (default 30) on a copy of its seed corpus (with its dictionary,
+# fuzz/<target>/<target>.dict, where there is one), as many at a time as the machine has cores
+# (FUZZ_JOBS). Exits non-zero on a finding.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${PALMCREST_FUZZ_BUILD:-$root/build-fuzz}"
@@ -22,8 +23,11 @@ fuzz_one() {
   local work="$build/fuzz-work/$t"
   rm -rf "$work" && mkdir -p "$work/corpus" "$work/artifacts" "$work/tmp"
   cp -r "$root/fuzz/$t/corpus/." "$work/corpus/" 2>/dev/null || true
+  # A target's dictionary, fuzz/<target>/<target>.dict, where it has one.
+  local dict=()
+  [ -f "$root/fuzz/$t/$t.dict" ] && dict=(-dict="$root/fuzz/$t/$t.dict")
   if ! TMPDIR="$work/tmp" ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/$t/fuzz_$t" -max_total_time="$seconds" \
-      -rss_limit_mb=2048 -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log.txt" 2>&1; then
+      -rss_limit_mb=2048 "${dict[@]}" -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log.txt" 2>&1; then
     echo "== fuzz_$t for ${seconds}s FOUND A FAILURE:"; tail -40 "$work/log.txt"
     return 1
   fi

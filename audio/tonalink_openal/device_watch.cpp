@@ -1,6 +1,7 @@
 #include "audio/tonalink_openal/device_watch.h"
 
 #include "audio/tonalink_openal/sound_data.h"
+#include "platform/message_box.h"
 
 #include <pthread.h>
 
@@ -39,7 +40,7 @@ void DeviceWatch::MarkLost() {
     m_lostAt = Clock::now();
     // Once, however long it stays away: the program tries it again by itself.
     std::fprintf(stderr, "%s: the sound output is gone; the sound goes on when it is back.\n",
-                 program_invocation_short_name);
+                 platform::ProgramShortName().c_str());
 }
 
 void DeviceWatch::ScheduleReopen() { m_nextReopen = Clock::now() + kReopenPeriod; }
@@ -67,7 +68,7 @@ std::unique_ptr<Device> DeviceWatch::SwitchTo(std::unique_ptr<Device> fresh) {
         SoundData::NewDevice(held);
     }
     m_lost = false;
-    std::fprintf(stderr, "%s: the sound output is back.\n", program_invocation_short_name);
+    std::fprintf(stderr, "%s: the sound output is back.\n", platform::ProgramShortName().c_str());
     return lostDevice;
 }
 

@@ -2,6 +2,7 @@
 
 #include "audio/tonalink_openal/device_watch.h"
 #include "audio/tonalink_openal/midi_synth.h"
+#include "platform/message_box.h"
 
 #include <AL/alext.h>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <system_error>
 
 namespace tonalink_openal {
 namespace {
@@ -41,7 +43,8 @@ bool SynthStream::Screened() {
             problem = ScreenSoundfont(m_soundfont);
         }
         if (!problem.empty()) {
-            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
+            std::fprintf(stderr, "%s: %s\n", platform::ProgramShortName().c_str(),
+                         platform::Printable(problem).c_str());
             return;
         }
         m_screened = true;
@@ -88,16 +91,27 @@ void SynthStream::PrepareInstrumentsInBackground(const SoundData& midi) {
         if (!loaded) programs.push_back(use);
     }
     if (programs.empty() && m_requested) return;
+    const bool requestedBefore = m_requested;
+    const std::size_t preparedBefore = m_preparedPrograms.size();
     m_requested = true;
     m_preparedPrograms.insert(m_preparedPrograms.end(), programs.begin(), programs.end());
     std::shared_future<void> earlier = m_preparing;
-    m_preparing = std::async(std::launch::async, [this, earlier, programs = std::move(programs)] {
-                      if (earlier.valid()) earlier.wait();
-                      // Before music is asked for, Ensure loads these with the soundfont: it reads
-                      // the list after setting the flag that is read here after the list grew.
-                      if (!Screened() || !m_musicAsked) return;
-                      if (Ensure()) m_synth->PrepareInstruments(programs);
-                  }).share();
+    try {
+        m_preparing = std::async(std::launch::async, [this, earlier, programs = std::move(programs)] {
+                          if (earlier.valid()) earlier.wait();
+                          // Before music is asked for, Ensure loads these with the soundfont: it
+                          // reads the list after setting the flag that is read here after the list
+                          // grew.
+                          if (!Screened() || !m_musicAsked) return;
+                          if (Ensure()) m_synth->PrepareInstruments(programs);
+                      }).share();
+    } catch (const std::system_error& e) {
+        // Nothing was asked for after all: the next call asks again.
+        m_preparedPrograms.resize(preparedBefore);
+        m_requested = requestedBefore;
+        // The system's own words ("Resource temporarily unavailable") do not say what failed.
+        throw std::system_error(e.code(), "the music's instrument loading thread could not be started");
+    }
 }
 
 void SynthStream::WaitForInstruments() {

@@ -3,6 +3,7 @@ counted by the soak shim (pacing kept), standard error kept, and the sanitizers'
 looked for in it."""
 
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -29,12 +30,13 @@ class Display(XDisplay):
 
 
 class Program(ProgramRun):
-    """One run of the program; preload adds libraries before the frame-counting shim."""
+    """One run of the program; preload adds libraries before the frame-counting shim, limits
+    sets resource limits in it ({resource.RLIMIT_AS: (soft, hard), ...})."""
 
     MAIN_WINDOW_TIMEOUT = 60
     EXIT_TIMEOUT = 60
 
-    def __init__(self, display, name, config, env=None, preload=()):
+    def __init__(self, display, name, config, env=None, preload=(), limits=None):
         super().__init__(display)
         self.display = display
         self.dir = os.path.join(ARTIFACTS, name)
@@ -53,7 +55,12 @@ class Program(ProgramRun):
         run_env.update(env or {})
         run_env = dict((k, v) for k, v in run_env.items() if v is not None)  # None: not set at all
         self.err = open(self.err_path, "w")
-        self.process = subprocess.Popen([BIN], env=run_env, stdout=self.err, stderr=self.err)
+        set_limits = None
+        if limits:
+            def set_limits():
+                for which, value in limits.items():
+                    resource.setrlimit(which, value)
+        self.process = subprocess.Popen([BIN], env=run_env, stdout=self.err, stderr=self.err, preexec_fn=set_limits)
 
     def frames(self):
         try:

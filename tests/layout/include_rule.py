@@ -60,7 +60,8 @@ MODULE_LIBRARIES = {
 # Libraries linked for what they do, with no header of their own to include.
 HEADERLESS_TARGETS = ("Threads::Threads",)
 
-# The C and POSIX headers (the C++ library's have no suffix).
+# The C and POSIX headers (the C++ library's have no suffix), and the C library's own
+# execinfo.h (backtraces).
 SYSTEM_HEADERS = frozenset("""
     assert.h complex.h ctype.h errno.h fenv.h float.h inttypes.h limits.h locale.h math.h
     setjmp.h signal.h stdarg.h stdatomic.h stdbool.h stddef.h stdint.h stdio.h stdlib.h
@@ -68,7 +69,8 @@ SYSTEM_HEADERS = frozenset("""
     aio.h arpa/inet.h dirent.h dlfcn.h endian.h fcntl.h fnmatch.h ftw.h glob.h grp.h iconv.h
     langinfo.h libgen.h malloc.h net/if.h netdb.h netinet/in.h netinet/tcp.h poll.h pthread.h
     pwd.h regex.h sched.h semaphore.h spawn.h strings.h syslog.h termios.h unistd.h utime.h
-    wordexp.h""".split())
+    wordexp.h
+    execinfo.h""".split())
 SYSTEM_FOLDERS = ("sys/", "linux/")
 
 

@@ -1,10 +1,12 @@
-// The error texts, the message format, and the message cut to a caller's buffer.
+// The error texts, the message format, the message cut to a caller's buffer, and the variable
+// parts of every message shown without control characters.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "platform/app_exception.h"
+#include "platform/message_box.h"
 
 namespace {
 
@@ -65,6 +67,40 @@ TEST(AppException, ReportErrorShowsTheMessage) {
     const std::string shown = testing::internal::GetCapturedStderr();
     e->Delete();
     EXPECT_EQ(shown, "Error: Could Not Enum Display Settings in method: CMainWin::SetFullScreen line: 285\n");
+}
+
+TEST(Printable, ControlCharactersShownAsQuestionMarks) {
+    struct Case {
+        std::string text;
+        bool keepLineBreaks;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"/usr/games/palmcrest", false, "/usr/games/palmcrest"},
+        {"pal\x1b[31mcrest\a", false, "pal?[31mcrest?"},  // ESC, BEL
+        {"\x1b]2;owned\x07", false, "?]2;owned?"},        // a title-setting sequence
+        {"a\x7f"
+         "b",
+         false, "a?b"},  // DEL
+        {"a\x9b"
+         "31m",
+         false, "a?31m"},  // a lone C1 byte: CSI in 8 bits
+        {"a\xc2\x9b"
+         "31m",
+         false, "a?31m"},                     // CSI as UTF-8 (U+009B)
+        {"a\xc2\x80\xc2\x9f", false, "a??"},  // the first and last C1
+        {"\xc2\xa0\xc3\xa9\xe2\x82\xac\xf0\x9f\x8c\xb4", false,
+         "\xc2\xa0\xc3\xa9\xe2\x82\xac\xf0\x9f\x8c\xb4"},  // kept
+        {"\xc0\xafx", false, "??x"},                       // overlong '/'
+        {"\xed\xa0\x80", false, "???"},                    // a surrogate
+        {"\xe2\x82", false, "??"},                         // cut short
+        {"\xf4\x90\x80\x80", false, "????"},               // beyond U+10FFFF
+        {"one\ntwo\tthree\r", false, "one?two?three?"},
+        {"one\ntwo\r", true, "one\ntwo?"},
+        {std::string("a\0b", 3), false, "a?b"},
+        {"", false, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::Printable(c.text, c.keepLineBreaks), c.shown) << c.text;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // where no other user can reach it, and free again once its holder has ended.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "platform/instance_lock.h"
+#include "tests/support/xvfb_server.h"
 
 namespace fs = std::filesystem;
 
@@ -120,6 +122,33 @@ TEST(DisplayKey, NamesTheServerNotTheSpelling) {
         {":1a", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::DisplayKey(c.display), c.key) << c.display;
+}
+
+// Every spelling Xlib connects with names one display: the key comes from the connection.
+// ":+97" used to give no key at all (and no lock) although Xlib reached :97 with it.
+TEST(ConnectionDisplayKey, OneKeyForEverySpellingXlibConnectsWith) {
+    XvfbServer server;
+    ASSERT_FALSE(server.DisplayName().empty()) << "Xvfb did not start";
+    const std::string number = server.DisplayName().substr(1);
+    const std::string spellings[] = {
+        ":" + number,          ":+" + number,           ":0" + number,     ":" + number + ".0",
+        "unix:" + number,      "unix:" + number + ".0", "unix/:" + number, ":00" + number + ".0",
+        "localhost:" + number,  // connects only when the server listens on TCP (this one does not)
+    };
+    int connected = 0;
+    for (const std::string& spelling : spellings) {
+        Display* display = XOpenDisplay(spelling.c_str());
+        if (display == nullptr) {
+            EXPECT_EQ(spelling.rfind("localhost:", 0), 0u) << spelling << " did not connect";
+            continue;
+        }
+        ++connected;
+        EXPECT_EQ(platform::ConnectionDisplayKey(ConnectionNumber(display)), ":" + number) << spelling;
+        XCloseDisplay(display);
+    }
+    EXPECT_GE(connected, 8);
+    EXPECT_EQ(platform::ConnectionDisplayKey(-1), "");
+    EXPECT_EQ(platform::ConnectionDisplayKey(STDIN_FILENO), "");  // not a socket
 }
 
 TEST_F(InstanceLock, OneCopyPerDisplayHoweverItIsSpeltAndFreeOnceItsHolderEnds) {
