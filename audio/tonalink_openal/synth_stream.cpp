@@ -66,7 +66,8 @@ bool SynthStream::Ensure() {
         // a file that changed since), of the presets the files asked for so far can reach.
         const std::string problem = synth->LoadSoundfont(m_soundfont, programs);
         if (!problem.empty()) {
-            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, problem.c_str());
+            std::fprintf(stderr, "%s: %s\n", platform::ProgramShortName().c_str(),
+                         platform::Printable(problem).c_str());
             return;
         }
         synth->PrepareInstruments(programs);
