@@ -56,8 +56,8 @@ bool GetSurfaceSize(HWND window, int* width, int* height);
 // Bounds the threads of Mesa's software rasterizer, which otherwise starts one per core it may
 // use, unless the user has set LP_NUM_THREADS. Call before anything of OpenGL starts, while the
 // process has one thread: the rasterizer reads the bound when the first context is made, and
-// hardware drivers never read it. The bound follows the largest monitor on the display, the
-// largest the window can become.
+// hardware drivers never read it. The bound is the fewest threads that keep the frame slot in
+// the largest window the program can show, maximized on the largest monitor of the display.
 void BoundSoftwareRasterizerThreads();
 // The bound for a largest monitor of that many pixels (0: unknown) and that many usable cores;
 // 0 when the rasterizer's own count (one thread per core) is no more than it.
