@@ -211,6 +211,28 @@ std::vector<unsigned char> TextureLevel0(GLenum format, int width, int height, i
     return texels;
 }
 
+// The chain's last level is told before the levels arrive, and every level up to it is there:
+// the texture is complete and samples as one without the limit.
+TEST_F(SceneInContext, TextureStopsAtTheLastLevelOfItsChain) {
+    struct Case {
+        int width, height, lastLevel;
+    };
+    for (const Case c : {Case{1, 1, 0}, Case{2, 2, 1}, Case{3, 5, 2}, Case{510, 511, 9}, Case{400, 320, 9}}) {
+        tool::CTextureImage bitmap;
+        const fixtures::Bytes dib = fixtures::Dib(c.width, c.height);
+        ASSERT_EQ(tool::ParseDib(dib.data(), dib.size(), bitmap), 1);
+        GLuint name = tool::CreateTexture(bitmap, 0);
+        GLint value = -1;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &value);
+        EXPECT_EQ(value, c.lastLevel) << c.width << " x " << c.height;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, c.lastLevel, GL_TEXTURE_WIDTH, &value);
+        EXPECT_EQ(value, 1) << c.width << " x " << c.height;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, c.lastLevel, GL_TEXTURE_HEIGHT, &value);
+        EXPECT_EQ(value, 1) << c.width << " x " << c.height;
+        glDeleteTextures(1, &name);
+    }
+}
+
 TEST_F(SceneInContext, BitmapRowsUploadWithoutShearAndTgaPixelsKeepTheirChannels) {
     // A 2 x 2 bitmap: rows of 6 bytes of blue-green-red and 2 of padding, bottom row first.
     const fixtures::Bytes dib = [] {
