@@ -73,7 +73,7 @@ ALuint SoundData::Buffer(bool mono) {
 }
 
 void SoundData::DropDecodedWhenUploaded() {
-    if (m_wave.empty() || m_monoBuffer == 0 || (m_channels != 1 && m_nativeBuffer == 0)) return;
+    if (m_wave.empty() || m_decodedAgain || m_monoBuffer == 0 || (m_channels != 1 && m_nativeBuffer == 0)) return;
     std::vector<std::int16_t>().swap(m_clip.samples);
 }
 
@@ -85,6 +85,9 @@ ALuint SoundData::MakeBuffer(bool mono) {
         // The bytes decoded once before: they decode the same again.
         std::optional<PcmClip> again = DecodeWave(m_wave);
         if (again && again->channels == m_channels) m_clip = std::move(*again);
+        // A device that came back once may go again: the copy now stays, so that the returns
+        // after this one neither decode nor churn the allocator.
+        m_decodedAgain = true;
     }
     if (m_clip.samples.empty()) return 0;
     alGetError();

@@ -38,8 +38,8 @@ public:
     // device; made on first use. Called with the mixer's lock held.
     [[nodiscard]] ALuint Buffer(bool mono);
     // Makes every buffer the sound can need, then drops the decoded copy (some 90 KB a second
-    // of mono sound) where the wave's bytes are kept to decode it again. Called with the
-    // mixer's lock held.
+    // of mono sound) where the wave's bytes are kept to decode it again; a device opened again
+    // decodes them once more, and that copy stays. Called with the mixer's lock held.
     void Upload();
     // Whether the decoded sound is held now (it is not between its upload and a new device).
     [[nodiscard]] bool HoldsDecodedSound() const { return !m_clip.samples.empty(); }
@@ -64,6 +64,7 @@ private:
 
     PcmClip m_clip;
     std::vector<std::uint8_t> m_wave;  // the wave's own bytes, or none
+    bool m_decodedAgain = false;       // decoded from them once more, for a device opened again
     int m_channels = 0;
     int m_rate = 0;
     std::size_t m_frames = 0;

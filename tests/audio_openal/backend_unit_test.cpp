@@ -237,8 +237,9 @@ TEST(SoundfontSearch, TheNamedFileReplacesTheInstalledPlacesAndTheMessageSaysWha
 // ---- a decoded sound and its buffers --------------------------------------------------------
 
 // Once its buffers are made, a sound whose wave bytes are kept holds no decoded copy; a device
-// opened again decodes the bytes again into buffers of the same sound. Without the bytes the
-// decoded copy stays, the only source of a later device's buffers.
+// opened again decodes the bytes again into buffers of the same sound, and keeps that copy for
+// the devices after it. Without the bytes the decoded copy stays, the only source of a later
+// device's buffers.
 TEST(SoundData, DropsTheDecodedSoundOnceUploadedAndDecodesItAgainForANewDevice) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     ALCdevice* device = alcOpenDevice(nullptr);
@@ -271,7 +272,7 @@ TEST(SoundData, DropsTheDecodedSoundOnceUploadedAndDecodesItAgainForANewDevice) 
     ASSERT_NE(again, 0u);
     EXPECT_NE(again, first);
     EXPECT_EQ(bufferBytes(again), 2000);
-    EXPECT_FALSE(kept->HoldsDecodedSound());
+    EXPECT_TRUE(kept->HoldsDecodedSound());
     EXPECT_DOUBLE_EQ(kept->Seconds(), 1000.0 / 44100);
 
     auto unkept = tonalink_openal::SoundData::FromWave(*clip);
