@@ -284,13 +284,19 @@ void CTerrain::Draw() {
     // shadow blends over it: then only the dry triangles are sent.
     const bool covered = m_covered && m_dryList != 0;
     m_covered = false;
+    const int dry = kStripVertices - 2 - UnderwaterTriangles();
     if (covered && !(!m_keepBoxes.empty() && UnderwaterReaching())) {
         glCallList(m_dryList);
+        m_sentTriangles = dry;
     } else if (covered) {
         DrawKept();
-    } else if (m_stripList != 0) {
-        glCallList(m_stripList);
+        m_sentTriangles = dry + static_cast<int>(m_kept.size());
     } else {
-        IssueStrip();
+        if (m_stripList != 0) {
+            glCallList(m_stripList);
+        } else {
+            IssueStrip();
+        }
+        m_sentTriangles = kStripVertices - 2;
     }
 }

@@ -52,6 +52,8 @@ public:
     void CoverUnderwater(bool covered, const int (*keepBoxes)[4] = nullptr, int count = 0);
     // Triangles of the strip wholly below the waterline.
     [[nodiscard]] int UnderwaterTriangles() const { return static_cast<int>(m_underwater.size()); }
+    // Triangles the last Draw sent (kStripVertices - 2 for the whole strip).
+    [[nodiscard]] int SentTriangles() const { return m_sentTriangles; }
 
     std::unique_ptr<std::uint8_t[]> m_heightField;
     // The strip, recorded once by Compose; 0 until then.
@@ -83,5 +85,6 @@ private:
     };
     std::vector<UnderwaterRun> m_runs;
     bool m_covered = false;
+    int m_sentTriangles = 0;
     std::vector<std::array<int, 4>> m_keepBoxes;
 };
