@@ -12,6 +12,7 @@
 #include "platform/message_box.h"
 #include "render/gl_state.h"
 #include "render/opengl.h"
+#include "render/view_volume.h"
 
 namespace {
 
@@ -261,20 +262,6 @@ bool CScene::ShadowScissor(GLint box[4], const CSceneObject* only) const {
     const GLint* viewport = frame.viewport;
     float left = 0, right = 0, bottom = 0, top = 0;
     bool any = false;
-    const auto addPixel = [&](const float clip[4]) {
-        const float x = frame.WindowX(clip);
-        const float y = frame.WindowY(clip);
-        if (!std::isfinite(x) || !std::isfinite(y)) return;
-        if (!any) {
-            left = right = x;
-            bottom = top = y;
-            any = true;
-        }
-        left = std::min(left, x);
-        right = std::max(right, x);
-        bottom = std::min(bottom, y);
-        top = std::max(top, y);
-    };
     // Every shadow polygon of a caster lies in the hull of its flattened points. What of the
     // hull lies in front of a plane just before the near one projects into the box of those
     // points and of every crossing of that plane by a line between a point in front and one
@@ -296,18 +283,14 @@ bool CScene::ShadowScissor(GLint box[4], const CSceneObject* only) const {
                 clip[k][r] = clipFromWorld[r] * p.x + clipFromWorld[4 + r] * p.y + clipFromWorld[8 + r] * p.z +
                              clipFromWorld[12 + r];
         }
-        for (int k = 0; k < count; ++k) {
-            if (!(clip[k][3] >= kClipPlaneW)) continue;
-            addPixel(clip[k]);
-            for (int m = 0; m < count; ++m) {
-                if (clip[m][3] >= kClipPlaneW) continue;
-                const float t = (clip[k][3] - kClipPlaneW) / (clip[k][3] - clip[m][3]);
-                float crossing[4];
-                for (int r = 0; r < 4; ++r) crossing[r] = clip[k][r] + t * (clip[m][r] - clip[k][r]);
-                crossing[3] = kClipPlaneW;
-                addPixel(crossing);
-            }
-        }
+        // Points that project to no finite place are left out.
+        const tool::WindowBounds b = tool::FrontWindowBounds(clip, count, viewport, kClipPlaneW);
+        if (!b.any) continue;
+        left = any ? std::min(left, b.left) : b.left;
+        right = any ? std::max(right, b.right) : b.right;
+        bottom = any ? std::min(bottom, b.bottom) : b.bottom;
+        top = any ? std::max(top, b.top) : b.top;
+        any = true;
     }
     if (!any) return false;
     // Points near the plane project far outside the window: the window bounds them first.

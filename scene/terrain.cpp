@@ -9,6 +9,8 @@
 #include "platform/resource_ids.h"
 #include "render/gl_state.h"
 #include "render/texture_loader.h"
+#include "render/vector.h"
+#include "render/view_volume.h"
 
 namespace {
 
@@ -149,50 +151,6 @@ void CTerrain::IssueDryTriangles() const {
     glEnd();
 }
 
-namespace {
-
-// A window rectangle, the real numbers it spans.
-struct WindowBounds {
-    float left = 0, right = 0, bottom = 0, top = 0;
-    bool any = false;        // some of the shape lies in front of the near plane
-    bool unbounded = false;  // some of it projects to no finite point
-};
-
-// The window bounds of what lies in front of a plane just before the near one of the convex hull
-// of these clip-space points: its points there and the crossings of that plane by the lines
-// between a point in front and one behind.
-WindowBounds BoundsOf(const float (*clip)[4], int count, const GLint viewport[4]) {
-    WindowBounds b;
-    const auto add = [&](const float point[4]) {
-        const float x = viewport[0] + (point[0] / point[3] + 1) / 2 * viewport[2];
-        const float y = viewport[1] + (point[1] / point[3] + 1) / 2 * viewport[3];
-        if (!std::isfinite(x) || !std::isfinite(y)) {
-            b.unbounded = true;
-            return;
-        }
-        b.left = b.any ? std::min(b.left, x) : x;
-        b.right = b.any ? std::max(b.right, x) : x;
-        b.bottom = b.any ? std::min(b.bottom, y) : y;
-        b.top = b.any ? std::max(b.top, y) : y;
-        b.any = true;
-    };
-    for (int k = 0; k < count; ++k) {
-        if (!(clip[k][3] >= kClipPlaneW)) continue;
-        add(clip[k]);
-        for (int m = 0; m < count; ++m) {
-            if (clip[m][3] >= kClipPlaneW) continue;
-            const float t = (clip[k][3] - kClipPlaneW) / (clip[k][3] - clip[m][3]);
-            float crossing[4];
-            for (int r = 0; r < 4; ++r) crossing[r] = clip[k][r] + t * (clip[m][r] - clip[k][r]);
-            crossing[3] = kClipPlaneW;
-            add(crossing);
-        }
-    }
-    return b;
-}
-
-}  // namespace
-
 bool CTerrain::UnderwaterReaching() {
     m_kept.clear();
     float view[16];
@@ -202,18 +160,13 @@ bool CTerrain::UnderwaterReaching() {
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
     float clipFromWorld[16];
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k) sum += projection[k * 4 + r] * view[c * 4 + k];
-            clipFromWorld[c * 4 + r] = sum;
-        }
+    MultiplyMatrices(projection, view, clipFromWorld);
     const auto clipOf = [&](const float p[3], float clip[4]) {
         for (int r = 0; r < 4; ++r)
             clip[r] = clipFromWorld[r] * p[0] + clipFromWorld[4 + r] * p[1] + clipFromWorld[8 + r] * p[2] +
                       clipFromWorld[12 + r];
     };
-    const auto meetsABox = [&](const WindowBounds& b) {
+    const auto meetsABox = [&](const tool::WindowBounds& b) {
         if (b.unbounded) return true;
         if (!b.any) return false;
         for (const auto& box : m_keepBoxes) {
@@ -231,13 +184,13 @@ bool CTerrain::UnderwaterReaching() {
                                 (k & 4) != 0 ? run.high[2] : run.low[2]};
             clipOf(p, corners[k]);
         }
-        if (!meetsABox(BoundsOf(corners, 8, viewport))) continue;
+        if (!meetsABox(tool::FrontWindowBounds(corners, 8, viewport, kClipPlaneW))) continue;
         for (int n = run.first; n <= run.last; ++n) {
             int vertices[3];
             StripTriangle(n, vertices);
             float clip[3][4];
             for (int k = 0; k < 3; ++k) clipOf(&m_vertices[static_cast<std::size_t>(vertices[k]) * 5 + 2], clip[k]);
-            if (meetsABox(BoundsOf(clip, 3, viewport))) m_kept.push_back(n);
+            if (meetsABox(tool::FrontWindowBounds(clip, 3, viewport, kClipPlaneW))) m_kept.push_back(n);
         }
     }
     return !m_kept.empty();
