@@ -238,12 +238,17 @@ void CTerrain::Draw() {
     const bool covered = m_covered && m_dryList != 0;
     m_covered = false;
     const int dry = kStripVertices - 2 - UnderwaterTriangles();
-    if (covered && !(!m_keepBoxes.empty() && UnderwaterReaching())) {
-        glCallList(m_dryList);
-        m_sentTriangles = dry;
-    } else if (covered) {
-        DrawKept();
-        m_sentTriangles = dry + static_cast<int>(m_kept.size());
+    if (covered) {
+        if (!m_keepBoxes.empty() && UnderwaterReaching()) {
+            DrawKept();
+            m_sentTriangles = dry + static_cast<int>(m_kept.size());
+        } else {
+            glCallList(m_dryList);
+            m_sentTriangles = dry;
+        }
+        // What comes after may draw with the current coordinates: they are the strip's last.
+        const float* last = &m_vertices[static_cast<std::size_t>(kStripVertices - 1) * 5];
+        glTexCoord2f(last[0], last[1]);
     } else {
         if (m_stripList != 0) {
             glCallList(m_stripList);
