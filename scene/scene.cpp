@@ -18,11 +18,12 @@ namespace {
 
 constexpr long kMusicVolume = -1000;  // hundredths of a decibel: -10 dB
 constexpr float kSceneAlphaReference = 0.5f;
-constexpr int kCryFrameSpacing = 200;  // frames between two gulls' cries
-constexpr float kClipPlaneW = 3.9f;    // a little before the near plane, at 4 units
-constexpr int kMostCasterPoints = 16;  // the raft's
-constexpr int kScissorMargin = 3;      // pixels around the projected shadows
-constexpr int kSeaMargin = 2;          // rows kept clear of the sea's projected outline
+constexpr int kCryFrameSpacing = 200;        // frames between two gulls' cries
+constexpr float kClipPlaneW = 3.9f;          // a little before the near plane, at 4 units
+constexpr int kMostCasterPoints = 16;        // the raft's
+constexpr int kScissorMargin = 3;            // pixels around the projected shadows
+constexpr int kSeaMargin = 2;                // rows kept clear of the sea's projected outline
+constexpr float kNearPlaneAboveSea = 0.01f;  // scene units, beyond any rounding of its corners
 
 // Placement of a palm or crate and the three points of the ground its shadow falls on.
 struct Placement {
@@ -336,7 +337,7 @@ void CScene::PrepareTerrain() {
     if (!m_ocean.m_bVisible || !m_ocean.m_bInitialized || Wireframe()) return;
     // The sea moves by a step before it is drawn; it must stay above the waterline.
     const float lowest = m_ocean.Level() - COcean::kLargestStep;
-    const float highest = m_ocean.Level() + COcean::kLargestStep;
+    const float highest = m_ocean.Level() + COcean::kLargestStep + kNearPlaneAboveSea;
     if (!(lowest > static_cast<float>(m_terrain.UnderwaterTop()))) return;
     // Every ray of the window meets land below the waterline past the near plane. Where the
     // near plane's rectangle lies wholly above the sea, over its quad, the ray crosses the sea
