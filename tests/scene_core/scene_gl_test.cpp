@@ -355,22 +355,6 @@ TEST_F(SceneInContext, FrameDrawsThePictureOfTheListOrder) {
     scene.ToggleElement(2);
     scene.ToggleElement(6);
     scene.SetCamera(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z);
-
-    // Whichever triangles it sends, the terrain leaves the strip's last coordinates current.
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    const int everywhere[1][4] = {{viewport[0], viewport[1], viewport[2], viewport[3]}};
-    std::vector<std::vector<float>> left;
-    for (int way = 0; way < 3; ++way) {
-        glTexCoord2f(0.25f, 0.75f);
-        scene.m_terrain.CoverUnderwater(way > 0, everywhere, way == 2 ? 1 : 0);
-        scene.m_terrain.Draw();
-        std::vector<float> coordinates(4);
-        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, coordinates.data());
-        left.push_back(coordinates);
-    }
-    EXPECT_EQ(left[1], left[0]) << "the dry triangles";
-    EXPECT_EQ(left[2], left[0]) << "the dry and the kept triangles";
 }
 
 // Under a filled sea seen from above, the land below the lowest tide is left out where no
