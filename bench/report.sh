@@ -4,12 +4,14 @@
 # first. bench/README.md holds the figures of one such run beside the targets.
 #
 # Usage: bench/report.sh [build folder]   (default build-bench; output also in <build>/bench-report.txt)
+#   PALMCREST_BENCH_BEFORE=<an earlier build's palmcrest> adds the processor per frame against it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build-bench}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALMCREST_SANITIZE=OFF \
   -DPALMCREST_BENCH=ON >/dev/null
-cmake --build "$build" --target palmcrest palmcrest_frame_probe render_frame_bench audio_startup_bench >/dev/null
+cmake --build "$build" --target palmcrest palmcrest_frame_probe palmcrest_compile_probe render_frame_bench \
+  audio_startup_bench >/dev/null
 
 report="$build/bench-report.txt"
 {
@@ -27,5 +29,8 @@ report="$build/bench-report.txt"
   echo
   echo "== audio: start-up, memory, the mixer's processor share (null output)"
   cmake --build "$build" --target run_audio_startup_bench 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]|^ninja:'
+  echo
+  echo "== targets: memory, the first scene frame, the processor per frame (each beside its target)"
+  python3 "$root/bench/targets.py" "$build" ${PALMCREST_BENCH_BEFORE:+"$PALMCREST_BENCH_BEFORE"}
 } | tee "$report"
 echo "report written to $report"

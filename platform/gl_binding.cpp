@@ -25,13 +25,14 @@
 namespace platform {
 namespace {
 
-// Two threads draw the island within its 28 ms slot in a window of up to about a megapixel
-// (1280 x 720 and below); more threads cost more processor per frame for no earlier picture.
-// A window as large as 1920 x 1080 needs four. The thread count is fixed when the context is
-// made, before the window can be maximized, so it follows the largest monitor.
-constexpr int kRasterizerThreads = 2;
+// The fewest threads that draw the island within its 28 ms slot in the largest window the
+// program can show, a maximized one on its largest monitor: one thread holds the slot up to
+// 1920 x 1200, two up to 2560 x 1600; more threads cost more processor per frame for no
+// earlier picture. The thread count is fixed when the context is made, before the window can
+// be maximized, so it follows the largest monitor.
 constexpr int kLargeRasterizerThreads = 4;
-constexpr long kTwoThreadPixels = 1000000;
+constexpr long kOneThreadPixels = 1920L * 1200;
+constexpr long kTwoThreadPixels = 2560L * 1600;
 
 // Pixels of the largest monitor of the display in DISPLAY (of its screen without RandR), or 0.
 long LargestMonitorPixels() {
@@ -226,7 +227,9 @@ GlBinding& Gl() { return *g_binding; }
 void SetGlBindingForTesting(GlBinding* binding) { g_binding = binding != nullptr ? binding : &g_realBinding; }
 
 int SoftwareRasterizerThreads(long monitorPixels, int cores) {
-    const int bound = monitorPixels > kTwoThreadPixels ? kLargeRasterizerThreads : kRasterizerThreads;
+    const int bound = monitorPixels > kTwoThreadPixels   ? kLargeRasterizerThreads
+                      : monitorPixels > kOneThreadPixels ? 2
+                                                         : 1;
     return cores > bound ? bound : 0;
 }
 
@@ -277,13 +280,11 @@ void BoundSoftwareRasterizerThreads() {
     cpu_set_t cores;
     CPU_ZERO(&cores);
     if (sched_getaffinity(0, sizeof cores, &cores) != 0) return;
-    // Few cores: the rasterizer's own count (none on one core), set all the same, so that the
-    // threads it should have started are known.
+    // Where no bound applies, the rasterizer's own count (none on one core), set all the same,
+    // so that the threads it should have started are known.
     int threads = CPU_COUNT(&cores) > 1 ? CPU_COUNT(&cores) : 0;
-    if (CPU_COUNT(&cores) > kRasterizerThreads) {
-        if (const int bound = SoftwareRasterizerThreads(LargestMonitorPixels(), CPU_COUNT(&cores)); bound > 0)
-            threads = bound;
-    }
+    if (const int bound = SoftwareRasterizerThreads(LargestMonitorPixels(), CPU_COUNT(&cores)); bound > 0)
+        threads = bound;
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
 }
 

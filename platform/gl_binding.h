@@ -56,10 +56,11 @@ bool GetSurfaceSize(HWND window, int* width, int* height);
 // Bounds the threads of Mesa's software rasterizer, which otherwise starts one per core it may
 // use, unless the user has set LP_NUM_THREADS. Call before anything of OpenGL starts, while the
 // process has one thread: the rasterizer reads the bound when the first context is made, and
-// hardware drivers never read it. The bound follows the largest monitor on the display, the
-// largest the window can become. Where the user has not set it, it is set in any case (to the
-// rasterizer's own count on few cores), so that a context whose threads the system refused
-// can be told: making it current then throws std::system_error, and it is never drawn with.
+// hardware drivers never read it. The bound is the fewest threads that keep the frame slot in
+// the largest window the program can show, maximized on the largest monitor of the display.
+// Where the user has not set it, it is set in any case (to the rasterizer's own count where
+// no bound applies), so that a context whose threads the system refused can be told: making
+// it current then throws std::system_error, and it is never drawn with.
 void BoundSoftwareRasterizerThreads();
 // The bound for a largest monitor of that many pixels (0: unknown) and that many usable cores;
 // 0 when the rasterizer's own count (one thread per core) is no more than it.

@@ -15,13 +15,13 @@
 namespace platform {
 namespace {
 
-// The program's icon resources, the pictures the desktop's icon theme gets too: 48 and 256
-// pixels (the first two), then 16, 22, 24, 32, 36, 64, 72, 96, 128, 192 and 512. GTK 3 puts
-// them in one window property of at most 262,144 values and stops at the first icon that no
-// longer fits, leaving out it and every icon after it: the 512-pixel one alone is too large,
-// so it comes last and only it is left out.
-constexpr int kIconIds[] = {kIcon48, kIcon256, kIcon16, kIcon22,  kIcon24,  kIcon32, kIcon36,
-                            kIcon64, kIcon72,  kIcon96, kIcon128, kIcon192, kIcon512};
+// The program's icon resources on its windows: 48 and 256 pixels (the first two), then 16, 22,
+// 24, 32, 36, 64, 72, 96, 128 and 192. GTK 3 puts them in one window property of at most
+// 262,144 values and stops at the first icon that no longer fits, leaving out it and every
+// icon after it. The 512-pixel resource alone is too large for it: decoded for nothing it
+// would hold 3.5 MiB, so it is not offered (the desktop's icon theme still gets its picture).
+constexpr int kIconIds[] = {kIcon48, kIcon256, kIcon16, kIcon22, kIcon24,  kIcon32,
+                            kIcon36, kIcon64,  kIcon72, kIcon96, kIcon128, kIcon192};
 
 // Every icon resource that decodes (read each time: the icons are few and small).
 wxIconBundle ProgramIcons() {

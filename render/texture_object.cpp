@@ -11,6 +11,9 @@
 #ifndef GL_BGR_EXT
 #define GL_BGR_EXT 0x80E0
 #endif
+#ifndef GL_TEXTURE_MAX_LEVEL
+#define GL_TEXTURE_MAX_LEVEL 0x813D
+#endif
 #ifndef GL_CLAMP_TO_EDGE
 #define GL_CLAMP_TO_EDGE 0x812F
 #endif
@@ -45,6 +48,11 @@ unsigned int CreateTexture(const CTextureImage& image, int clamp) {
     // samples as one whose alpha is 1 everywhere under the scene's GL_MODULATE and GL_REPLACE
     // (the latter only under an opaque colour), so one format spares programs and no pixel moves.
     constexpr GLint kInternalFormat = 4;
+    // The chain's last level, told before level 0 arrives: without it the driver allocates
+    // storage for level 0 alone, then again for the whole chain, and keeps both until the
+    // texture is first drawn. The chain always ends at 1 x 1, the level OpenGL stops at anyway.
+    const GLint lastLevel = static_cast<GLint>(chain.levels.size()) - (chain.sourceIsLevelZero ? 0 : 1);
+    if (lastLevel >= 0) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, lastLevel);
     GLint level = 0;
     if (chain.sourceIsLevelZero) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, sourceAlignment);

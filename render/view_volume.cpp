@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tool {
@@ -55,6 +56,36 @@ bool OutsideView(const CVector* points, int count, const float* extra) {
 void BoxCorners(const CVector& low, const CVector& high, CVector corners[8]) {
     for (int k = 0; k < 8; ++k)
         corners[k] = CVector((k & 1) ? high.x : low.x, (k & 2) ? high.y : low.y, (k & 4) ? high.z : low.z);
+}
+
+WindowBounds FrontWindowBounds(const float (*clip)[4], int count, const int viewport[4], float frontW) {
+    WindowBounds b;
+    const auto add = [&](const float point[4]) {
+        const float x = viewport[0] + (point[0] / point[3] + 1) / 2 * viewport[2];
+        const float y = viewport[1] + (point[1] / point[3] + 1) / 2 * viewport[3];
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            b.unbounded = true;
+            return;
+        }
+        b.left = b.any ? std::min(b.left, x) : x;
+        b.right = b.any ? std::max(b.right, x) : x;
+        b.bottom = b.any ? std::min(b.bottom, y) : y;
+        b.top = b.any ? std::max(b.top, y) : y;
+        b.any = true;
+    };
+    for (int k = 0; k < count; ++k) {
+        if (!(clip[k][3] >= frontW)) continue;
+        add(clip[k]);
+        for (int m = 0; m < count; ++m) {
+            if (clip[m][3] >= frontW) continue;
+            const float t = (clip[k][3] - frontW) / (clip[k][3] - clip[m][3]);
+            float crossing[4];
+            for (int r = 0; r < 4; ++r) crossing[r] = clip[k][r] + t * (clip[m][r] - clip[k][r]);
+            crossing[3] = frontW;
+            add(crossing);
+        }
+    }
+    return b;
 }
 
 }  // namespace tool

@@ -15,6 +15,7 @@ namespace {
 
 constexpr float kRisingSpeed = 0.03f;    // scene units per frame
 constexpr float kFallingSpeed = -0.04f;  // the sea falls faster than it rises
+static_assert(-kFallingSpeed <= COcean::kLargestStep && kRisingSpeed <= COcean::kLargestStep);
 
 }  // namespace
 

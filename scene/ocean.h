@@ -13,6 +13,11 @@ public:
     void UpdateSound() override;
 
     void SetTideLimits(float high, float low);
+    // The surface's height now, and the most one frame's step moves it.
+    [[nodiscard]] float Level() const { return m_position.y + m_size.y; }
+    static constexpr float kLargestStep = 0.04f;
+    // The lowest the surface ever comes: the low tide, overshot by less than a step.
+    [[nodiscard]] float LowestLevel() const { return m_lowTide - kLargestStep + m_size.y; }
     // The wave's volume, hundredths of a decibel, for a listener at (x, z).
     [[nodiscard]] static long WaveVolume(float listenerX, float listenerZ);
 

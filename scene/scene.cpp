@@ -12,16 +12,18 @@
 #include "platform/message_box.h"
 #include "render/gl_state.h"
 #include "render/opengl.h"
+#include "render/view_volume.h"
 
 namespace {
 
 constexpr long kMusicVolume = -1000;  // hundredths of a decibel: -10 dB
 constexpr float kSceneAlphaReference = 0.5f;
-constexpr int kCryFrameSpacing = 200;  // frames between two gulls' cries
-constexpr float kClipPlaneW = 3.9f;    // a little before the near plane, at 4 units
-constexpr int kMostCasterPoints = 16;  // the raft's
-constexpr int kScissorMargin = 3;      // pixels around the projected shadows
-constexpr int kSeaMargin = 2;          // rows kept clear of the sea's projected outline
+constexpr int kCryFrameSpacing = 200;        // frames between two gulls' cries
+constexpr float kClipPlaneW = 3.9f;          // a little before the near plane, at 4 units
+constexpr int kMostCasterPoints = 16;        // the raft's
+constexpr int kScissorMargin = 3;            // pixels around the projected shadows
+constexpr int kSeaMargin = 2;                // rows kept clear of the sea's projected outline
+constexpr float kNearPlaneAboveSea = 0.01f;  // scene units, beyond any rounding of its corners
 
 // Placement of a palm or crate and the three points of the ground its shadow falls on.
 struct Placement {
@@ -110,6 +112,8 @@ BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int h
         m_ocean.m_bAnimated = 1;
 
         m_terrain.SetPosition(-228, 0, -228);
+        // Land below the lowest tide can be seen only where the sea does not cover it.
+        m_terrain.SetWaterline(m_ocean.LowestLevel());
 
         m_raft.SetPosition(10, 35, 100);
         m_raft.SetSize(24, 0, 20);
@@ -207,6 +211,7 @@ BOOL CScene::RenderFrame() {
             element->Animate();
         } else {
             if (!DrawnBeforeSky(element)) drawPendingSky();
+            if (element == &m_terrain) PrepareTerrain();
             element->Draw();
             if (!CastsNoShadow(element)) drawPendingSky();
             element->DrawShadow();
@@ -251,34 +256,20 @@ bool CScene::DrawnBeforeSky(const CSceneObject* element) const {
 
 bool CScene::CastsNoShadow(const CSceneObject* element) const { return element == &m_terrain || element == &m_light; }
 
-bool CScene::ShadowScissor(GLint box[4]) const {
+bool CScene::ShadowScissor(GLint box[4], const CSceneObject* only) const {
     // The shadow casters' points, flattened by their shadow matrices and projected with the view
     // of this frame (the model-view matrix between two elements is the camera's).
     const FrameView frame;
     const GLint* viewport = frame.viewport;
     float left = 0, right = 0, bottom = 0, top = 0;
     bool any = false;
-    const auto addPixel = [&](const float clip[4]) {
-        const float x = frame.WindowX(clip);
-        const float y = frame.WindowY(clip);
-        if (!std::isfinite(x) || !std::isfinite(y)) return;
-        if (!any) {
-            left = right = x;
-            bottom = top = y;
-            any = true;
-        }
-        left = std::min(left, x);
-        right = std::max(right, x);
-        bottom = std::min(bottom, y);
-        top = std::max(top, y);
-    };
     // Every shadow polygon of a caster lies in the hull of its flattened points. What of the
     // hull lies in front of a plane just before the near one projects into the box of those
     // points and of every crossing of that plane by a line between a point in front and one
     // behind: a box that holds the part of the shadow the near plane leaves.
     for (const CSceneObject* caster : m_objects) {
         // Only what is shown and initialized throws a shadow.
-        if (!caster->m_bVisible || !caster->m_bInitialized) continue;
+        if (!caster->m_bVisible || !caster->m_bInitialized || (only != nullptr && caster != only)) continue;
         CVector points[kMostCasterPoints];
         const int count = ShadowCasterPoints(caster, points);
         if (count == 0) continue;
@@ -293,18 +284,14 @@ bool CScene::ShadowScissor(GLint box[4]) const {
                 clip[k][r] = clipFromWorld[r] * p.x + clipFromWorld[4 + r] * p.y + clipFromWorld[8 + r] * p.z +
                              clipFromWorld[12 + r];
         }
-        for (int k = 0; k < count; ++k) {
-            if (!(clip[k][3] >= kClipPlaneW)) continue;
-            addPixel(clip[k]);
-            for (int m = 0; m < count; ++m) {
-                if (clip[m][3] >= kClipPlaneW) continue;
-                const float t = (clip[k][3] - kClipPlaneW) / (clip[k][3] - clip[m][3]);
-                float crossing[4];
-                for (int r = 0; r < 4; ++r) crossing[r] = clip[k][r] + t * (clip[m][r] - clip[k][r]);
-                crossing[3] = kClipPlaneW;
-                addPixel(crossing);
-            }
-        }
+        // Points that project to no finite place are left out.
+        const tool::WindowBounds b = tool::FrontWindowBounds(clip, count, viewport, kClipPlaneW);
+        if (!b.any) continue;
+        left = any ? std::min(left, b.left) : b.left;
+        right = any ? std::max(right, b.right) : b.right;
+        bottom = any ? std::min(bottom, b.bottom) : b.bottom;
+        top = any ? std::max(top, b.top) : b.top;
+        any = true;
     }
     if (!any) return false;
     // Points near the plane project far outside the window: the window bounds them first.
@@ -342,6 +329,47 @@ int CScene::ShadowCasterPoints(const CSceneObject* element, CVector points[]) co
     if (element != &m_raft) return 0;
     m_raft.ShadowCasterPoints(points);
     return 16;
+}
+
+void CScene::PrepareTerrain() {
+    m_terrain.CoverUnderwater(false);
+    // Only a filled sea, drawn this frame, covers what lies under it; as outlines nothing does.
+    if (!m_ocean.m_bVisible || !m_ocean.m_bInitialized || Wireframe()) return;
+    // The sea moves by a step before it is drawn; it must stay above the waterline.
+    const float lowest = m_ocean.Level() - COcean::kLargestStep;
+    const float highest = m_ocean.Level() + COcean::kLargestStep + kNearPlaneAboveSea;
+    if (!(lowest > static_cast<float>(m_terrain.UnderwaterTop()))) return;
+    // Every ray of the window meets land below the waterline past the near plane. Where the
+    // near plane's rectangle lies wholly above the sea, over its quad, the ray crosses the sea
+    // between the two, nearer than the land: the sea is drawn over it.
+    const FrameView frame;
+    const float* v = frame.view;
+    const float* p = frame.projection;
+    if (p[0] == 0 || p[5] == 0 || p[10] == 1) return;
+    const float nearDistance = p[14] / (p[10] - 1);
+    if (!(nearDistance > 0)) return;
+    const float halfWidth = nearDistance / p[0];
+    const float halfHeight = nearDistance / p[5];
+    const float seaHalfX = m_ocean.m_size.x;
+    const float seaHalfZ = m_ocean.m_size.z;
+    for (const float sx : {-1.0f, 1.0f}) {
+        for (const float sy : {-1.0f, 1.0f}) {
+            // The corner in eye space, less the view's translation, turned back to the world.
+            const float e[3] = {sx * halfWidth - v[12], sy * halfHeight - v[13], -nearDistance - v[14]};
+            const float x = v[0] * e[0] + v[1] * e[1] + v[2] * e[2] - m_ocean.m_position.x;
+            const float y = v[4] * e[0] + v[5] * e[1] + v[6] * e[2];
+            const float z = v[8] * e[0] + v[9] * e[1] + v[10] * e[2] - m_ocean.m_position.z;
+            if (!(y > highest) || !(std::fabs(x) < seaHalfX) || !(std::fabs(z) < seaHalfZ)) return;
+        }
+    }
+    // Where shadows blend before the sea is drawn (the palms' and the raft's), the land under
+    // them shows through them: it must be there. The crates' shadows come after the sea.
+    GLint boxes[4][4];
+    int count = 0;
+    for (const CPalm& palm : m_palms)
+        if (ShadowScissor(boxes[count], &palm)) ++count;
+    if (ShadowScissor(boxes[count], &m_raft)) ++count;
+    m_terrain.CoverUnderwater(true, boxes, count);
 }
 
 bool CScene::SeaCoversRowsBelow(int& row) const {

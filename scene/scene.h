@@ -61,15 +61,18 @@ private:
     bool DrawnBeforeSky(const CSceneObject* element) const;
     // Whether the element's DrawShadow draws nothing (then the sky may wait past it too).
     bool CastsNoShadow(const CSceneObject* element) const;
-    // A window rectangle (x, y, width, height) that holds every visible shadow of this frame;
-    // false when no shadow can reach the window.
-    bool ShadowScissor(int box[4]) const;
+    // A window rectangle (x, y, width, height) that holds every visible shadow of this frame
+    // (only that caster's when one is named); false when no such shadow can reach the window.
+    bool ShadowScissor(int box[4], const CSceneObject* only = nullptr) const;
     // Points (at most 16) whose hull holds what of the element throws a shadow, and how many;
     // none for an element without a planar shadow.
     int ShadowCasterPoints(const CSceneObject* element, CVector points[]) const;
     // The lowest window row above which the sea, as just drawn, may leave a pixel uncovered:
     // every row below lies wholly on the sea. False when no such row is known.
     bool SeaCoversRowsBelow(int& row) const;
+    // Tells the terrain, before it draws, whether the sea hides its land below the waterline
+    // this frame, and where shadows still need it.
+    void PrepareTerrain();
     // Plays the element's loop if it is shown with sound on, stops it otherwise.
     void RestartLoop(const CSceneObject& element, SoundSlot slot);
 };

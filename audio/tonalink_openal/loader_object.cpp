@@ -51,7 +51,7 @@ HRESULT MakeSegment(std::span<const std::uint8_t> bytes, SegmentObject** segment
     if (LooksLikeWave(bytes)) {
         auto clip = DecodeWave(bytes);
         if (!clip) return DMUS_E_INVALIDFILE;
-        *segment = new SegmentObject(SoundData::FromWave(std::move(*clip)));
+        *segment = new SegmentObject(SoundData::FromWave(std::move(*clip), bytes));
         return S_OK;
     }
     if (LooksLikeMidiFile(bytes)) {

@@ -1,5 +1,7 @@
 #include "audio/tonalink_openal/sound_data.h"
 
+#include <optional>
+
 namespace tonalink_openal {
 namespace {
 
@@ -22,8 +24,9 @@ void SoundData::FollowDevice() {
     m_nativeBuffer = 0;
 }
 
-std::shared_ptr<SoundData> SoundData::FromWave(PcmClip clip) {
+std::shared_ptr<SoundData> SoundData::FromWave(PcmClip clip, std::span<const std::uint8_t> wave) {
     std::shared_ptr<SoundData> data(new SoundData());
+    data->m_wave.assign(wave.begin(), wave.end());
     data->m_channels = clip.channels;
     data->m_rate = clip.sampleRate;
     data->m_frames = clip.Frames();
@@ -52,18 +55,41 @@ double SoundData::Seconds() const {
 }
 
 void SoundData::Upload() {
-    if (m_isMidi || m_clip.samples.empty()) return;
-    (void)Buffer(true);
-    if (m_channels != 1) (void)Buffer(false);
+    if (m_isMidi || m_channels == 0) return;
+    std::lock_guard lock(g_deviceLock);
+    FollowDevice();
+    (void)MakeBuffer(true);
+    if (m_channels != 1) (void)MakeBuffer(false);
+    DropDecodedWhenUploaded();
 }
 
 ALuint SoundData::Buffer(bool mono) {
     if (m_channels == 0) return 0;
     std::lock_guard lock(g_deviceLock);
     FollowDevice();
+    const ALuint buffer = MakeBuffer(mono);
+    DropDecodedWhenUploaded();
+    return buffer;
+}
+
+void SoundData::DropDecodedWhenUploaded() {
+    if (m_wave.empty() || m_decodedAgain || m_monoBuffer == 0 || (m_channels != 1 && m_nativeBuffer == 0)) return;
+    std::vector<std::int16_t>().swap(m_clip.samples);
+}
+
+ALuint SoundData::MakeBuffer(bool mono) {
     const bool downmix = mono && m_channels == 2;
     ALuint& slot = downmix || m_channels == 1 ? m_monoBuffer : m_nativeBuffer;
-    if (slot != 0 || m_clip.samples.empty()) return slot;
+    if (slot != 0) return slot;
+    if (m_clip.samples.empty() && !m_wave.empty()) {
+        // The bytes decoded once before: they decode the same again.
+        std::optional<PcmClip> again = DecodeWave(m_wave);
+        if (again && again->channels == m_channels) m_clip = std::move(*again);
+        // A device that came back once may go again: the copy now stays, so that the returns
+        // after this one neither decode nor churn the allocator.
+        m_decodedAgain = true;
+    }
+    if (m_clip.samples.empty()) return 0;
     alGetError();
     alGenBuffers(1, &slot);
     if (alGetError() != AL_NO_ERROR) {

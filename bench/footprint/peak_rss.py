@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Peak resident memory of the real program, builds and settings side by side in one run.
 
-Usage: peak_rss.py [--rounds N] [--seconds S] LABEL=PROGRAM[,VAR=VALUE...] ...
+Usage: peak_rss.py [--rounds N] [--seconds S] [--menu] LABEL=PROGRAM[,VAR=VALUE...] ...
 
 Each round runs every variant once, the order turning with the round, on the X display in
 DISPLAY with OpenAL Soft's null output (it mixes as a sound card would, so the music and the
@@ -11,7 +11,9 @@ median over the rounds of the peak resident memory (the kernel's high-water mark
 before the end) and, from the last round, where the resident pages lie at that moment: the
 compiler library's code, other mapped files (libraries, fonts, caches), the heap and the other
 anonymous memory, and the proportional set (each page shared with other processes counted
-by its share: the libraries' code is mostly such pages)."""
+by its share: the libraries' code is mostly such pages). With --menu, the first menu of the bar
+is opened with the mouse 3 s after the start and closed a second later (GTK loads what draws
+its check marks then)."""
 
 import os
 import re
@@ -25,9 +27,12 @@ import time
 
 def parse(argv):
     rounds, seconds, variants = 3, 10.0, []
+    global MENU
     i = 0
     while i < len(argv):
-        if argv[i] == "--rounds":
+        if argv[i] == "--menu":
+            MENU, i = True, i + 1
+        elif argv[i] == "--rounds":
             rounds, i = int(argv[i + 1]), i + 2
         elif argv[i] == "--seconds":
             seconds, i = float(argv[i + 1]), i + 2
@@ -39,6 +44,22 @@ def parse(argv):
     if not variants:
         sys.exit(__doc__)
     return rounds, seconds, variants
+
+
+MENU = False
+
+
+def open_first_menu(pid, env):
+    """Opens the first menu of the program's bar with the mouse and closes it again."""
+    found = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid)], env=env,
+                           capture_output=True, text=True, timeout=10).stdout.split()
+    if not found:
+        print("no window of the program to open a menu in", file=sys.stderr)
+        return
+    window = found[0]
+    for x, pause in (("20", 1.0), ("780", 0.3)):  # the first title, then the bar beyond the titles
+        subprocess.run(["xdotool", "mousemove", "--window", window, x, "10", "click", "1"], env=env, timeout=10)
+        time.sleep(pause)
 
 
 def where(pid):
@@ -77,7 +98,12 @@ def run(program, settings, seconds):
     env.update(settings)
     process = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        time.sleep(seconds)
+        if MENU:
+            time.sleep(3)
+            open_first_menu(process.pid, env)
+            time.sleep(max(0.0, seconds - 4.3))
+        else:
+            time.sleep(seconds)
         with open("/proc/%d/status" % process.pid) as f:
             peak = int(re.search(r"VmHWM:\s+(\d+)", f.read()).group(1))
         kinds = where(process.pid)

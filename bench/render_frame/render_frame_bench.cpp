@@ -128,6 +128,31 @@ std::vector<View> Views() {
     views.push_back({"crates_without_terrain", {110, 45, 40}, {109, 44.5f, 40.3f}, 1});
     views.push_back({"crates_from_below_without_terrain", {100, 24, 20}, {99, 24.4f, 20.5f}, 1});
     views.push_back({"raft_low_without_sea", {40, 28, 160}, {39.4f, 28.2f, 159}, 2});
+    // As outlines, where the sea covers nothing: over the land and the sea, at the camera's
+    // upper and horizontal bounds, the sky box's edges crossing the sea's outline, and with
+    // one element hidden at a time.
+    views.push_back({"wireframe_over_island", {-150, 150, -150}, {-149, 149.2f, -149}, -1, true});
+    views.push_back({"wireframe_sea_level", {280, 24, 280}, {279, 24.3f, 279}, -1, true});
+    views.push_back({"wireframe_upper_bound", {20, 150, -40}, {20.6f, 149.4f, -39.4f}, -1, true});
+    views.push_back({"wireframe_horizontal_bound", {300, 60, -20}, {299, 59.7f, -19.8f}, -1, true});
+    views.push_back({"wireframe_sky_edge_sea", {300, 30, 300}, {301, 30.05f, 301}, -1, true});
+    views.push_back({"wireframe_shallows", {200, 22, 40}, {199, 21.2f, 40.2f}, -1, true});
+    for (const int g : {0, 1, 2, 3})
+        views.push_back({std::string("wireframe_without_") + groups[g], {0, 47, 0}, {1, 47, 1}, g, true});
+    views.push_back({"wireframe_shallows_without_sea", {200, 22, 40}, {199, 21.2f, 40.2f}, 2, true});
+    // Low over the shallows and at the tide's height, where the near plane meets the sea; below
+    // the sea, looking at the land; at the camera's upper bound over the sea; the sky box's
+    // edges crossing the sea's outline; shadows with the sea beyond them; the land under water
+    // without the sea.
+    views.push_back({"shallows_low", {200, 22, 40}, {199, 21.2f, 40.2f}});
+    views.push_back({"shallows_down", {190, 21, -20}, {189.8f, 19, -19.9f}});
+    views.push_back({"at_tide_height", {150, 20.5f, 150}, {149, 20.4f, 149}});
+    views.push_back({"below_sea", {260, 12, 10}, {259, 12.4f, 10}});
+    views.push_back({"upper_bound_over_sea", {280, 150, -280}, {279.4f, 149.3f, -279.4f}});
+    views.push_back({"sky_edge_sea", {300, 30, 300}, {301, 30.05f, 301}});
+    views.push_back({"shadows_towards_sea", {70, 45, 80}, {69, 44.6f, 79}});
+    views.push_back({"shadows_towards_sea_far", {20, 60, 150}, {19.7f, 59.4f, 149}});
+    views.push_back({"shallows_without_sea", {200, 22, 40}, {199, 21.2f, 40.2f}, 2});
     // Small windows, where the sky and the palms are seen minified.
     views.push_back({"start_small", {0, 47, 0}, {1, 47, 1}, -1, false, 160, 120});
     views.push_back({"start_quarter", {0, 47, 0}, {1, 47, 1}, -1, false, 400, 300});

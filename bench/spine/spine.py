@@ -11,7 +11,9 @@ Usage: spine.py [seconds per phase]   (PALMCREST_BIN, PALMCREST_FRAME_PROBE as f
            The rasterizer starts a thread per core it may use: pin the run with taskset, and set
            LP_NUM_THREADS for a bound of one's own.
        --size WxH (anywhere): the main window is made that size once it is up (on a display
-           large enough for it), as a user's resize or maximize would."""
+           large enough for it), as a user's resize or maximize would.
+       --screen WxHxD (anywhere): the display's one monitor (2608x1640x24 unless given; the
+           program bounds the rasterizer's threads by the largest monitor)."""
 
 import json
 import os
@@ -113,6 +115,11 @@ def main():
         size = args[at + 1]
         if not all(part.isdigit() for part in size.split("x")) or size.count("x") != 1:
             raise SystemExit("spine.py: --size wants WIDTHxHEIGHT, not %r" % size)
+        del args[at:at + 2]
+    if "--screen" in args:
+        global SCREEN
+        at = args.index("--screen")
+        SCREEN = args[at + 1]
         del args[at:at + 2]
     if len(args) > 2 and args[0] == "--compare":
         compare(args[1], args[2], int(args[3]) if len(args) > 3 else 4, float(args[4]) if len(args) > 4 else 10,

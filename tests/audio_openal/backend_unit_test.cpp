@@ -5,10 +5,13 @@
 #include "audio/tonalink_openal/install.h"
 #include "audio/tonalink_openal/midi_file.h"
 #include "audio/tonalink_openal/midi_synth.h"
+#include "audio/tonalink_openal/sound_data.h"
 #include "audio/tonalink_openal/wave_decoder.h"
 #include "platform/resource_ids.h"
 #include "platform/resources.h"
 
+#include <AL/al.h>
+#include <AL/alc.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,6 +269,60 @@ TEST(SoundfontSearch, TheNamedFileReplacesTheInstalledPlacesAndTheMessageSaysWha
         EXPECT_NE(message.find("PALMCREST_SOUNDFONT"), std::string::npos) << c.what << ": " << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << "one line";
     }
+}
+
+// ---- a decoded sound and its buffers --------------------------------------------------------
+
+// Once its buffers are made, a sound whose wave bytes are kept holds no decoded copy; a device
+// opened again decodes the bytes again into buffers of the same sound, and keeps that copy for
+// the devices after it. Without the bytes the decoded copy stays, the only source of a later
+// device's buffers.
+TEST(SoundData, DropsTheDecodedSoundOnceUploadedAndDecodesItAgainForANewDevice) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    ALCdevice* device = alcOpenDevice(nullptr);
+    ASSERT_NE(device, nullptr);
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(alcMakeContextCurrent(context));
+    const auto bufferBytes = [](ALuint buffer) {
+        ALint size = 0;
+        alGetBufferi(buffer, AL_SIZE, &size);
+        return size;
+    };
+    std::vector<std::int16_t> samples(1000);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i * 7 - 3000);
+    const Bytes wave = PcmWave(samples);
+    auto clip = tonalink_openal::DecodeWave(wave);
+    ASSERT_TRUE(clip);
+
+    auto kept = tonalink_openal::SoundData::FromWave(*clip, wave);
+    kept->Upload();
+    EXPECT_FALSE(kept->HoldsDecodedSound());
+    const ALuint first = kept->Buffer(true);
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(bufferBytes(first), 2000);
+    {
+        const auto held = tonalink_openal::SoundData::LockDevice();
+        tonalink_openal::SoundData::NewDevice(held);
+    }
+    const ALuint again = kept->Buffer(true);
+    ASSERT_NE(again, 0u);
+    EXPECT_NE(again, first);
+    EXPECT_EQ(bufferBytes(again), 2000);
+    EXPECT_TRUE(kept->HoldsDecodedSound());
+    EXPECT_DOUBLE_EQ(kept->Seconds(), 1000.0 / 44100);
+
+    auto unkept = tonalink_openal::SoundData::FromWave(*clip);
+    unkept->Upload();
+    EXPECT_TRUE(unkept->HoldsDecodedSound());
+    EXPECT_NE(unkept->Buffer(true), 0u);
+
+    kept.reset();
+    unkept.reset();
+    alDeleteBuffers(1, &first);  // the "lost" device's, which the sound no longer owns
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
 }
 
 // ---- the library's reports of what the backend refuses ------------------------------------

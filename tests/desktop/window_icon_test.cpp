@@ -115,9 +115,12 @@ TEST_F(WindowIconTest, WindowTakesEveryIconOfTheProgram) {
     platform::NativeWindow window;
     window.frame = frame;
     EXPECT_TRUE(platform::SetWindowIcons(&window));
-    // All but the 512-pixel icon, too large for the toolkit's window property; put before the
-    // others, it would take them all out with it.
+    // All but the 512-pixel icon, too large for the toolkit's window property: not even decoded
+    // for the window (put before the others, it would take them all out with it).
     EXPECT_EQ(ShownIconSizes(*frame), (std::set<int>{16, 22, 24, 32, 36, 48, 64, 72, 96, 128, 192, 256}));
+    const wxIconBundle offered = frame->GetIcons();
+    EXPECT_EQ(offered.GetIconCount(), 12u);
+    for (size_t i = 0; i < offered.GetIconCount(); ++i) EXPECT_LT(offered.GetIconByIndex(i).GetWidth(), 512);
     frame->Destroy();
 }
 

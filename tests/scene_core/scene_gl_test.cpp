@@ -211,6 +211,28 @@ std::vector<unsigned char> TextureLevel0(GLenum format, int width, int height, i
     return texels;
 }
 
+// The chain's last level is told before the levels arrive, and every level up to it is there:
+// the texture is complete and samples as one without the limit.
+TEST_F(SceneInContext, TextureStopsAtTheLastLevelOfItsChain) {
+    struct Case {
+        int width, height, lastLevel;
+    };
+    for (const Case c : {Case{1, 1, 0}, Case{2, 2, 1}, Case{3, 5, 2}, Case{510, 511, 9}, Case{400, 320, 9}}) {
+        tool::CTextureImage bitmap;
+        const fixtures::Bytes dib = fixtures::Dib(c.width, c.height);
+        ASSERT_EQ(tool::ParseDib(dib.data(), dib.size(), bitmap), 1);
+        GLuint name = tool::CreateTexture(bitmap, 0);
+        GLint value = -1;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &value);
+        EXPECT_EQ(value, c.lastLevel) << c.width << " x " << c.height;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, c.lastLevel, GL_TEXTURE_WIDTH, &value);
+        EXPECT_EQ(value, 1) << c.width << " x " << c.height;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, c.lastLevel, GL_TEXTURE_HEIGHT, &value);
+        EXPECT_EQ(value, 1) << c.width << " x " << c.height;
+        glDeleteTextures(1, &name);
+    }
+}
+
 TEST_F(SceneInContext, BitmapRowsUploadWithoutShearAndTgaPixelsKeepTheirChannels) {
     // A 2 x 2 bitmap: rows of 6 bytes of blue-green-red and 2 of padding, bottom row first.
     const fixtures::Bytes dib = [] {
@@ -333,6 +355,74 @@ TEST_F(SceneInContext, FrameDrawsThePictureOfTheListOrder) {
     scene.ToggleElement(2);
     scene.ToggleElement(6);
     scene.SetCamera(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z);
+}
+
+// Under a filled sea seen from above, the land below the lowest tide is left out where no
+// shadow blends over it before the sea; what is left out cannot be seen: the picture is the
+// one of the whole strip, pixel for pixel. As outlines, from below the sea, or low over it where
+// the near plane meets it, the whole strip is drawn.
+TEST_F(SceneInContext, LandUnderTheLowestTideIsLeftOutWithoutMovingAPixel) {
+    CScene& scene = *s_scene;
+    const CVector eye = scene.m_position, target = scene.m_target, up = scene.m_up;
+    EXPECT_GT(scene.m_terrain.UnderwaterTriangles(), 3000) << "six in ten of the strip's 6610 triangles";
+    scene.ToggleElement(6);  // the gulls move with every Animate
+    struct Case {
+        const char* name;
+        float eye[3], target[3];
+        bool wireframe;
+        bool whole;  // the whole strip is drawn
+    };
+    const Case cases[] = {
+        {"start view, shadows before the far shore", {0, 47, 0}, {1, 47, 1}, false, false},
+        {"over the island", {-150, 150, -150}, {-149, 149.2f, -149}, false, false},
+        {"shadows towards the sea", {70, 45, 80}, {69, 44.6f, 79}, false, false},
+        {"at sea level", {280, 24, 280}, {279, 24.3f, 279}, false, false},
+        {"as outlines", {0, 47, 0}, {1, 47, 1}, true, true},
+        {"below the sea", {260, 12, 10}, {259, 12.4f, 10}, false, true},
+        {"the near plane in the sea", {190, 17.5f, -20}, {189.8f, 15.5f, -19.9f}, false, true},
+    };
+    const int strip = CTerrain::kStripVertices - 2;
+    for (const Case& c : cases) {
+        if (c.wireframe) scene.SetWireframe(true);
+        scene.SetCamera(c.eye[0], c.eye[1], c.eye[2], c.target[0], c.target[1], c.target[2], 0, 1, 0);
+        Frame();  // the camera's lift over the ground, if any, takes effect
+        // The flag and the sea move as they are drawn: both are put back before the second picture.
+        CFlag& flag = scene.m_raft.m_flag;
+        std::vector<CVector> grid(&flag.m_grid[0][0], &flag.m_grid[0][0] + CFlag::kGrid * CFlag::kGrid);
+        const CVector seaAt = scene.m_ocean.m_position;
+        const float tideSpeed = scene.m_ocean.m_tideSpeed;
+        const std::vector<unsigned char> whole = ListOrderFrame(scene);  // the terrain draws it all
+        EXPECT_EQ(scene.m_terrain.SentTriangles(), strip) << c.name;
+        std::copy(grid.begin(), grid.end(), &flag.m_grid[0][0]);
+        scene.m_ocean.m_position = seaAt;
+        scene.m_ocean.m_tideSpeed = tideSpeed;
+        const std::vector<unsigned char> drawn = Frame();
+        EXPECT_EQ(DifferingPixels(whole, drawn), 0) << c.name;
+        if (c.whole) {
+            EXPECT_EQ(scene.m_terrain.SentTriangles(), strip) << c.name;
+        } else {
+            EXPECT_LT(scene.m_terrain.SentTriangles(), strip * 6 / 10) << c.name;
+        }
+        if (c.wireframe) scene.SetWireframe(false);
+    }
+    scene.ToggleElement(6);
+    scene.SetCamera(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z);
+
+    // Whichever triangles it sends, the terrain leaves the strip's last coordinates current.
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const int everywhere[1][4] = {{viewport[0], viewport[1], viewport[2], viewport[3]}};
+    std::vector<std::vector<float>> left;
+    for (int way = 0; way < 3; ++way) {
+        glTexCoord2f(0.25f, 0.75f);
+        scene.m_terrain.CoverUnderwater(way > 0, everywhere, way == 2 ? 1 : 0);
+        scene.m_terrain.Draw();
+        std::vector<float> coordinates(4);
+        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, coordinates.data());
+        left.push_back(coordinates);
+    }
+    EXPECT_EQ(left[1], left[0]) << "the dry triangles";
+    EXPECT_EQ(left[2], left[0]) << "the dry and the kept triangles";
 }
 
 }  // namespace

@@ -124,19 +124,20 @@ TEST_F(OpenGLContext, ReleaseWithoutContextDoesNothing) {
     EXPECT_EQ(binding.releases, 0);
 }
 
-// Two rasterizer threads keep the slot up to about a megapixel; a larger monitor lets the window
-// grow past it, and then four. Where there are no more cores than that, the rasterizer's own
-// count (one per core) is left.
-TEST(SoftwareRasterizerThreads, FollowTheLargestMonitorWithinTheCores) {
+// One rasterizer thread keeps the slot in a window maximized on a monitor of up to 1920 x 1200,
+// two up to 2560 x 1600, four beyond. Where there are no more cores than that, the
+// rasterizer's own count (one per core) is left.
+TEST(SoftwareRasterizerThreads, FewestThatKeepTheSlotOnTheLargestMonitor) {
     struct Case {
         long pixels;
         int cores;
         int threads;
     };
     const Case cases[] = {
-        {800L * 600, 15, 2},   {1280L * 720, 15, 2},  {1000000, 15, 2},    {1280L * 1024, 15, 4},
-        {1920L * 1080, 15, 4}, {3840L * 2160, 15, 4}, {0, 15, 2},          {1920L * 1080, 4, 0},
-        {1920L * 1080, 5, 4},  {1280L * 720, 3, 2},   {1280L * 720, 2, 0},
+        {800L * 600, 15, 1},   {1920L * 1080, 15, 1}, {1920L * 1200, 15, 1}, {1920L * 1201, 15, 2},
+        {2560L * 1440, 15, 2}, {2560L * 1600, 15, 2}, {3840L * 2160, 15, 4}, {0, 15, 1},
+        {1920L * 1080, 2, 1},  {1920L * 1080, 1, 0},  {2560L * 1440, 2, 0},  {2560L * 1440, 3, 2},
+        {3840L * 2160, 4, 0},  {3840L * 2160, 5, 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(platform::SoftwareRasterizerThreads(c.pixels, c.cores), c.threads)
