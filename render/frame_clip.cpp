@@ -15,10 +15,53 @@ constexpr int kScissorMargin = 3;  // pixels around the projected shadows
 constexpr int kQuadMargin = 2;     // rows kept clear of a covering quad's projected outline
 
 // A clip-space point in window coordinates.
-float WindowX(const int viewport[4], const float clip[4]) { return viewport[0] + (clip[0] / clip[3] + 1) / 2 * viewport[2]; }
-float WindowY(const int viewport[4], const float clip[4]) { return viewport[1] + (clip[1] / clip[3] + 1) / 2 * viewport[3]; }
+float WindowX(const int viewport[4], const float clip[4]) {
+    return viewport[0] + (clip[0] / clip[3] + 1) / 2 * viewport[2];
+}
+float WindowY(const int viewport[4], const float clip[4]) {
+    return viewport[1] + (clip[1] / clip[3] + 1) / 2 * viewport[3];
+}
+
+void Normalize(float v[3]) {
+    const float r = static_cast<float>(std::sqrt(static_cast<double>(v[0] * v[0] + v[1] * v[1] + v[2] * v[2])));
+    if (r == 0.0) return;
+    v[0] /= r;
+    v[1] /= r;
+    v[2] /= r;
+}
+
+void Cross(const float a[3], const float b[3], float result[3]) {
+    result[0] = a[1] * b[2] - a[2] * b[1];
+    result[1] = a[2] * b[0] - a[0] * b[2];
+    result[2] = a[0] * b[1] - a[1] * b[0];
+}
 
 }  // namespace
+
+void LookAtView(const CVector& eye, const CVector& target, const CVector& up, float view[16]) {
+    // The look-at's arguments are doubles: the differences are taken in double and kept as float.
+    float forward[3] = {static_cast<float>(static_cast<double>(target.x) - static_cast<double>(eye.x)),
+                        static_cast<float>(static_cast<double>(target.y) - static_cast<double>(eye.y)),
+                        static_cast<float>(static_cast<double>(target.z) - static_cast<double>(eye.z))};
+    float upward[3] = {up.x, up.y, up.z};
+    Normalize(forward);
+    float side[3];
+    Cross(forward, upward, side);
+    Normalize(side);
+    Cross(side, forward, upward);
+    const float turn[16] = {side[0], upward[0], -forward[0], 0, side[1], upward[1], -forward[1], 0,
+                            side[2], upward[2], -forward[2], 0, 0,       0,         0,           1};
+    // The identity times the turn, row by row as GL multiplies (a zero's sign follows the sums).
+    for (int r = 0; r < 4; ++r) {
+        const float a0 = r == 0 ? 1.0f : 0.0f, a1 = r == 1 ? 1.0f : 0.0f, a2 = r == 2 ? 1.0f : 0.0f,
+                    a3 = r == 3 ? 1.0f : 0.0f;
+        for (int c = 0; c < 4; ++c)
+            view[4 * c + r] = a0 * turn[4 * c] + a1 * turn[4 * c + 1] + a2 * turn[4 * c + 2] + a3 * turn[4 * c + 3];
+    }
+    // Then the translation by the negated eye.
+    const float x = -eye.x, y = -eye.y, z = -eye.z;
+    for (int r = 0; r < 4; ++r) view[12 + r] = view[r] * x + view[4 + r] * y + view[8 + r] * z + view[12 + r];
+}
 
 bool FrameView::CoveredBy(const int box[4]) const {
     return box[0] <= viewport[0] && box[1] <= viewport[1] && box[0] + box[2] >= viewport[0] + viewport[2] &&

@@ -17,6 +17,11 @@ struct FrameView {
     bool CoveredBy(const int box[4]) const;
 };
 
+// The view matrix a look-at from `eye` towards `target` makes when the model-view matrix was the
+// identity: the same numbers GL holds after gluLookAt there (single precision, in the order the
+// library computes them), so that a frame can keep its view without reading it back.
+void LookAtView(const CVector& eye, const CVector& target, const CVector& up, float view[16]);
+
 // What of one element throws a planar shadow: points whose hull holds it and the matrix that
 // flattens them onto the ground.
 struct ShadowCaster {

@@ -43,15 +43,6 @@ const Placement kCrates[3] = {
 };
 const CVector kRaftPlane[3] = {{5, 26.3f, 90}, {10, 24.8f, 100}, {15, 24.8f, 90}};
 
-// The camera's matrices and the viewport as GL holds them between two elements of a frame.
-tool::FrameView CurrentFrameView() {
-    tool::FrameView frame;
-    glGetFloatv(GL_MODELVIEW_MATRIX, frame.view);
-    glGetFloatv(GL_PROJECTION_MATRIX, frame.projection);
-    glGetIntegerv(GL_VIEWPORT, frame.viewport);
-    return frame;
-}
-
 void Place(CSceneObject& element, const Placement& at) {
     element.SetPosition(at.x, at.y, at.z);
     element.SetSize(at.sx, at.sy, at.sz);
@@ -143,6 +134,7 @@ BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int h
         }
 
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        KeepProjection();
     } catch (CAppException* error) {
         error->ReportError(platform::MB_OK, 0);
         error->Delete();
@@ -156,6 +148,8 @@ BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int h
 BOOL CScene::RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
+    // The camera, first in the list, sets the view; hidden, it leaves the identity.
+    for (int k = 0; k < 16; ++k) m_frame.view[k] = k % 5 == 0 ? 1.0f : 0.0f;
     // The sky's pixels are mostly covered by what comes after it. So it waits: first the land and
     // the palms are drawn (opaque, inside the box); then, before the first shadow blends, the sky
     // is drawn as usual but only inside a rectangle that holds every shadow of the frame, so that
@@ -173,7 +167,7 @@ BOOL CScene::RenderFrame() {
             m_sky.Draw();
             return;
         }
-        const tool::FrameView frame = CurrentFrameView();
+        const tool::FrameView& frame = m_frame;
         GLint box[4];
         if (!ShadowScissor(frame, box)) {
             skyFinishing = true;
@@ -197,6 +191,7 @@ BOOL CScene::RenderFrame() {
         } else if (element->m_bAnimated) {
             if (element != this) drawPendingSky();
             element->Animate();
+            if (element == this) std::copy(m_viewMatrix, m_viewMatrix + 16, m_frame.view);
         } else {
             if (!DrawnBeforeSky(element)) drawPendingSky();
             if (element == &m_terrain) PrepareTerrain();
@@ -216,7 +211,7 @@ BOOL CScene::RenderFrame() {
     if (skyFinishing) {
         // Where the sea covers whole rows of the window, the sky lies behind it and fails the
         // depth test: the last pass spares them.
-        const tool::FrameView frame = CurrentFrameView();
+        const tool::FrameView& frame = m_frame;
         const GLint* viewport = frame.viewport;
         int seaRow = 0;
         const bool spared = SeaCoversRowsBelow(frame, seaRow);
@@ -289,7 +284,7 @@ void CScene::PrepareTerrain() {
     // Every ray of the window meets land below the waterline past the near plane. Where the
     // near plane's rectangle lies wholly above the sea, over its quad, the ray crosses the sea
     // between the two, nearer than the land: the sea is drawn over it.
-    const tool::FrameView frame = CurrentFrameView();
+    const tool::FrameView& frame = m_frame;
     if (!tool::NearPlaneAbove(frame, highest, m_ocean.m_position.x, m_ocean.m_position.z, m_ocean.m_size.x,
                               m_ocean.m_size.z))
         return;
@@ -323,7 +318,14 @@ void CScene::SetWireframe(bool on) {
 
 BOOL CScene::Resize(int width, int height) {
     SetViewSize(width, height);
+    // The window's projection and viewport are set before the scene hears of the new size.
+    KeepProjection();
     return 1;
+}
+
+void CScene::KeepProjection() {
+    glGetFloatv(GL_PROJECTION_MATRIX, m_frame.projection);
+    glGetIntegerv(GL_VIEWPORT, m_frame.viewport);
 }
 
 void CScene::RestartLoop(const CSceneObject& element, SoundSlot slot) {

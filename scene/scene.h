@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "render/frame_clip.h"
 #include "scene/camera.h"
 #include "scene/crate.h"
 #include "scene/ocean.h"
@@ -18,9 +19,6 @@
 #include "scene/terrain.h"
 
 class COpenGL;
-namespace tool {
-struct FrameView;
-}
 class CSoundscape;
 enum class SoundSlot : int;
 
@@ -76,6 +74,13 @@ private:
     // Tells the terrain, before it draws, whether the sea hides its land below the waterline
     // this frame, and where shadows still need it.
     void PrepareTerrain();
+    // Keeps the projection and the viewport GL holds now: they change only with the window's size.
+    void KeepProjection();
     // Plays the element's loop if it is shown with sound on, stops it otherwise.
     void RestartLoop(const CSceneObject& element, SoundSlot slot);
+
+    // The camera's matrices and the viewport of this frame, kept here so that the frame never
+    // reads them back: the view as the camera set it, the projection and viewport as they were
+    // at Init or the last Resize.
+    tool::FrameView m_frame;
 };
