@@ -54,6 +54,8 @@ BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int h
     try {
         // A new context fills its polygons, whatever an earlier scene left the mode at.
         s_wireframe = false;
+        // A new context: what passes hand on to one another is not known yet.
+        tool::handed_on::Forget();
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_DITHER);

@@ -255,7 +255,7 @@ void CTerrain::Draw() {
         }
         // What comes after may draw with the current coordinates: they are the strip's last.
         const float* last = &m_vertices[static_cast<std::size_t>(kStripVertices - 1) * 5];
-        glTexCoord2f(last[0], last[1]);
+        tool::handed_on::TexCoord(last[0], last[1]);
     } else {
         if (m_stripList != 0) {
             glCallList(m_stripList);

@@ -88,10 +88,7 @@ void CTexturedQuad::DrawTexturedQuad() {
     glEnd();
 }
 
-void CTexturedQuad::LeaveAsDrawn() const {
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    glTexCoord2f(m_corners[3].s, m_corners[3].t);
-}
+void CTexturedQuad::LeaveAsDrawn() const { tool::handed_on::Texture(m_texture, m_corners[3].s, m_corners[3].t); }
 
 void CTexturedQuad::EmitCorners() const {
     for (const CTexCorner& corner : m_corners) {
