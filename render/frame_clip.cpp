@@ -63,12 +63,12 @@ void LookAtView(const CVector& eye, const CVector& target, const CVector& up, fl
     for (int r = 0; r < 4; ++r) view[12 + r] = view[r] * x + view[4 + r] * y + view[8 + r] * z + view[12 + r];
 }
 
-bool FrameView::CoveredBy(const int box[4]) const {
+bool CFrameView::CoveredBy(const int box[4]) const {
     return box[0] <= viewport[0] && box[1] <= viewport[1] && box[0] + box[2] >= viewport[0] + viewport[2] &&
            box[1] + box[3] >= viewport[1] + viewport[3];
 }
 
-bool ShadowScissorBox(const FrameView& frame, const ShadowCaster* casters, int count, int box[4]) {
+bool ShadowScissorBox(const CFrameView& frame, const CShadowCaster* casters, int count, int box[4]) {
     const int* viewport = frame.viewport;
     float left = 0, right = 0, bottom = 0, top = 0;
     bool any = false;
@@ -77,7 +77,7 @@ bool ShadowScissorBox(const FrameView& frame, const ShadowCaster* casters, int c
     // points and of every crossing of that plane by a line between a point in front and one
     // behind: a box that holds the part of the shadow the near plane leaves.
     for (int c = 0; c < count; ++c) {
-        const ShadowCaster& caster = casters[c];
+        const CShadowCaster& caster = casters[c];
         const int points = std::min(caster.count, kMostCasterPoints);
         if (points <= 0) continue;
         float eyeFromWorld[16];
@@ -92,7 +92,7 @@ bool ShadowScissorBox(const FrameView& frame, const ShadowCaster* casters, int c
                              clipFromWorld[12 + r];
         }
         // Points that project to no finite place are left out.
-        const WindowBounds b = FrontWindowBounds(clip, points, viewport, kClipPlaneW);
+        const CWindowBounds b = FrontWindowBounds(clip, points, viewport, kClipPlaneW);
         if (!b.any) continue;
         left = any ? std::min(left, b.left) : b.left;
         right = any ? std::max(right, b.right) : b.right;
@@ -122,7 +122,7 @@ bool ShadowScissorBox(const FrameView& frame, const ShadowCaster* casters, int c
     return true;
 }
 
-bool NearPlaneAbove(const FrameView& frame, float level, float centreX, float centreZ, float halfX, float halfZ) {
+bool NearPlaneAbove(const CFrameView& frame, float level, float centreX, float centreZ, float halfX, float halfZ) {
     const float* v = frame.view;
     const float* p = frame.projection;
     if (p[0] == 0 || p[5] == 0 || p[10] == 1) return false;
@@ -143,7 +143,7 @@ bool NearPlaneAbove(const FrameView& frame, float level, float centreX, float ce
     return true;
 }
 
-bool QuadCoversRowsBelow(const FrameView& frame, const float corners[4][3], int& row) {
+bool QuadCoversRowsBelow(const CFrameView& frame, const float corners[4][3], int& row) {
     const int* viewport = frame.viewport;
     float clipFromObject[16];
     MultiplyMatrices(frame.projection, frame.view, clipFromObject);

@@ -8,7 +8,7 @@ namespace tool {
 
 // The camera's matrices (column-major) and the viewport as they stand between two elements of a
 // frame: the model-view matrix is then the camera's view alone.
-struct FrameView {
+struct CFrameView {
     float view[16] = {};
     float projection[16] = {};
     int viewport[4] = {};
@@ -24,7 +24,7 @@ void LookAtView(const CVector& eye, const CVector& target, const CVector& up, fl
 
 // What of one element throws a planar shadow: points whose hull holds it and the matrix that
 // flattens them onto the ground.
-struct ShadowCaster {
+struct CShadowCaster {
     const CVector* points = nullptr;
     int count = 0;
     const float* shadowMatrix = nullptr;
@@ -32,16 +32,16 @@ struct ShadowCaster {
 
 // A window rectangle (x, y, width, height) that holds every shadow of the casters as this view
 // shows it, with a few pixels' margin; false when none of them can reach the window.
-bool ShadowScissorBox(const FrameView& frame, const ShadowCaster* casters, int count, int box[4]);
+bool ShadowScissorBox(const CFrameView& frame, const CShadowCaster* casters, int count, int box[4]);
 
 // Whether the near plane's rectangle lies wholly above `level` and, seen from above, inside the
 // rectangle of half sides halfX, halfZ around (centreX, centreZ): then every ray of the window
 // crosses that level between the near plane and anything below it.
-bool NearPlaneAbove(const FrameView& frame, float level, float centreX, float centreZ, float halfX, float halfZ);
+bool NearPlaneAbove(const CFrameView& frame, float level, float centreX, float centreZ, float halfX, float halfZ);
 
 // For a convex quad (world points, in drawing order) drawn filled with this view: the lowest
 // window row above which it may leave a pixel uncovered, every row below lying wholly on it (a
 // margin of rows kept clear of its outline). False when no such row is known.
-bool QuadCoversRowsBelow(const FrameView& frame, const float corners[4][3], int& row);
+bool QuadCoversRowsBelow(const CFrameView& frame, const float corners[4][3], int& row);
 
 }  // namespace tool

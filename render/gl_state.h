@@ -10,19 +10,19 @@
 namespace tool {
 
 // Off for the scope and on again after it when it was on; a switch that was off is not touched.
-class ScopedDisable {
+class CScopedDisable {
 public:
     // Asks GL whether the switch is on.
-    explicit ScopedDisable(GLenum capability) : ScopedDisable(capability, glIsEnabled(capability) != GL_FALSE) {}
+    explicit CScopedDisable(GLenum capability) : CScopedDisable(capability, glIsEnabled(capability) != GL_FALSE) {}
     // Takes the caller's word for whether the switch is on.
-    ScopedDisable(GLenum capability, bool on) : m_capability(capability), m_restore(on) {
+    CScopedDisable(GLenum capability, bool on) : m_capability(capability), m_restore(on) {
         if (m_restore) glDisable(m_capability);
     }
-    ~ScopedDisable() {
+    ~CScopedDisable() {
         if (m_restore) glEnable(m_capability);
     }
-    ScopedDisable(const ScopedDisable&) = delete;
-    ScopedDisable& operator=(const ScopedDisable&) = delete;
+    CScopedDisable(const CScopedDisable&) = delete;
+    CScopedDisable& operator=(const CScopedDisable&) = delete;
 
 private:
     GLenum m_capability;
@@ -31,16 +31,16 @@ private:
 
 // On for the scope and off again after it, for a switch that is off outside it; with `when`
 // false it is not touched at all.
-class ScopedEnable {
+class CScopedEnable {
 public:
-    explicit ScopedEnable(GLenum capability, bool when = true) : m_capability(capability), m_on(when) {
+    explicit CScopedEnable(GLenum capability, bool when = true) : m_capability(capability), m_on(when) {
         if (m_on) glEnable(m_capability);
     }
-    ~ScopedEnable() {
+    ~CScopedEnable() {
         if (m_on) glDisable(m_capability);
     }
-    ScopedEnable(const ScopedEnable&) = delete;
-    ScopedEnable& operator=(const ScopedEnable&) = delete;
+    CScopedEnable(const CScopedEnable&) = delete;
+    CScopedEnable& operator=(const CScopedEnable&) = delete;
 
 private:
     GLenum m_capability;

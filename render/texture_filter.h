@@ -17,17 +17,17 @@ namespace tool {
 struct CQuadView {
     static constexpr int kMostVisibleCorners = 4 + 6;  // a quad clipped by six planes
 
-    Vector3d eye[4];    // corners in eye space
+    CVector3d eye[4];   // corners in eye space
     double origin[2];   // texture coordinates of corner 0
     double texLow[2];   // the smallest s and t of the corners
     double texHigh[2];  // and the largest
-    Vector3d alongS;    // eye-space displacement per unit of s
-    Vector3d alongT;    // and per unit of t
+    CVector3d alongS;   // eye-space displacement per unit of s
+    CVector3d alongT;   // and per unit of t
     double projection[16];
     int viewport[4];
     // The part of the quad inside the (slightly widened) view, in eye space; none if it is
     // wholly outside.
-    Vector3d visible[kMostVisibleCorners];
+    CVector3d visible[kMostVisibleCorners];
     int visibleCount;
 };
 

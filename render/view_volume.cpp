@@ -58,8 +58,8 @@ void BoxCorners(const CVector& low, const CVector& high, CVector corners[8]) {
         corners[k] = CVector((k & 1) ? high.x : low.x, (k & 2) ? high.y : low.y, (k & 4) ? high.z : low.z);
 }
 
-WindowBounds FrontWindowBounds(const float (*clip)[4], int count, const int viewport[4], float frontW) {
-    WindowBounds b;
+CWindowBounds FrontWindowBounds(const float (*clip)[4], int count, const int viewport[4], float frontW) {
+    CWindowBounds b;
     const auto add = [&](const float point[4]) {
         const float x = viewport[0] + (point[0] / point[3] + 1) / 2 * viewport[2];
         const float y = viewport[1] + (point[1] / point[3] + 1) / 2 * viewport[3];

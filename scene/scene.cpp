@@ -169,7 +169,7 @@ BOOL CScene::RenderFrame() {
             m_sky.Draw();
             return;
         }
-        const tool::FrameView& frame = m_frame;
+        const tool::CFrameView& frame = m_frame;
         GLint box[4];
         if (!ShadowScissor(frame, box)) {
             skyFinishing = true;
@@ -181,7 +181,7 @@ BOOL CScene::RenderFrame() {
         }
         glScissor(box[0], box[1], box[2], box[3]);
         {
-            const tool::ScopedEnable scissor(GL_SCISSOR_TEST);
+            const tool::CScopedEnable scissor(GL_SCISSOR_TEST);
             m_sky.Draw();
         }
         skyFinishing = true;
@@ -213,12 +213,12 @@ BOOL CScene::RenderFrame() {
     if (skyFinishing) {
         // Where the sea covers whole rows of the window, the sky lies behind it and fails the
         // depth test: the last pass spares them.
-        const tool::FrameView& frame = m_frame;
+        const tool::CFrameView& frame = m_frame;
         const GLint* viewport = frame.viewport;
         int seaRow = 0;
         const bool spared = SeaCoversRowsBelow(frame, seaRow);
         if (spared) glScissor(viewport[0], seaRow, viewport[2], viewport[1] + viewport[3] - seaRow);
-        const tool::ScopedEnable scissor(GL_SCISSOR_TEST, spared);
+        const tool::CScopedEnable scissor(GL_SCISSOR_TEST, spared);
         glDepthFunc(GL_LESS);
         m_sky.Draw();
         glDepthFunc(GL_LEQUAL);
@@ -239,11 +239,11 @@ bool CScene::DrawnBeforeSky(const CSceneObject* element) const {
 
 bool CScene::CastsNoShadow(const CSceneObject* element) const { return element == &m_terrain || element == &m_light; }
 
-bool CScene::ShadowScissor(const tool::FrameView& frame, GLint box[4], const CSceneObject* only) const {
+bool CScene::ShadowScissor(const tool::CFrameView& frame, GLint box[4], const CSceneObject* only) const {
     // The shadow casters' points, flattened by their shadow matrices and projected with the view
     // of this frame (the model-view matrix between two elements is the camera's).
     CVector points[kListLength][kMostCasterPoints];
-    tool::ShadowCaster casters[kListLength];
+    tool::CShadowCaster casters[kListLength];
     int count = 0;
     for (const CSceneObject* caster : m_objects) {
         // Only what is shown and initialized throws a shadow.
@@ -286,7 +286,7 @@ void CScene::PrepareTerrain() {
     // Every ray of the window meets land below the waterline past the near plane. Where the
     // near plane's rectangle lies wholly above the sea, over its quad, the ray crosses the sea
     // between the two, nearer than the land: the sea is drawn over it.
-    const tool::FrameView& frame = m_frame;
+    const tool::CFrameView& frame = m_frame;
     if (!tool::NearPlaneAbove(frame, highest, m_ocean.m_position.x, m_ocean.m_position.z, m_ocean.m_size.x,
                               m_ocean.m_size.z))
         return;
@@ -300,7 +300,7 @@ void CScene::PrepareTerrain() {
     m_terrain.CoverUnderwater(true, boxes, count);
 }
 
-bool CScene::SeaCoversRowsBelow(const tool::FrameView& frame, int& row) const {
+bool CScene::SeaCoversRowsBelow(const tool::CFrameView& frame, int& row) const {
     // Only a filled sea, drawn this frame, covers what it spans.
     if (!m_ocean.m_bVisible || !m_ocean.m_bInitialized || Wireframe()) return false;
     float corners[4][3];

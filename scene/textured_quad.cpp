@@ -53,7 +53,7 @@ void CTexturedQuad::SetLinearWhenMagnified() {
 void CTexturedQuad::SetCutout(std::shared_ptr<const tool::CCutout> cutout) { m_pCutout = std::move(cutout); }
 
 void CTexturedQuad::DrawQuad() {
-    const tool::ScopedEnable texturing(GL_TEXTURE_2D);
+    const tool::CScopedEnable texturing(GL_TEXTURE_2D);
     DrawTexturedQuad();
 }
 
@@ -82,7 +82,7 @@ void CTexturedQuad::DrawTexturedQuad() {
         return;
     }
     if (scissored) glScissor(box[0], box[1], box[2], box[3]);
-    const tool::ScopedEnable scissor(GL_SCISSOR_TEST, scissored);
+    const tool::CScopedEnable scissor(GL_SCISSOR_TEST, scissored);
     glBegin(GL_QUADS);
     EmitCorners();
     glEnd();

@@ -22,8 +22,8 @@ public:
 
 private:
     bool m_white = false;
-    std::optional<tool::ScopedDisable> m_unlit;
-    std::optional<tool::ScopedDisable> m_untested;  // undone first, as the last one set
+    std::optional<tool::CScopedDisable> m_unlit;
+    std::optional<tool::CScopedDisable> m_untested;  // undone first, as the last one set
 };
 
 class CTexturedQuad : public CSceneObject {
