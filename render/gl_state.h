@@ -55,7 +55,8 @@ private:
 //   and the record below keeps that from costing a call when it stands already;
 // - the texture a quad binds and its last corner's coordinates, which a shadow drawn after it
 //   without coordinates of its own (the raft's mast) is cut out with;
-// - the terrain strip's last texture coordinates, which what follows draws with.
+// - the terrain strip's last texture coordinates, which what follows draws with;
+// - texturing on and a white colour after the mast and the gulls.
 namespace handed_on {
 
 // The current normal as this module last set it or was told it stands; unknown after Forget.
@@ -84,6 +85,12 @@ inline void Normal(const float normal[3]) {
         return;
     glNormal3fv(normal);
     NormalLeft(normal);
+}
+// Texturing on and the colour white: what the raft and the gulls leave after their untextured,
+// coloured parts (the mast, the gulls' polygons), drawn or out of sight alike.
+inline void WhiteTextured() {
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
 }
 // The bound texture and the current texture coordinates, as a textured step left them.
 inline void Texture(GLuint name, float s, float t) {

@@ -110,8 +110,7 @@ void CRaft::Draw() {
         // none of its own and passes the alpha test on them), the mast's normal for the gulls.
         m_deck.LeaveAsDrawn();
         LeaveMastNormal();
-        glColor4f(1, 1, 1, 1);
-        glEnable(GL_TEXTURE_2D);
+        tool::handed_on::WhiteTextured();
         glPopMatrix();
         return;
     }
@@ -137,8 +136,7 @@ void CRaft::Draw() {
     glTranslatef(12, kMastHeight, 7);
     glRotatef(90, 1, 0, 0);
     DrawMast();
-    glColor4f(1, 1, 1, 1);
-    glEnable(GL_TEXTURE_2D);
+    tool::handed_on::WhiteTextured();
     glPopMatrix();
 }
 

@@ -144,8 +144,7 @@ void CSeagull::Animate() {
                      CVector(kModelHalfLength, kWingTop + 2 * kWingStep, kModelHalfSpan), corners);
     if (tool::OutsideView(corners, 8)) {
         BeatWings();
-        glColor4f(1, 1, 1, 1);
-        glEnable(GL_TEXTURE_2D);
+        tool::handed_on::WhiteTextured();
     } else {
         Draw();
     }
@@ -191,8 +190,7 @@ void CSeagull::Draw() {
         }
     }
     glEnd();
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
+    tool::handed_on::WhiteTextured();
 }
 
 void CSeagull::UpdateSound() {
