@@ -1,5 +1,7 @@
 #include "render/frame_clip.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -61,6 +63,22 @@ void LookAtView(const CVector& eye, const CVector& target, const CVector& up, fl
     // Then the translation by the negated eye.
     const float x = -eye.x, y = -eye.y, z = -eye.z;
     for (int r = 0; r < 4; ++r) view[12 + r] = view[r] * x + view[4 + r] * y + view[8 + r] * z + view[12 + r];
+}
+
+void CFrameProjection::Projection(float projection[16]) {
+    if (s_current == nullptr) {
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
+        return;
+    }
+    std::copy(s_current->projection, s_current->projection + 16, projection);
+}
+
+void CFrameProjection::Viewport(int viewport[4]) {
+    if (s_current == nullptr) {
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        return;
+    }
+    std::copy(s_current->viewport, s_current->viewport + 4, viewport);
 }
 
 bool CFrameView::CoveredBy(const int box[4]) const {

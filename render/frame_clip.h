@@ -17,6 +17,29 @@ struct CFrameView {
     bool CoveredBy(const int box[4]) const;
 };
 
+// For the length of a frame, the projection and viewport it is drawn with, kept on the CPU side:
+// the steps inside it that need them (the view-volume test, the texture filter's view of a
+// quad) take them from here instead of reading them back. Outside a frame there are none, and
+// those steps ask GL.
+class CFrameProjection {
+public:
+    explicit CFrameProjection(const CFrameView& frame) : m_prior(s_current) { s_current = &frame; }
+    ~CFrameProjection() { s_current = m_prior; }
+    CFrameProjection(const CFrameProjection&) = delete;
+    CFrameProjection& operator=(const CFrameProjection&) = delete;
+
+    // The frame being drawn, or none.
+    static const CFrameView* Current() { return s_current; }
+    // Its projection, or GL's when no frame is being drawn.
+    static void Projection(float projection[16]);
+    // Its viewport, or GL's when no frame is being drawn.
+    static void Viewport(int viewport[4]);
+
+private:
+    const CFrameView* m_prior;
+    static inline const CFrameView* s_current = nullptr;
+};
+
 // The view matrix a look-at from `eye` towards `target` makes when the model-view matrix was the
 // identity: the same numbers GL holds after gluLookAt there (single precision, in the order the
 // library computes them), so that a frame can keep its view without reading it back.

@@ -17,6 +17,8 @@
 
 #include "render/texture_filter.h"
 
+#include "render/frame_clip.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -87,8 +89,8 @@ bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& 
     float m[16];
     float p[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    glGetFloatv(GL_PROJECTION_MATRIX, p);
-    glGetIntegerv(GL_VIEWPORT, view.viewport);
+    CFrameProjection::Projection(p);
+    CFrameProjection::Viewport(view.viewport);
     // An affine model-view, and a perspective centred on the view axis (what gluPerspective makes).
     if (m[3] != 0 || m[7] != 0 || m[11] != 0 || m[15] != 1) return false;
     if (p[1] != 0 || p[2] != 0 || p[3] != 0 || p[4] != 0 || p[6] != 0 || p[7] != 0 || p[8] != 0 || p[9] != 0 ||

@@ -150,6 +150,8 @@ BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int h
 BOOL CScene::RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
+    // The steps inside the frame take its projection and viewport from here.
+    const tool::CFrameProjection kept(m_frame);
     // The camera, first in the list, sets the view; hidden, it leaves the identity.
     for (int k = 0; k < 16; ++k) m_frame.view[k] = k % 5 == 0 ? 1.0f : 0.0f;
     // The sky's pixels are mostly covered by what comes after it. So it waits: first the land and
