@@ -47,6 +47,37 @@ private:
     bool m_on;
 };
 
+// Drawing limited to a window rectangle (x, y, width, height) for the scope; with `when` false
+// nothing is limited and nothing is called.
+class CScopedScissor {
+public:
+    explicit CScopedScissor(const int box[4], bool when = true) : m_on(when) {
+        if (!m_on) return;
+        glScissor(box[0], box[1], box[2], box[3]);
+        glEnable(GL_SCISSOR_TEST);
+    }
+    ~CScopedScissor() {
+        if (m_on) glDisable(GL_SCISSOR_TEST);
+    }
+    CScopedScissor(const CScopedScissor&) = delete;
+    CScopedScissor& operator=(const CScopedScissor&) = delete;
+
+private:
+    bool m_on;
+};
+
+// The depth comparison every pass of the scene draws with.
+inline constexpr GLenum kSceneDepthFunc = GL_LEQUAL;
+
+// Another depth comparison for the scope, and the scene's again after it.
+class CScopedDepthFunc {
+public:
+    explicit CScopedDepthFunc(GLenum function) { glDepthFunc(function); }
+    ~CScopedDepthFunc() { glDepthFunc(kSceneDepthFunc); }
+    CScopedDepthFunc(const CScopedDepthFunc&) = delete;
+    CScopedDepthFunc& operator=(const CScopedDepthFunc&) = delete;
+};
+
 // What one element leaves current for those drawn after it, where the picture depends on it.
 // Each such hand-over is named here, so that a drawing step that skips its drawing (an element
 // out of sight) still leaves the same, and a reader finds every one in one place:

@@ -57,7 +57,7 @@ BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int h
         // A new context: what passes hand on to one another is not known yet.
         tool::handed_on::Forget();
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
+        glDepthFunc(tool::kSceneDepthFunc);
         glEnable(GL_DITHER);
         glEnable(GL_LIGHTING);
         glEnable(GL_COLOR_MATERIAL);
@@ -181,9 +181,8 @@ BOOL CScene::RenderFrame() {
             m_sky.Draw();
             return;
         }
-        glScissor(box[0], box[1], box[2], box[3]);
         {
-            const tool::CScopedEnable scissor(GL_SCISSOR_TEST);
+            const tool::CScopedScissor scissor(box);
             m_sky.Draw();
         }
         skyFinishing = true;
@@ -219,11 +218,10 @@ BOOL CScene::RenderFrame() {
         const GLint* viewport = frame.viewport;
         int seaRow = 0;
         const bool spared = SeaCoversRowsBelow(frame, seaRow);
-        if (spared) glScissor(viewport[0], seaRow, viewport[2], viewport[1] + viewport[3] - seaRow);
-        const tool::CScopedEnable scissor(GL_SCISSOR_TEST, spared);
-        glDepthFunc(GL_LESS);
+        const int above[4] = {viewport[0], seaRow, viewport[2], viewport[1] + viewport[3] - seaRow};
+        const tool::CScopedScissor scissor(above, spared);
+        const tool::CScopedDepthFunc strictlyNearer(GL_LESS);
         m_sky.Draw();
-        glDepthFunc(GL_LEQUAL);
     }
     CountFrame();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

@@ -81,8 +81,7 @@ void CTexturedQuad::DrawTexturedQuad() {
         LeaveAsDrawn();
         return;
     }
-    if (scissored) glScissor(box[0], box[1], box[2], box[3]);
-    const tool::CScopedEnable scissor(GL_SCISSOR_TEST, scissored);
+    const tool::CScopedScissor scissor(box, scissored);
     glBegin(GL_QUADS);
     EmitCorners();
     glEnd();
