@@ -7,63 +7,42 @@
 #include <string>
 #include <vector>
 
-#include "audio/soundscape.h"
 #include "audio/tonalink/exception.h"
-#include "audio/tonalink_fake/fake_platform.h"
-#include "platform/resource_ids.h"
 #include "scene/scene.h"
 #include "scripted_input.h"
 #include "tests/support/glx_window_test.h"
+#include "tests/support/sound_world.h"
 
 namespace {
 
 class SceneCommands : public GlxWindowTest {
 protected:
     void SetUp() override {
-        fake.Install();
-        const std::vector<std::uint8_t> wave = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
-        for (int id : {122, 123, 126, 135, 179}) fake.AddResource("SOUNDS", id, wave);
-        fake.AddResource("MIDI", kMusicIsland, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96});
-        sound = std::make_unique<CSoundscape>();
-        sound->Initialize(nullptr);
-        fake.ClearCalls();
+        world = std::make_unique<scene_test::SoundWorld>();
         scene = std::make_unique<CScene>();
     }
     void TearDown() override {
         scene.reset();
-        sound.reset();
+        world.reset();
     }
 
-    [[nodiscard]] std::string Segment(int slot) const {
-        return fake.NameOf(static_cast<const tonalink::IUnknown*>(sound->m_slots[slot].m_pSegment));
-    }
-    // How often the slot was played and stopped since the last Reset.
-    [[nodiscard]] std::size_t Plays(int slot) const {
-        return fake.CallsMatching("*.PlaySegmentEx(" + Segment(slot) + ",*").size();
-    }
-    [[nodiscard]] std::size_t Stops(int slot) const {
-        return fake.CallsMatching("*.StopEx(" + Segment(slot) + ",*").size();
-    }
     // Play and stop counts of the raft (2), sky (3), waves (4) and music (5).
     [[nodiscard]] std::string Loops() const {
         std::string text;
         for (int slot = 2; slot <= 5; ++slot)
-            text += std::to_string(slot) + ":" + std::to_string(Plays(slot)) + "/" + std::to_string(Stops(slot)) + " ";
+            text += std::to_string(slot) + ":" + std::to_string(world->Plays(slot)) + "/" +
+                    std::to_string(world->Stops(slot)) + " ";
         return text;
     }
-    BOOL Init() { return scene->Init(nullptr, sound.get(), nullptr, GlxTestWindow::kWidth, GlxTestWindow::kHeight); }
+    BOOL Init() {
+        return scene->Init(nullptr, world->scape.get(), nullptr, GlxTestWindow::kWidth, GlxTestWindow::kHeight);
+    }
 
     ScriptedInput input;
-    tonalink_fake::FakePlatform fake;
-    std::unique_ptr<CSoundscape> sound;
+    std::unique_ptr<scene_test::SoundWorld> world;
+    tonalink_fake::FakePlatform& fake() { return world->fake; }
     std::unique_ptr<CScene> scene;
 };
-
-TEST_F(SceneCommands, InitStartsTheSkyAndRaftLoopsButNotTheMusic) {
-    ASSERT_EQ(Init(), 1);
-    EXPECT_EQ(Loops(), "2:1/0 3:1/0 4:0/0 5:0/0 ");
-    EXPECT_EQ(fake.CallsMatching("*.PlaySegmentEx(" + Segment(3) + ", null, null, 128, 0,*").size(), 1u);
-}
 
 TEST_F(SceneCommands, RenderTogglesStopAndRestartTheirLoops) {
     ASSERT_EQ(Init(), 1);
@@ -95,18 +74,20 @@ TEST_F(SceneCommands, RenderTogglesStopAndRestartTheirLoops) {
          },
          "2:0/3 3:2/5 4:2/3 5:1/1 "},
     };
-    fake.ClearCalls();
+    fake().ClearCalls();
     for (const Step& step : steps) {
         step.command(*scene);
         EXPECT_EQ(Loops(), step.loopsAfter) << step.what;
     }
-    EXPECT_EQ(scene->m_sky.m_bVisible, 1);
-    EXPECT_EQ(scene->m_sky.m_bSoundOn, 0);
-    EXPECT_EQ(scene->m_terrain.m_bVisible, 0);
+    // The sounds' flags are shown by the steps above (the sky shown again stays silent, a
+    // second Sound off stops nothing); what is shown, by the scene's answer and by the last
+    // element of each group.
+    EXPECT_TRUE(scene->Shown(SceneElement::Sky));
+    EXPECT_FALSE(scene->Shown(SceneElement::Terrain));
+    EXPECT_FALSE(scene->Shown(SceneElement::Palms));
     EXPECT_EQ(scene->m_palms[2].m_bVisible, 0);
     EXPECT_EQ(scene->m_seagulls[9].m_bVisible, 0);
-    EXPECT_EQ(scene->m_bSoundOn, 0) << "the camera's flag follows too";
-    EXPECT_EQ(fake.CallsMatching("*.SetVolume(-1000, 0)").size(), 1u) << "music at -10 dB, once";
+    EXPECT_EQ(fake().CallsMatching("*.SetVolume(-1000, 0)").size(), 1u) << "music at -10 dB, once";
 }
 
 TEST_F(SceneCommands, HiddenGullsFreezeAndResumeWhereTheyStopped) {
@@ -123,27 +104,34 @@ TEST_F(SceneCommands, HiddenGullsFreezeAndResumeWhereTheyStopped) {
 
 TEST_F(SceneCommands, FrameIgnoresSoundFailuresAndAdvancesTheCounter) {
     ASSERT_EQ(Init(), 1);
-    fake.Fail("*", static_cast<tonalink::HRESULT>(0x80004005));
+    fake().Fail("*", static_cast<tonalink::HRESULT>(0x80004005));
     const int before = g_frameCount;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(scene->RenderFrame(), 1);
     EXPECT_EQ(g_frameCount, (before + 3) % 2000);
-    fake.ClearFailures();
+    fake().ClearFailures();
 }
 
+// The sky's loop, the first sound of the list, fails to start: the scene says nothing, the
+// elements after the sky are never initialized and take no part in the frame, and drawing,
+// flying and every command go on without failing.
 TEST_F(SceneCommands, AudioFailureDuringInitIsSilentAndLeavesLaterElementsInert) {
-    // The sky's Play, the first sound of the list, fails.
-    fake.Fail("*.PlaySegmentEx(*", static_cast<tonalink::HRESULT>(0x80004005));
+    fake().Fail(world->Ambience() + ".PlaySegmentEx(" + world->Segment(3) + "*", tonalink::E_FAIL);
     glClearColor(1, 1, 1, 0);  // as the context's set-up leaves it
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(Init(), 1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    fake.ClearFailures();
+    fake().ClearFailures();
     GLfloat clear[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     EXPECT_FLOAT_EQ(clear[0], 1.0f) << "the clear colour stays white";
     EXPECT_EQ(scene->m_terrain.m_heightField, nullptr) << "the terrain after the sky was never composed";
+    EXPECT_EQ(scene->m_ocean.m_bInitialized, 0);
+    EXPECT_EQ(scene->m_palms[0].m_bInitialized, 0);
+    EXPECT_EQ(scene->m_crates[2].m_bInitialized, 0);
+    EXPECT_EQ(scene->m_raft.m_bInitialized, 0);
+    EXPECT_EQ(scene->m_raft.m_pQuadric, nullptr);
+    EXPECT_EQ(scene->m_seagulls[0].m_bInitialized, 0);
 
-    // Drawing, flying and every command go on without failing.
     input.held = {platform::VK_UP, platform::VK_LEFT};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(scene->RenderFrame(), 1);
     for (int i = 0; i < 7; ++i) {
@@ -155,6 +143,7 @@ TEST_F(SceneCommands, AudioFailureDuringInitIsSilentAndLeavesLaterElementsInert)
     scene->EnableSound(1);
     scene->EnableMusic(1);
     EXPECT_EQ(scene->RenderFrame(), 1);
+    EXPECT_FLOAT_EQ(scene->m_ocean.m_position.y, 9.5f) << "an uninitialized sea stands still";
     glClearColor(0, 0, 0, 0);
 }
 

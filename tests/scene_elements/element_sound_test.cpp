@@ -9,7 +9,7 @@
 #include "audio/tonalink/exception.h"
 #include "scene/ocean.h"
 #include "scene/seagull.h"
-#include "tests/scene_elements/sound_world.h"
+#include "tests/support/sound_world.h"
 
 namespace {
 
