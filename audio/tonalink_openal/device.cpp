@@ -97,6 +97,14 @@ Device::~Device() {
     alcCloseDevice(m_device);
 }
 
+double Device::UpdateSeconds() const {
+    if (m_server) return m_server->UpdateSeconds();
+    // The library's own output mixes one period at a time.
+    ALCint refresh = 0;
+    alcGetIntegerv(m_device, ALC_REFRESH, 1, &refresh);
+    return refresh > 0 ? 1.0 / refresh : 0.05;
+}
+
 bool Device::IsLost() const {
     if (m_server) return m_server->IsLost();
     if (!m_canReportDisconnect) return false;

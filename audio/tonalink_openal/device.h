@@ -36,6 +36,9 @@ public:
     [[nodiscard]] bool IsLost() const;
 
     [[nodiscard]] int SampleRate() const { return m_sampleRate; }  // frames per second
+    // How long the output takes between two updates of its mix, at most: a source's new gain
+    // is heard, ramped to, within one.
+    [[nodiscard]] double UpdateSeconds() const;
     [[nodiscard]] ALCdevice* Handle() const { return m_device; }
 
 private:

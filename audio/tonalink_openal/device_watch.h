@@ -26,6 +26,7 @@ public:
     [[nodiscard]] static std::unique_ptr<DeviceWatch> Open();
 
     [[nodiscard]] int SampleRate() const { return m_sampleRate; }  // frames per second
+    [[nodiscard]] double UpdateSeconds() const { return m_device->UpdateSeconds(); }
 
     // The mixer has taken the device as lost: no source exists, the voices are records.
     [[nodiscard]] bool IsLost() const { return m_lost; }

@@ -114,6 +114,13 @@ private:
         Clock::time_point fadeStart;
         std::chrono::milliseconds fadeLength{0};
     };
+    // A source whose voice was stopped, ramped down before it goes: a stop cut in mid-wave
+    // would click.
+    struct Fade {
+        ALuint source = 0;
+        float gain = 0.0f;  // when it was stopped
+        Clock::time_point started;
+    };
     struct Voice {
         int path = 0;
         std::uintptr_t key = 0;
@@ -135,6 +142,10 @@ private:
     void ApplySource(ALuint source, const Path& path);
     void ApplyListener();
     void FinishVoice(std::map<int, Voice>::iterator voice);
+    // Ramps the fading sources and the stream's fade on, and lets go of the finished ones.
+    void RampFades(Clock::time_point now);
+    [[nodiscard]] bool Fading() const { return !m_fades.empty() || m_stream.Fading(); }
+    void DropFades();
     // Gives a voice of a sound its source, playing from seconds into its plays.
     [[nodiscard]] bool StartSource(Voice& voice, const Path& path, double seconds);
     // Where a voice of a sound is by its clock, in seconds from its first play's start.
@@ -166,6 +177,8 @@ private:
     std::map<int, Performance> m_performances;
     std::map<int, Path> m_paths;
     std::map<int, Voice> m_voices;
+    std::vector<Fade> m_fades;
+    Clock::time_point m_lastFadeEnd;  // when the last fade ended, or never
     tonalink::DS3DLISTENER m_listener;
     std::vector<std::function<void()>> m_deferred;
     int m_nextId = 1;

@@ -3,6 +3,7 @@
 
 #include "audio/tonalink_openal/mixer.h"
 
+#include "audio/tonalink_openal/fade_out.h"
 #include "audio/tonalink_openal/midi_synth.h"
 
 #include <algorithm>
@@ -41,6 +42,8 @@ int Mixer::Play(int pathId, const std::shared_ptr<SoundData>& sound, std::uint32
     const bool forever = repeats == tonalink::DMUS_SEG_REPEAT_INFINITE;
 
     if (sound->IsMidi()) {
+        // Music that was stopped a moment ago goes at once, before the new music begins.
+        m_stream.EndFade();
         const float tempo = ValueOr(m_performances, path->second.performance, 1.0f, &Performance::tempo);
         const int plays = forever ? 0 : static_cast<int>(std::min<std::uint32_t>(repeats, 0x7FFFFFFE) + 1);
         voice.midiPlayer = m_stream.Synth()->StartPlayer(sound->MidiBytes(), plays, tempo);
@@ -105,11 +108,52 @@ double Mixer::ElapsedSeconds(const Voice& voice, Clock::time_point now) {
 
 void Mixer::FinishVoice(std::map<int, Voice>::iterator voice) {
     if (voice->second.source != 0) {
-        alSourceStop(voice->second.source);
-        alDeleteSources(1, &voice->second.source);
+        ALint state = AL_STOPPED;
+        alGetSourcei(voice->second.source, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING && !m_output->DeviceSaysLost()) {
+            // Stopped while it sounds: it goes once ramped down, its voice at once.
+            Fade fade;
+            fade.source = voice->second.source;
+            alGetSourcef(fade.source, AL_GAIN, &fade.gain);
+            fade.started = Clock::now();
+            m_fades.push_back(fade);
+            m_wake.notify_all();
+        } else {
+            alSourceStop(voice->second.source);
+            alDeleteSources(1, &voice->second.source);
+        }
     }
     if (voice->second.midiPlayer != 0) m_stream.Synth()->StopPlayer(voice->second.midiPlayer);
     m_voices.erase(voice);
+}
+
+void Mixer::RampFades(Clock::time_point now) {
+    const std::chrono::duration<double> update(m_output->UpdateSeconds());
+    const bool wasFading = Fading();
+    for (auto fade = m_fades.begin(); fade != m_fades.end();) {
+        const float factor = FadeFactor(now - fade->started, update);
+        if (factor >= 0.0f) {
+            alSourcef(fade->source, AL_GAIN, fade->gain * factor);
+            ++fade;
+            continue;
+        }
+        alSourceStop(fade->source);
+        alDeleteSources(1, &fade->source);
+        fade = m_fades.erase(fade);
+    }
+    m_stream.Fade(now, update);
+    if (wasFading && !Fading()) {
+        m_lastFadeEnd = now;
+        m_wake.notify_all();  // for a destructor waiting on the fades
+    }
+}
+
+void Mixer::DropFades() {
+    for (Fade& fade : m_fades) {
+        alSourceStop(fade.source);
+        alDeleteSources(1, &fade.source);
+    }
+    m_fades.clear();
 }
 
 bool Mixer::MusicPlaying() const {
@@ -216,6 +260,7 @@ void Mixer::Run() {
 void Mixer::LoseDevice() {
     // The device stopped every source: they go, and the voices stay as records.
     m_output->MarkLost();
+    DropFades();
     for (auto& [id, voice] : m_voices) {
         if (voice.source == 0) continue;
         alSourceStop(voice.source);
@@ -272,6 +317,7 @@ void Mixer::RestartVoices(Clock::time_point now) {
 
 void Mixer::Tick() {
     const auto now = Clock::now();
+    RampFades(now);
     // Volume fades, ramped a step per tick.
     for (auto& [id, path] : m_paths) {
         if (path.fadeLength.count() == 0 || path.volume == path.fadeTo) continue;

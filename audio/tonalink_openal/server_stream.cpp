@@ -3,6 +3,8 @@
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
 
+#include <algorithm>
+
 namespace tonalink_openal {
 namespace {
 
@@ -110,8 +112,17 @@ bool ServerStream::Start(Render render) {
                 }) &&
                 pa_stream_get_state(stream) == PA_STREAM_READY;
     }
+    if (ready) {
+        const pa_buffer_attr* granted = pa_stream_get_buffer_attr(m_stream);
+        if (granted != nullptr) m_minimumAsk = static_cast<int>(granted->minreq / (kChannels * sizeof(float)));
+    }
     pa_threaded_mainloop_unlock(m_loop);
     return ready;
+}
+
+double ServerStream::UpdateSeconds() const {
+    const int frames = std::max(m_minimumAsk.load(), m_recentAsk.load());
+    return m_sampleRate > 0 ? static_cast<double>(frames) / m_sampleRate : 0.0;
 }
 
 ServerStream::~ServerStream() {
@@ -166,6 +177,10 @@ void ServerStream::OnStreamState(pa_stream* stream, void* data) {
 void ServerStream::OnWritable(pa_stream* stream, std::size_t bytes, void* data) {
     auto* self = static_cast<ServerStream*>(data);
     constexpr std::size_t frameBytes = kChannels * sizeof(float);
+    // The first ask fills the whole latency, and one after a stall more than usual: each is
+    // remembered a while, then forgotten a little with every ask.
+    const int asked = static_cast<int>(bytes / frameBytes);
+    self->m_recentAsk = std::max(asked, self->m_recentAsk.load() * 15 / 16);
     while (bytes >= frameBytes) {
         void* buffer = nullptr;
         std::size_t size = bytes;

@@ -32,6 +32,9 @@ public:
     [[nodiscard]] int SampleRate() const { return m_sampleRate; }
     // Opens the stream and plays what render gives from then on; false when the server refuses.
     [[nodiscard]] bool Start(Render render);
+    // How long the server lets pass between two of its asks for sound, at most, of late: a
+    // change to the mix reaches the speaker whole within it.
+    [[nodiscard]] double UpdateSeconds() const;
     // The server went away, or took the stream back.
     [[nodiscard]] bool IsLost() const { return m_lost.load(); }
 
@@ -49,6 +52,8 @@ private:
     Render m_render;
     int m_sampleRate = 0;
     std::atomic<bool> m_lost{false};
+    std::atomic<int> m_minimumAsk{0};  // frames: the least the server asks for at once
+    std::atomic<int> m_recentAsk{0};   // frames: the largest ask of late, forgotten slowly
 };
 
 }  // namespace tonalink_openal
