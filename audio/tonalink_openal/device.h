@@ -21,8 +21,9 @@ public:
     // Nothing when there is no usable device (no sound card, or no driver configured).
     [[nodiscard]] static std::unique_ptr<Device> OpenDefault();
     // Opens the output of the lost device again at the given rate, with its context not yet
-    // current: the caller makes it current once it is ready to switch. Quiet when it fails.
-    [[nodiscard]] static std::unique_ptr<Device> Reopen(const Device& lost, int sampleRate);
+    // current: the caller makes it current once it is ready to switch. A sound server is given
+    // answerWithin seconds for each step. Quiet when it fails.
+    [[nodiscard]] static std::unique_ptr<Device> Reopen(const Device& lost, int sampleRate, double answerWithin);
 
     ~Device();
     Device(const Device&) = delete;
@@ -34,6 +35,8 @@ public:
     // The device was unplugged or its server went away: later calls fail softly and the
     // viewer keeps running silently.
     [[nodiscard]] bool IsLost() const;
+    // It plays as the program's own stream on a sound server.
+    [[nodiscard]] bool PlaysOnServer() const { return m_server != nullptr; }
 
     [[nodiscard]] int SampleRate() const { return m_sampleRate; }  // frames per second
     // How long the output takes between two updates of its mix, at most: a source's new gain
@@ -44,7 +47,7 @@ public:
 private:
     Device(ALCdevice* device, ALCcontext* context);
     [[nodiscard]] static std::unique_ptr<Device> Open(int sampleRate);
-    [[nodiscard]] static std::unique_ptr<Device> OpenOnServer(int sampleRate);
+    [[nodiscard]] static std::unique_ptr<Device> OpenOnServer(int sampleRate, double answerWithin);
 
     ALCdevice* m_device = nullptr;
     ALCcontext* m_context = nullptr;

@@ -17,8 +17,6 @@ constexpr const char* kThreadName = "pc-audio-out";
 // How much sound the server holds ahead of the speaker: the same as the library's own
 // output kept (three periods of 1024 frames at 44.1 kHz).
 constexpr pa_usec_t kLatency = 70 * PA_USEC_PER_MSEC;
-// A server that does not answer within this is taken for one that is not there.
-constexpr pa_usec_t kAnswerWithin = 5 * PA_USEC_PER_SEC;
 constexpr int kChannels = 2;
 
 pa_proplist* Properties() {
@@ -32,8 +30,9 @@ pa_proplist* Properties() {
 
 }  // namespace
 
-std::unique_ptr<ServerStream> ServerStream::Connect(int sampleRate) {
+std::unique_ptr<ServerStream> ServerStream::Connect(int sampleRate, double answerWithin) {
     std::unique_ptr<ServerStream> self(new ServerStream());
+    self->m_answerWithin = static_cast<pa_usec_t>(answerWithin * PA_USEC_PER_SEC);
     self->m_loop = pa_threaded_mainloop_new();
     if (self->m_loop == nullptr) return nullptr;
     // Named for what it does, not after the thread that happens to start it.
@@ -150,7 +149,7 @@ bool ServerStream::WaitFor(const std::function<bool()>& done) {
         bool expired = false;
     } timer{m_loop};
     pa_time_event* event = pa_context_rttime_new(
-        m_context, pa_rtclock_now() + kAnswerWithin,
+        m_context, pa_rtclock_now() + m_answerWithin,
         [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
             auto* t = static_cast<Timer*>(data);
             t->expired = true;
