@@ -97,6 +97,10 @@ Device::~Device() {
     alcCloseDevice(m_device);
 }
 
+void Device::Rest(bool resting) {
+    if (m_server) m_server->SetCorked(resting);
+}
+
 double Device::UpdateSeconds() const {
     if (m_server) return m_server->UpdateSeconds();
     // The library's own output mixes one period at a time.

@@ -35,6 +35,9 @@ public:
     // The device was unplugged or its server went away: later calls fail softly and the
     // viewer keeps running silently.
     [[nodiscard]] bool IsLost() const;
+    // While nothing plays the program's own stream on a sound server is corked; the library's
+    // own output mixes on.
+    void Rest(bool resting);
     // It plays as the program's own stream on a sound server.
     [[nodiscard]] bool PlaysOnServer() const { return m_server != nullptr; }
 

@@ -32,6 +32,7 @@ public:
 
     [[nodiscard]] int SampleRate() const { return m_sampleRate; }  // frames per second
     [[nodiscard]] double UpdateSeconds() const { return m_device->UpdateSeconds(); }
+    void Rest(bool resting) { m_device->Rest(resting); }
 
     // The mixer has taken the device as lost: no source exists, the voices are records.
     [[nodiscard]] bool IsLost() const { return m_lost; }

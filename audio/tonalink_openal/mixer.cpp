@@ -20,8 +20,6 @@ constexpr double kSpeedOfSound = 343.3;  // metres per second
 constexpr const char* kThreadName = "pc-audio-mixer";
 // The longest a quitting program waits for its last sounds to ramp down.
 constexpr auto kLongestFadeWait = std::chrono::milliseconds(500);
-// What an output holds ahead of the speaker: the server's stream or the library's periods.
-constexpr auto kOutputHolds = std::chrono::milliseconds(90);
 
 // The music engine's frame is left-handed, OpenAL's right-handed: mirror z at the boundary.
 void SetVector(ALuint source, ALenum parameter, const tonalink::D3DVECTOR& v) {

@@ -98,6 +98,9 @@ public:
     [[nodiscard]] double VoicePosition(int voice);
 
 private:
+    // What an output holds ahead of the speaker: the server's stream or the library's periods.
+    static constexpr auto kOutputHolds = std::chrono::milliseconds(90);
+
     struct Performance {
         long masterVolume = 0;  // hundredths of a decibel
         float tempo = 1.0f;
@@ -145,6 +148,11 @@ private:
     // Ramps the fading sources and the stream's fade on, and lets go of the finished ones.
     void RampFades(Clock::time_point now);
     [[nodiscard]] bool Fading() const { return !m_fades.empty() || m_stream.Fading(); }
+    // Something plays, or ramps down: the thread has work every tick.
+    [[nodiscard]] bool Busy() const { return !m_voices.empty() || Fading(); }
+    // With nothing to play the thread sleeps until a play wakes it, once the output has
+    // played out what it holds; the output rests meanwhile.
+    void Rest(std::unique_lock<std::mutex>& lock);
     void DropFades();
     // Gives a voice of a sound its source, playing from seconds into its plays.
     [[nodiscard]] bool StartSource(Voice& voice, const Path& path, double seconds);
@@ -179,6 +187,8 @@ private:
     std::map<int, Voice> m_voices;
     std::vector<Fade> m_fades;
     Clock::time_point m_lastFadeEnd;  // when the last fade ended, or never
+    Clock::time_point m_quietSince;   // since when nothing plays, or never while something does
+    bool m_resting = false;           // the output rests
     tonalink::DS3DLISTENER m_listener;
     std::vector<std::function<void()>> m_deferred;
     int m_nextId = 1;

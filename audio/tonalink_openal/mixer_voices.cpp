@@ -253,8 +253,34 @@ void Mixer::Run() {
         }
         Tick();
         if (m_stream.Streaming()) m_stream.Refill(lock, MusicPlaying());
+        if (!Busy()) {
+            Rest(lock);
+            continue;
+        }
+        m_quietSince = Clock::time_point();
+        // The sound is under way, the music's first buffers queued: the output may ask for it.
+        if (m_resting) {
+            m_output->Rest(false);
+            m_resting = false;
+        }
         m_wake.wait_for(lock, kTickPeriod, [this] { return m_quit; });
     }
+}
+
+void Mixer::Rest(std::unique_lock<std::mutex>& lock) {
+    const auto now = Clock::now();
+    if (m_quietSince == Clock::time_point()) m_quietSince = now;
+    const auto playedOut = m_quietSince + kOutputHolds;
+    if (now < playedOut) {
+        m_wake.wait_until(lock, playedOut, [this] { return m_quit || Busy(); });
+        return;
+    }
+    if (!m_resting) {
+        m_output->Rest(true);
+        m_resting = true;
+    }
+    // No tick is due until something plays, or the output says it is gone.
+    m_wake.wait(lock, [this] { return m_quit || Busy() || m_output->DeviceSaysLost(); });
 }
 
 void Mixer::LoseDevice() {

@@ -119,6 +119,19 @@ bool ServerStream::Start(Render render) {
     return ready;
 }
 
+void ServerStream::SetCorked(bool corked) {
+    pa_threaded_mainloop_lock(m_loop);
+    if (m_stream != nullptr && corked != m_corked && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+        m_corked = corked;
+        if (pa_operation* cork = pa_stream_cork(m_stream, corked ? 1 : 0, nullptr, nullptr)) pa_operation_unref(cork);
+        // What the server still holds is silence by now: the next sound starts at once.
+        if (corked) {
+            if (pa_operation* flush = pa_stream_flush(m_stream, nullptr, nullptr)) pa_operation_unref(flush);
+        }
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+}
+
 double ServerStream::UpdateSeconds() const {
     const int frames = std::max(m_minimumAsk.load(), m_recentAsk.load());
     return m_sampleRate > 0 ? static_cast<double>(frames) / m_sampleRate : 0.0;

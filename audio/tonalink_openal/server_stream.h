@@ -39,6 +39,9 @@ public:
     // How long the server lets pass between two of its asks for sound, at most, of late: a
     // change to the mix reaches the speaker whole within it.
     [[nodiscard]] double UpdateSeconds() const;
+    // A corked stream asks for nothing and holds nothing, and lets the server rest its
+    // output; uncorked it asks for its whole latency again at once.
+    void SetCorked(bool corked);
     // The server went away, or took the stream back.
     [[nodiscard]] bool IsLost() const { return m_lost.load(); }
 
@@ -55,6 +58,7 @@ private:
     pa_stream* m_stream = nullptr;
     Render m_render;
     int m_sampleRate = 0;
+    bool m_corked = false;
     std::uint64_t m_answerWithin = 0;  // microseconds
     std::atomic<bool> m_lost{false};
     std::atomic<int> m_minimumAsk{0};  // frames: the least the server asks for at once
