@@ -2,12 +2,15 @@
 // The mixer behind every performance of one DirectMusic object: the output device, the
 // performances' master volumes, the audio paths with their 3D buffers, the one listener, the
 // playing voices and the synthesizer. One thread of its own refills the synthesizer's stream,
-// ramps volume fades and notices finished voices; callers hold its lock only briefly.
+// ramps volume fades and stopped sounds down (fade_out.h) and notices finished voices; callers
+// hold its lock only briefly. While nothing plays the thread sleeps, without a tick, until a
+// play wakes it, and the output rests (the program's stream on a sound server is corked).
 //
 // A device lost while running (unplugged, or its sound server gone) is opened again: the
-// thread tries once a second, and once one opens it makes the buffers again from the decoded
-// sounds, sets the listener and starts every voice that would still be playing, where it would
-// be by now. Meanwhile every call goes on as before: the voices are kept as records.
+// thread tries it again and again (see device_watch.h), and once one opens it makes the
+// buffers again from the decoded sounds, sets the listener and starts every voice that would
+// still be playing, where it would be by now. Meanwhile every call goes on as before: the
+// voices are kept as records.
 // DeviceWatch holds the device through its loss and return, SynthStream the synthesizer and
 // its stream; the voices and the thread's work for them are in mixer_voices.cpp.
 //
