@@ -48,9 +48,9 @@ void DeviceWatch::MarkLost() {
                  platform::ProgramShortName().c_str());
 }
 
-void DeviceWatch::ScheduleReopen() {
+void DeviceWatch::ScheduleReopen(Clock::time_point from) {
     const Clock::duration period = m_device->PlaysOnServer() ? Clock::duration(kServerReopenPeriod) : kReopenPeriod;
-    m_nextReopen = Clock::now() + period;
+    m_nextReopen = from + period;
 }
 
 std::unique_ptr<Device> DeviceWatch::OpenAgain(std::unique_lock<std::mutex>& lock) {
@@ -59,9 +59,13 @@ std::unique_ptr<Device> DeviceWatch::OpenAgain(std::unique_lock<std::mutex>& loc
     const std::string own = CurrentThreadName();
     lock.unlock();
     pthread_setname_np(pthread_self(), m_openerName.c_str());
-    const bool patient = (m_failedTries + 1) % kPatientEvery == 0;
-    auto fresh = Device::Reopen(*m_device, m_sampleRate, patient ? ServerStream::kAnswerWithin : kServerAnswerWithin);
-    m_failedTries = fresh ? 0 : m_failedTries + 1;
+    const bool patient = (m_unansweredTries + 1) % kPatientEvery == 0;
+    const double limit = patient ? ServerStream::kAnswerWithin : kServerAnswerWithin;
+    const auto tried = Clock::now();
+    auto fresh = Device::Reopen(*m_device, m_sampleRate, limit);
+    // A server that is not there says so at once; only a try that waited out its limit counts.
+    const bool unanswered = !fresh && Clock::now() - tried >= std::chrono::duration<double>(0.9 * limit);
+    m_unansweredTries = fresh ? 0 : m_unansweredTries + (unanswered ? 1 : 0);
     pthread_setname_np(pthread_self(), own.c_str());
     lock.lock();
     return fresh;

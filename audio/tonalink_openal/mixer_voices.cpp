@@ -15,7 +15,7 @@ namespace {
 // The mixer thread's period: well inside one stream buffer and one 28 ms frame.
 constexpr auto kTickPeriod = std::chrono::milliseconds(5);
 // Without a device there is nothing to feed: the thread only looks in now and then, and
-// tries the device again once a second.
+// tries the device again when it is due (see device_watch.h).
 constexpr auto kLostPeriod = std::chrono::milliseconds(100);
 // Plays of a counted repeat queued ahead of time; the rest follow as they finish.
 constexpr std::uint32_t kQueueAhead = 4;
@@ -244,10 +244,11 @@ void Mixer::Run() {
             EndVoicesDueWhileLost(now);
             if (m_output->ReopenDue(now)) {
                 TryReopen(lock);
-                m_output->ScheduleReopen();
+                m_output->ScheduleReopen(now);
             }
             if (m_output->IsLost()) {
-                m_wake.wait_for(lock, kLostPeriod, [this] { return m_quit; });
+                const auto until = std::min(m_output->NextReopen(), Clock::now() + kLostPeriod);
+                m_wake.wait_until(lock, until, [this] { return m_quit; });
                 continue;
             }
         }
@@ -295,7 +296,7 @@ void Mixer::LoseDevice() {
         voice.queuedLeft = 0;
     }
     m_stream.Drop();
-    m_output->ScheduleReopen();
+    m_output->ScheduleReopen(Clock::now());
 }
 
 void Mixer::EndVoicesDueWhileLost(Clock::time_point now) {
