@@ -1,12 +1,16 @@
-// The scene's Render, Sound and Music commands and its audio failure policy, with a real
-// soundscape over the recording fake of the audio platform and a real OpenGL context.
+// The scene's Render, Sound and Music commands, also as the menu's commands carry them out, and
+// its audio failure policy, with a real soundscape over the recording fake of the audio platform
+// and a real OpenGL context.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/command_table.h"
 #include "audio/tonalink/exception.h"
 #include "scene/scene.h"
 #include "scripted_input.h"
@@ -88,6 +92,73 @@ TEST_F(SceneCommands, RenderTogglesStopAndRestartTheirLoops) {
     EXPECT_EQ(scene->m_palms[2].m_bVisible, 0);
     EXPECT_EQ(scene->m_seagulls[9].m_bVisible, 0);
     EXPECT_EQ(fake().CallsMatching("*.SetVolume(-1000, 0)").size(), 1u) << "music at -10 dB, once";
+}
+
+// The menu's commands carried out on the scene as the main window does: each Render item hides
+// its own element and, for the sky, the sea and the raft, stops its own loop; Sound and Music
+// reach the loops and the music; the Rendering model sets the polygon mode.
+class SceneTarget final : public CommandTarget {
+public:
+    explicit SceneTarget(CScene& scene) : m_scene(scene) {}
+    void ToggleElement(SceneElement element) override { m_scene.ToggleElement(element); }
+    bool Shown(SceneElement element) override { return m_scene.Shown(element) != 0; }
+    void ShowWindow(int) override {}
+    void OnFullScreen() override {}
+    void OnHideMenu() override {}
+    void SetPolygonMode(bool wireframe) override { m_scene.SetWireframe(wireframe); }
+    void EnableSound(int on) override { m_scene.EnableSound(on); }
+    void EnableMusic(int on) override { m_scene.EnableMusic(on); }
+    void ShowAboutBox() override {}
+    void CheckMenuItem(UINT id, bool checked) override { marks[id] = checked; }
+
+    std::map<UINT, bool> marks;
+
+private:
+    CScene& m_scene;
+};
+
+TEST_F(SceneCommands, MenuCommandsReachTheirElementsAndSounds) {
+    ASSERT_EQ(Init(), 1);
+    SceneTarget target(*scene);
+    struct Step {
+        UINT id;
+        std::optional<SceneElement> hides;
+        const char* loopsAfter;  // cumulative plays/stops of slots 2..5
+    };
+    const Step steps[] = {
+        {ID_RENDER_SKY, SceneElement::Sky, "2:0/0 3:0/1 4:0/0 5:0/0 "},
+        {ID_RENDER_TERRAIN, SceneElement::Terrain, "2:0/0 3:0/1 4:0/0 5:0/0 "},
+        {ID_RENDER_OCEAN, SceneElement::Ocean, "2:0/0 3:0/1 4:0/1 5:0/0 "},
+        {ID_RENDER_PALMS, SceneElement::Palms, "2:0/0 3:0/1 4:0/1 5:0/0 "},
+        {ID_RENDER_RAFT, SceneElement::Raft, "2:0/1 3:0/1 4:0/1 5:0/0 "},
+        {ID_RENDER_CRATES, SceneElement::Crates, "2:0/1 3:0/1 4:0/1 5:0/0 "},
+        {ID_RENDER_SEAGULLS, SceneElement::Seagulls, "2:0/1 3:0/1 4:0/1 5:0/0 "},
+        {ID_RENDER_SKY, std::nullopt, "2:0/1 3:1/1 4:0/1 5:0/0 "},
+        {ID_SOUND_OFF, std::nullopt, "2:0/2 3:1/2 4:0/2 5:0/0 "},
+        {ID_SOUND_ON, std::nullopt, "2:0/2 3:2/2 4:0/2 5:0/0 "},  // only the shown sky
+        {ID_MUSIC_ON, std::nullopt, "2:0/2 3:2/2 4:0/2 5:1/0 "},
+        {ID_MUSIC_OFF, std::nullopt, "2:0/2 3:2/2 4:0/2 5:1/1 "},
+    };
+    fake().ClearCalls();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.id);
+        ASSERT_TRUE(ExecuteCommand(step.id, target));
+        EXPECT_EQ(Loops(), step.loopsAfter);
+        if (step.hides) {
+            EXPECT_FALSE(scene->Shown(*step.hides));
+            EXPECT_FALSE(target.marks[step.id]);
+        }
+    }
+    EXPECT_TRUE(scene->Shown(SceneElement::Sky));
+    EXPECT_TRUE(target.marks[ID_RENDER_SKY]);
+
+    GLint mode[2] = {};
+    ASSERT_TRUE(ExecuteCommand(ID_MODEL_WIREFRAME, target));
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_LINE);
+    ASSERT_TRUE(ExecuteCommand(ID_MODEL_SOLID, target));
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_FILL);
 }
 
 TEST_F(SceneCommands, HiddenGullsFreezeAndResumeWhereTheyStopped) {
