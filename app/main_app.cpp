@@ -21,7 +21,7 @@ constexpr DWORD kStartingInstanceWait = 5000;  // ms
 constexpr DWORD kStartingInstancePoll = 50;    // ms
 
 void TellAndRaise(platform::ForeignWindow window) {
-    platform::MessageBox("Application is already running...");
+    platform::MessageBoxAbove(window, "Application is already running...");
     if (window == 0) return;
     platform::SetForegroundWindow(window);
     if (platform::IsIconic(window)) platform::ShowWindow(window, platform::SW_RESTORE);

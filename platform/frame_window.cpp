@@ -7,6 +7,7 @@
 #include <wx/menu.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -93,6 +94,13 @@ struct FrameWindow::Impl {
     explicit Impl(FrameWindow* self) : owner(self) {}
     ~Impl();
     void RememberNormalRect();
+    // The window manager has just maximized the window or shown it full screen.
+    void ForgetStateRect();
+    // Places the window as the placement says; a window minimised meanwhile stays minimised.
+    void ApplyPlacement(const WindowPlacement& placement);
+    // Moves and sizes the window to the rectangle (logical pixels) now, not at the toolkit's next
+    // layout: a request that follows (maximize) must find it there.
+    void MoveResizeNow(const RECT& r);
 
     FrameWindow* owner;
     NativeWindow native;
@@ -101,6 +109,14 @@ struct FrameWindow::Impl {
     DWORD style = 0;
     DWORD exStyle = 0;
     RECT normalRect;  // the X window's position and size while windowed and not maximized
+    RECT previousNormalRect;  // the one before the last change
+    // A placement asked for while the window manager still showed the window full screen: the
+    // window manager gives the window back at a place of its own when its full screen ends (one
+    // it may have moved it to while the output's mode was switched), so this one follows then.
+    std::optional<WindowPlacement> pendingPlacement;
+    // A window asked to maximize keeps its normal rectangle until the window manager has
+    // maximized it: it may show the window elsewhere, or at the new size, meanwhile.
+    bool holdNormalRect = false;
 };
 
 FrameWindow::Impl::~Impl() {
@@ -121,13 +137,36 @@ FrameWindow::Impl::~Impl() {
 
 void FrameWindow::Impl::RememberNormalRect() {
     if (frame == nullptr || (style & WS_POPUP) != 0 || frame->IsMaximized() || frame->IsIconized()) return;
+    // The window manager's place for the window on the way back from full screen is not kept:
+    // the placement asked for follows.
+    if (pendingPlacement || holdNormalRect) return;
+    // A full screen the window manager started itself (its own key) is no windowed size either.
+    if ((StateOf(frame) & (GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_MAXIMIZED)) != 0) return;
     int x = 0;
     int y = 0;
     int w = 0;
     int h = 0;
     gtk_window_get_position(GtkWindowOf(frame), &x, &y);
     gtk_window_get_size(GtkWindowOf(frame), &w, &h);
-    normalRect = RECT{x, y, x + w, y + h};
+    const RECT now{x, y, x + w, y + h};
+    if (now.left == normalRect.left && now.top == normalRect.top && now.right == normalRect.right &&
+        now.bottom == normalRect.bottom)
+        return;
+    previousNormalRect = normalRect;
+    normalRect = now;
+}
+
+void FrameWindow::Impl::ForgetStateRect() {
+    // Some window managers (xfwm4) report the new size before the new state: the rectangle then
+    // taken for the normal one is the full screen's or the maximized window's own.
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    gtk_window_get_position(GtkWindowOf(frame), &x, &y);
+    gtk_window_get_size(GtkWindowOf(frame), &w, &h);
+    if (normalRect.left == x && normalRect.top == y && normalRect.right == x + w && normalRect.bottom == y + h)
+        normalRect = previousNormalRect;
 }
 
 void Frame::BindEvents() {
@@ -144,14 +183,27 @@ void Frame::BindEvents() {
     // A change of state (maximized, full screen) is reported as a size, with its new type, even
     // where the size stays.
     g_signal_connect_data(GetHandle(), "window-state-event",
-                          G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, Frame* frame) -> gboolean {
+                          G_CALLBACK(+[](GtkWidget* widget, GdkEventWindowState* event, Frame* frame) -> gboolean {
+                              constexpr auto kLarge = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;
+                              if (frame->impl != nullptr && (event->changed_mask & event->new_window_state & kLarge) != 0)
+                                  frame->impl->ForgetStateRect();
+                              if (frame->impl != nullptr && (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0)
+                                  frame->impl->holdNormalRect = false;
                               frame->SendSizeEvent();
-                              // The window manager ended its full screen (its own key, say).
-                              if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0 &&
-                                  (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) == 0 &&
-                                  frame->impl != nullptr) {
-                                  frame->impl->owner->OnFullScreenStateEnded();
+                              if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) == 0) return FALSE;
+                              // The menu bar is drawn again at once on the new size (a compositing
+                              // window manager may otherwise show its old place black).
+                              gtk_widget_queue_draw(widget);
+                              if ((event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0 || frame->impl == nullptr)
+                                  return FALSE;
+                              FrameWindow::Impl* impl = frame->impl;
+                              if (impl->pendingPlacement) {
+                                  const WindowPlacement placement = *impl->pendingPlacement;
+                                  impl->pendingPlacement.reset();
+                                  impl->ApplyPlacement(placement);
                               }
+                              // The window manager ended its full screen (its own key, say).
+                              impl->owner->OnFullScreenStateEnded();
                               return FALSE;
                           }),
                           this, nullptr, G_CONNECT_AFTER);
@@ -439,6 +491,8 @@ BOOL FrameWindow::ShowWindow(int command) {
             break;
         case SW_SHOWMAXIMIZED:
             frame->Show();
+            // Some window managers report the maximized size before the maximized state.
+            if ((StateOf(frame) & GDK_WINDOW_STATE_MAXIMIZED) == 0) m_impl->holdNormalRect = true;
             frame->Maximize(true);
             break;
         default:  // SW_SHOWNORMAL, SW_RESTORE
@@ -514,6 +568,7 @@ BOOL FrameWindow::SetFullScreenState(BOOL on) {
     Frame* frame = m_impl->frame;
     if (frame == nullptr || !WindowManagerFullScreen()) return 0;
     if (on != 0) {
+        m_impl->pendingPlacement.reset();
         gtk_window_fullscreen(GtkWindowOf(frame));
     } else {
         gtk_window_unfullscreen(GtkWindowOf(frame));
@@ -579,19 +634,44 @@ BOOL FrameWindow::GetWindowPlacement(WindowPlacement* placement) const {
 BOOL FrameWindow::SetWindowPlacement(const WindowPlacement* placement) {
     Frame* frame = m_impl->frame;
     if (frame == nullptr || placement == nullptr || placement->length != sizeof(WindowPlacement)) return 0;
-    const RECT& r = placement->normalPosition;
-    GtkWindow* window = GtkWindowOf(frame);
-    if (frame->IsMaximized() && placement->showCmd != SW_SHOWMAXIMIZED) frame->Maximize(false);
-    if (r.right > r.left && r.bottom > r.top) {
-        gtk_window_move(window, r.left, r.top);
-        gtk_window_resize(window, r.right - r.left, r.bottom - r.top);
+    m_impl->normalRect = placement->normalPosition;
+    if (IsFullScreenState() != 0) {
+        m_impl->pendingPlacement = *placement;
+        return 1;
     }
-    m_impl->normalRect = r;
-    ShowWindow(placement->showCmd == SW_SHOWMAXIMIZED   ? SW_SHOWMAXIMIZED
-               : placement->showCmd == SW_SHOWMINIMIZED ? SW_SHOWMINIMIZED
-                                                        : SW_SHOWNORMAL);
-    if (Display* display = XDisplay(); display != nullptr) XFlush(display);
+    m_impl->pendingPlacement.reset();
+    m_impl->ApplyPlacement(*placement);
     return 1;
+}
+
+void FrameWindow::Impl::MoveResizeNow(const RECT& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    GtkWindow* window = GtkWindowOf(frame);
+    gtk_window_move(window, r.left, r.top);
+    gtk_window_resize(window, r.right - r.left, r.bottom - r.top);
+    const int scale = ScaleOf(frame);
+    if (const Window xid = XidOf(frame); xid != 0) {
+        XMoveResizeWindow(XDisplay(), xid, r.left * scale, r.top * scale, static_cast<unsigned>(r.right - r.left) * scale,
+                          static_cast<unsigned>(r.bottom - r.top) * scale);
+    }
+}
+
+void FrameWindow::Impl::ApplyPlacement(const WindowPlacement& placement) {
+    const RECT& r = placement.normalPosition;
+    if (frame->IsMaximized() && placement.showCmd != SW_SHOWMAXIMIZED) frame->Maximize(false);
+    MoveResizeNow(r);
+    normalRect = r;
+    // Minimised since the placement was asked for (in full screen, say): it stays so, and comes
+    // back from the task bar at this place.
+    const bool minimised = frame->IsIconized() || (StateOf(frame) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    if (!minimised || placement.showCmd == SW_SHOWMINIMIZED) {
+        owner->ShowWindow(placement.showCmd == SW_SHOWMAXIMIZED   ? SW_SHOWMAXIMIZED
+                          : placement.showCmd == SW_SHOWMINIMIZED ? SW_SHOWMINIMIZED
+                                                                  : SW_SHOWNORMAL);
+    } else if (placement.showCmd == SW_SHOWMAXIMIZED) {
+        frame->Maximize(true);
+    }
+    if (Display* display = XDisplay(); display != nullptr) XFlush(display);
 }
 
 void FrameWindow::SendClose() {
