@@ -7,9 +7,11 @@
 #include <wx/menu.h>
 
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/application.h"
 #include "platform/menu_internal.h"
@@ -20,6 +22,11 @@ namespace platform {
 namespace {
 
 int g_menuBarHeight = 0;  // pixels, measured when a bar was last attached
+
+// How long before a new state (maximized, full screen) the window manager may already show the
+// window at the new state's place and size; and how many normal rectangles are kept to look back.
+constexpr auto kStateSettle = std::chrono::milliseconds(250);
+constexpr std::size_t kNormalRectsKept = 16;
 
 long ToolkitStyle(DWORD style, DWORD exStyle) {
     long flags = (style & WS_POPUP) != 0 ? wxBORDER_NONE : wxDEFAULT_FRAME_STYLE;
@@ -109,7 +116,8 @@ struct FrameWindow::Impl {
     DWORD style = 0;
     DWORD exStyle = 0;
     RECT normalRect;  // the X window's position and size while windowed and not maximized
-    RECT previousNormalRect;  // the one before the last change
+    // The last normal rectangles and when each was taken, the newest last.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, RECT>> normalRects;
     // A placement asked for while the window manager still showed the window full screen: the
     // window manager gives the window back at a place of its own when its full screen ends (one
     // it may have moved it to while the output's mode was switched), so this one follows then.
@@ -117,6 +125,11 @@ struct FrameWindow::Impl {
     // A window asked to maximize keeps its normal rectangle until the window manager has
     // maximized it: it may show the window elsewhere, or at the new size, meanwhile.
     bool holdNormalRect = false;
+    // A placement applied while the window was minimised: some window managers give a window
+    // back from the task bar where they had it, so it is applied again then.
+    std::optional<RECT> restoreRect;
+    // A full screen asked for again: until it shows, its end is no end.
+    bool renewingFullScreen = false;
 };
 
 FrameWindow::Impl::~Impl() {
@@ -152,21 +165,18 @@ void FrameWindow::Impl::RememberNormalRect() {
     if (now.left == normalRect.left && now.top == normalRect.top && now.right == normalRect.right &&
         now.bottom == normalRect.bottom)
         return;
-    previousNormalRect = normalRect;
     normalRect = now;
+    normalRects.emplace_back(std::chrono::steady_clock::now(), now);
+    if (normalRects.size() > kNormalRectsKept) normalRects.pop_front();
 }
 
 void FrameWindow::Impl::ForgetStateRect() {
-    // Some window managers (xfwm4) report the new size before the new state: the rectangle then
-    // taken for the normal one is the full screen's or the maximized window's own.
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-    gtk_window_get_position(GtkWindowOf(frame), &x, &y);
-    gtk_window_get_size(GtkWindowOf(frame), &w, &h);
-    if (normalRect.left == x && normalRect.top == y && normalRect.right == x + w && normalRect.bottom == y + h)
-        normalRect = previousNormalRect;
+    // Some window managers (xfwm4, fluxbox) report the new place and size before the new state,
+    // in one step or several: the normal rectangle is the last one the window had for a while
+    // before the state came.
+    const auto settled = std::chrono::steady_clock::now() - kStateSettle;
+    while (normalRects.size() > 1 && normalRects.back().first > settled) normalRects.pop_back();
+    if (!normalRects.empty()) normalRect = normalRects.back().second;
 }
 
 void Frame::BindEvents() {
@@ -194,9 +204,13 @@ void Frame::BindEvents() {
                               // The menu bar is drawn again at once on the new size (a compositing
                               // window manager may otherwise show its old place black).
                               gtk_widget_queue_draw(widget);
-                              if ((event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0 || frame->impl == nullptr)
-                                  return FALSE;
+                              if (frame->impl == nullptr) return FALSE;
                               FrameWindow::Impl* impl = frame->impl;
+                              if ((event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
+                                  impl->renewingFullScreen = false;
+                                  return FALSE;
+                              }
+                              if (impl->renewingFullScreen) return FALSE;
                               if (impl->pendingPlacement) {
                                   const WindowPlacement placement = *impl->pendingPlacement;
                                   impl->pendingPlacement.reset();
@@ -260,6 +274,8 @@ void Frame::OnIconizeEvent(wxIconizeEvent& event) {
     if (event.IsIconized()) {
         impl->owner->OnSize(SIZE_MINIMIZED, 0, 0);
     } else {
+        if (impl->restoreRect && !IsMaximized()) impl->MoveResizeNow(*impl->restoreRect);
+        impl->restoreRect.reset();
         const wxSize device = DeviceClientSize();
         impl->owner->OnSize(SizeType(), device.x, device.y);
     }
@@ -569,8 +585,16 @@ BOOL FrameWindow::SetFullScreenState(BOOL on) {
     if (frame == nullptr || !WindowManagerFullScreen()) return 0;
     if (on != 0) {
         m_impl->pendingPlacement.reset();
+        if (IsFullScreenState() != 0) {
+            // Full screen already (the window manager's own key): not every window manager fits
+            // it to an output whose mode has changed since, but each does when asked anew. That
+            // short end is none the program acts on.
+            m_impl->renewingFullScreen = true;
+            gtk_window_unfullscreen(GtkWindowOf(frame));
+        }
         gtk_window_fullscreen(GtkWindowOf(frame));
     } else {
+        m_impl->renewingFullScreen = false;
         gtk_window_unfullscreen(GtkWindowOf(frame));
     }
     if (Display* display = XDisplay(); display != nullptr) XFlush(display);
@@ -668,8 +692,9 @@ void FrameWindow::Impl::ApplyPlacement(const WindowPlacement& placement) {
         owner->ShowWindow(placement.showCmd == SW_SHOWMAXIMIZED   ? SW_SHOWMAXIMIZED
                           : placement.showCmd == SW_SHOWMINIMIZED ? SW_SHOWMINIMIZED
                                                                   : SW_SHOWNORMAL);
-    } else if (placement.showCmd == SW_SHOWMAXIMIZED) {
-        frame->Maximize(true);
+    } else {
+        if (placement.showCmd == SW_SHOWMAXIMIZED) frame->Maximize(true);
+        restoreRect = r;
     }
     if (Display* display = XDisplay(); display != nullptr) XFlush(display);
 }

@@ -41,6 +41,11 @@ COMMANDS = {
     "kwin": ["kwin_x11", "--replace"],
     "two-outputs": ["openbox", "--sm-disable"],
 }
+# Window managers whose own full screen of a framed window larger than the 800 x 600 mode lies
+# elsewhere than the output's corner, whatever the program: fluxbox puts it 19 px low, below
+# where its title bar was. The test measures that place with another program's window, xrandr's
+# switch and wmctrl's full screen alone, and expects the program's window there.
+OWN_PLACE = {"fluxbox"}
 # A tiling window manager places the window itself: the windowed place is its tile, and there
 # is no minimising.
 TILING = {"i3"}
@@ -190,7 +195,9 @@ def every_menu(session, program, window):
 def full(session, program, window, area):
     session.key(window, "alt+Return")
     wait_for(lambda: session.mode() == SMALL, 5, "the 800 x 600 mode")
-    wait_for(lambda: place(session, window) == area, 5,
+    # The output's corner, or where the window manager itself puts a full-screen window.
+    areas = {area, (0, 0) + SMALL}
+    wait_for(lambda: place(session, window) in areas, 5,
              "the window to cover the output %s (it is at %s)" % (area, place(session, window)))
     check("Error" not in program.stderr(), "full screen reported an error: " + program.stderr()[-2000:])
 
@@ -315,6 +322,50 @@ def minimised(session, program, window, area):
     print("minimised in full screen: stayed minimised, came back framed at %s" % (windowed,))
 
 
+def blue_rows(picture, width, height):
+    """The rows of a picture with a run of 40 pixels of the link's blue: a focus mark's."""
+    rows = []
+    for y in range(height):
+        run_ = best = 0
+        for x in range(width):
+            r, g, b = picture(x, y)
+            run_ = run_ + 1 if b > 200 and r < 80 and g < 80 else 0
+            best = max(best, run_)
+        if best >= 40:
+            rows.append(y)
+    return rows
+
+
+def about_keys(session, program, window):
+    """The About box: after any number of Tabs, Esc and Enter close it and Space leaves it open;
+    the link's focus mark is as high as its text."""
+    def open_box():
+        session.key(window, "alt+a", "a")
+        return wait_for(lambda: next(iter(program.windows("About")), 0), 10, "the About box")
+
+    def closed():
+        wait_for(lambda: not program.windows("About"), 5, "the About box to close")
+
+    box = open_box()
+    session.keys(box, "Tab")
+    time.sleep(0.5)
+    width, height, shown = capture(session, box, os.path.join(program.dir, "about-link-focused.ppm"))
+    rows = blue_rows(shown, width, height)
+    high = rows[-1] - rows[0] + 1 if rows else 0
+    print("the link's focus mark: %d rows high" % high)
+    check(0 < high <= 24, "the link's focus mark is %d rows high, not the text's height" % high)
+    session.keys(box, "Escape")
+    closed()
+    for tabs in (2, 3, 4):
+        box = open_box()
+        session.keys(box, *(["Tab"] * tabs + ["space"]))
+        time.sleep(0.3)
+        check(program.windows("About"), "Space after %d Tabs closed the About box" % tabs)
+        session.keys(box, "Escape" if tabs != 4 else "Return")
+        closed()
+    print("the About box's keys worked after 2, 3 and 4 Tabs")
+
+
 def killed(session, area):
     program = Program(session, "wm-%s-killed" % session.name)
     try:
@@ -329,14 +380,32 @@ def killed(session, area):
     print("killed in full screen: the desktop's mode came back")
 
 
+def wm_own_area(session):
+    """Where the window manager shows a framed 800 x 600 window of another program full screen
+    on the 800 x 600 mode (xrandr's switch, then wmctrl's full screen)."""
+    logo = int(session.other_program("800x600+240+200"))
+    session.randr.set_mode(*SMALL)
+    try:
+        session.x("wmctrl", "-i", "-r", str(logo), "-b", "add,fullscreen", check_rc=True)
+        wait_for(lambda: place(session, logo)[2:] == SMALL, 5, "the other window's full screen")
+        time.sleep(0.5)
+        area = place(session, logo)
+    finally:
+        session.randr.set_mode(*DESKTOP)
+        session.others.pop().terminate()
+    print("the window manager's own full screen of another program's window: %s" % (area,))
+    return area
+
+
 def single_output(name):
     session = Desktop(name)
+    area = wm_own_area(session) if name in OWN_PLACE else (0, 0) + SMALL
     program = Program(session, "wm-" + name)
-    area = (0, 0) + SMALL
     try:
         window = program.main_window()
         program.wait_frames(3)
         every_menu(session, program, window)
+        about_keys(session, program, window)
         twice(session, program, window, area)
         if name not in TILING and name != "none":  # nobody maximizes without a window manager
             maximized_twice(session, program, window, area)
