@@ -61,6 +61,26 @@ GdkWindowState StateOf(wxWindow* window) {
     return gdk != nullptr ? gdk_window_get_state(gdk) : GdkWindowState{};
 }
 
+// A menu bar given less width than its items need (a window narrower than that, which only
+// happens where no window manager keeps to the window's minimum size) is laid out at the width
+// it needs and cut off by the window's edge: the toolkit's own layout would fail on it.
+void (*g_menuBarAllocate)(GtkWidget*, GtkAllocation*) = nullptr;
+
+void AllocateMenuBar(GtkWidget* widget, GtkAllocation* allocation) {
+    int minimum = 0;
+    gtk_widget_get_preferred_width(widget, &minimum, nullptr);
+    GtkAllocation wide = *allocation;
+    if (wide.width < minimum) wide.width = minimum;
+    g_menuBarAllocate(widget, &wide);
+}
+
+void KeepMenuBarsWhole() {
+    if (g_menuBarAllocate != nullptr) return;
+    auto* menuBarClass = GTK_WIDGET_CLASS(g_type_class_ref(GTK_TYPE_MENU_BAR));
+    g_menuBarAllocate = menuBarClass->size_allocate;
+    menuBarClass->size_allocate = AllocateMenuBar;
+}
+
 }  // namespace
 
 // The toolkit frame. It forwards events to the FrameWindow while one owns it; once the owner is
@@ -481,6 +501,7 @@ BOOL FrameWindow::SetMenu(Menu* menu) {
         m_impl->menu = nullptr;
     }
     if (menu != nullptr && menu->m_impl->bar != nullptr) {
+        KeepMenuBarsWhole();
         frame->SetMenuBar(menu->m_impl->bar);
         menu->m_impl->attached = true;
         m_impl->menu = menu;

@@ -8,7 +8,9 @@ Each run: every menu opens; Alt+Enter twice fills the output and gives the windo
 as large as it was; the same from Maximized and from the window manager's own full screen; the
 menu bar is drawn in full screen; minimised in full screen, the window stays minimised with the
 desktop's mode back; a second copy started during full screen shows its box above, with the
-keyboard, and Enter answers it; killed in full screen, the program's watch puts the mode back.
+keyboard, and Enter answers it; the About box's keys work after any number of Tabs and its link's
+focus mark is the text's size; a window narrower than the menu bar's items makes the toolkit
+complain of nothing; killed in full screen, the program's watch puts the mode back.
 With two outputs, the output under the window's centre is switched and covered, and no other."""
 
 import os
@@ -366,6 +368,17 @@ def about_keys(session, program, window):
     print("the About box's keys worked after 2, 3 and 4 Tabs")
 
 
+def narrow(session, program, window):
+    """Narrower than the menu bar's items (where the window manager lets it be): no complaint
+    from the toolkit."""
+    session.x("xdotool", "windowsize", "--sync", str(window), "300", "300")
+    program.wait_frames(3)
+    time.sleep(0.5)
+    said = [line for line in program.stderr().splitlines() if "Gtk-CRITICAL" in line or "Gtk-WARNING" in line]
+    check(not said, "the toolkit complained at a width of %d: %s" % (place(session, window)[2], said[:2]))
+    print("at a width of %d: no complaint from the toolkit" % place(session, window)[2])
+
+
 def killed(session, area):
     program = Program(session, "wm-%s-killed" % session.name)
     try:
@@ -415,6 +428,7 @@ def single_output(name):
         second_copy(session, program, window, area)
         if name not in TILING and name != "none":
             minimised(session, program, window, area)
+        narrow(session, program, window)
         program.escape_ends(window)
         killed(session, area)
     finally:
