@@ -25,7 +25,7 @@ int g_menuBarHeight = 0;  // pixels, measured when a bar was last attached
 
 // How long before a new state (maximized, full screen) the window manager may already show the
 // window at the new state's place and size; and how many normal rectangles are kept to look back.
-constexpr auto kStateSettle = std::chrono::milliseconds(250);
+constexpr auto kStateSettle = std::chrono::milliseconds(500);
 constexpr std::size_t kNormalRectsKept = 16;
 
 long ToolkitStyle(DWORD style, DWORD exStyle) {
@@ -194,8 +194,16 @@ void FrameWindow::Impl::ForgetStateRect() {
     // Some window managers (xfwm4, fluxbox) report the new place and size before the new state,
     // in one step or several: the normal rectangle is the last one the window had for a while
     // before the state came.
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    gtk_window_get_position(GtkWindowOf(frame), &x, &y);
+    gtk_window_get_size(GtkWindowOf(frame), &w, &h);
     const auto settled = std::chrono::steady_clock::now() - kStateSettle;
-    while (normalRects.size() > 1 && normalRects.back().first > settled) normalRects.pop_back();
+    const auto isNow = [&](const RECT& r) { return r.left == x && r.top == y && r.right == x + w && r.bottom == y + h; };
+    while (normalRects.size() > 1 && (normalRects.back().first > settled || isNow(normalRects.back().second)))
+        normalRects.pop_back();
     if (!normalRects.empty()) normalRect = normalRects.back().second;
 }
 

@@ -54,9 +54,13 @@ gboolean SetBoxFrame(gpointer data) {
     if (widget == nullptr || !GTK_IS_WINDOW(widget)) return G_SOURCE_REMOVE;
     OfferMoveAndCloseOnly(frame->box);
     SetTransientFor(widget, frame->above);
-    if (frame->above != 0) {
+    GdkScreen* screen = gtk_widget_get_screen(widget);
+    const bool managed = screen != nullptr && GDK_IS_X11_SCREEN(screen) &&
+                         gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
+    if (frame->above != 0 && !managed) {
         // A box for another program's window takes the keyboard once it shows: without a window
-        // manager nobody else gives it.
+        // manager nobody else gives it. A window manager gives the keyboard to a box that belongs
+        // to the window that has it (asked to, a tiling one would end that window's full screen).
         g_signal_connect(widget, "map-event", G_CALLBACK(+[](GtkWidget* shown, GdkEvent*, gpointer) -> gboolean {
                              gtk_window_present(GTK_WINDOW(shown));
                              return FALSE;

@@ -418,7 +418,6 @@ def single_output(name):
         window = program.main_window()
         program.wait_frames(3)
         every_menu(session, program, window)
-        about_keys(session, program, window)
         twice(session, program, window, area)
         if name not in TILING and name != "none":  # nobody maximizes without a window manager
             maximized_twice(session, program, window, area)
@@ -428,6 +427,7 @@ def single_output(name):
         second_copy(session, program, window, area)
         if name not in TILING and name != "none":
             minimised(session, program, window, area)
+        about_keys(session, program, window)
         narrow(session, program, window)
         program.escape_ends(window)
         killed(session, area)
@@ -442,9 +442,11 @@ def two_outputs():
     try:
         window = program.main_window()
         program.wait_frames(3)
-        for name, origin in (("DUMMY1", 1280), ("DUMMY0", 0)):
+        # On the left output the window's centre lies near its right edge: once that output has
+        # shrunk to 800 x 600, most of the window lies on the right one.
+        for name, origin, x in (("DUMMY1", 1280, 1280 + 240), ("DUMMY0", 0, 700)):
             other = "DUMMY0" if name == "DUMMY1" else "DUMMY1"
-            session.x("xdotool", "windowmove", "--sync", str(window), str(origin + 240), "200", check_rc=True)
+            session.x("xdotool", "windowmove", "--sync", str(window), str(x), "200", check_rc=True)
             time.sleep(0.5)
             windowed = place(session, window)
             session.key(window, "alt+Return")
