@@ -104,6 +104,8 @@ public:
     int lastKeyCode = 0;
 
 private:
+    // A change of the window manager's state of the window (maximized, full screen, minimised).
+    static gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, Frame* frame);
     void OnCloseEvent(wxCloseEvent& event);
     void OnSizeEvent(wxSizeEvent& event);
     void OnMoveEvent(wxMoveEvent& event);
@@ -203,7 +205,9 @@ void FrameWindow::Impl::ForgetStateRect() {
     gtk_window_get_position(GtkWindowOf(frame), &x, &y);
     gtk_window_get_size(GtkWindowOf(frame), &w, &h);
     const auto settled = std::chrono::steady_clock::now() - kStateSettle;
-    const auto isNow = [&](const RECT& r) { return r.left == x && r.top == y && r.right == x + w && r.bottom == y + h; };
+    const auto isNow = [&](const RECT& r) {
+        return r.left == x && r.top == y && r.right == x + w && r.bottom == y + h;
+    };
     while (normalRects.size() > 1 && (normalRects.back().first > settled || isNow(normalRects.back().second)))
         normalRects.pop_back();
     if (!normalRects.empty()) normalRect = normalRects.back().second;
@@ -222,46 +226,48 @@ void Frame::BindEvents() {
     BindClientEvents(this);
     // A change of state (maximized, full screen) is reported as a size, with its new type, even
     // where the size stays.
-    g_signal_connect_data(GetHandle(), "window-state-event",
-                          G_CALLBACK(+[](GtkWidget* widget, GdkEventWindowState* event, Frame* frame) -> gboolean {
-                              constexpr auto kLarge = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;
-                              if (frame->impl != nullptr && (event->changed_mask & event->new_window_state & kLarge) != 0)
-                                  frame->impl->ForgetStateRect();
-                              if (frame->impl != nullptr && (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0)
-                                  frame->impl->holdNormalRect = false;
-                              frame->SendSizeEvent();
-                              if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) == 0) return FALSE;
-                              // The menu bar is drawn again at once on the new size, and once more
-                              // a moment later: a compositing window manager (kwin) may not show
-                              // what was drawn while it took in the output's new mode.
-                              gtk_widget_queue_draw(widget);
-                              g_object_ref(widget);
-                              g_timeout_add_full(G_PRIORITY_DEFAULT, kRedrawAfterSwitchMs,
-                                                 +[](gpointer data) -> gboolean {
-                                                     gtk_widget_queue_draw(GTK_WIDGET(data));
-                                                     return G_SOURCE_REMOVE;
-                                                 },
-                                                 widget, g_object_unref);
-                              if (frame->impl == nullptr) return FALSE;
-                              FrameWindow::Impl* impl = frame->impl;
-                              if ((event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
-                                  impl->renewingFullScreen = false;
-                                  return FALSE;
-                              }
-                              if (impl->renewingFullScreen) return FALSE;
-                              if (impl->pendingPlacement) {
-                                  const WindowPlacement placement = *impl->pendingPlacement;
-                                  impl->pendingPlacement.reset();
-                                  impl->ApplyPlacement(placement);
-                              }
-                              // The window manager ended its full screen (its own key, say).
-                              impl->owner->OnFullScreenStateEnded();
-                              return FALSE;
-                          }),
-                          this, nullptr, G_CONNECT_AFTER);
+    g_signal_connect_data(GetHandle(), "window-state-event", G_CALLBACK(&Frame::OnWindowState), this, nullptr,
+                          G_CONNECT_AFTER);
     // A new desktop scale keeps the logical size but changes the device pixels.
     g_signal_connect_swapped(GetHandle(), "notify::scale-factor",
                              G_CALLBACK(+[](Frame* frame) { frame->SendSizeEvent(); }), this);
+}
+
+gboolean Frame::OnWindowState(GtkWidget* widget, GdkEventWindowState* event, Frame* frame) {
+    constexpr auto kLarge = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;
+    if (frame->impl != nullptr && (event->changed_mask & event->new_window_state & kLarge) != 0)
+        frame->impl->ForgetStateRect();
+    if (frame->impl != nullptr && (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0)
+        frame->impl->holdNormalRect = false;
+    frame->SendSizeEvent();
+    if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) == 0) return FALSE;
+    // The menu bar is drawn again at once on the new size, and once more a moment later: a
+    // compositing window manager (kwin) may not show what was drawn while it took in the output's
+    // new mode.
+    gtk_widget_queue_draw(widget);
+    g_object_ref(widget);
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kRedrawAfterSwitchMs,
+        +[](gpointer data) -> gboolean {
+            gtk_widget_queue_draw(GTK_WIDGET(data));
+            return G_SOURCE_REMOVE;
+        },
+        widget, g_object_unref);
+    if (frame->impl == nullptr) return FALSE;
+    FrameWindow::Impl* impl = frame->impl;
+    if ((event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
+        impl->renewingFullScreen = false;
+        return FALSE;
+    }
+    if (impl->renewingFullScreen) return FALSE;
+    if (impl->pendingPlacement) {
+        const WindowPlacement placement = *impl->pendingPlacement;
+        impl->pendingPlacement.reset();
+        impl->ApplyPlacement(placement);
+    }
+    // The window manager ended its full screen (its own key, say).
+    impl->owner->OnFullScreenStateEnded();
+    return FALSE;
 }
 
 void Frame::BindClientEvents(wxWindow* client) {
@@ -714,7 +720,8 @@ void FrameWindow::Impl::MoveResizeNow(const RECT& r) {
     gtk_window_resize(window, r.right - r.left, r.bottom - r.top);
     const int scale = ScaleOf(frame);
     if (const Window xid = XidOf(frame); xid != 0) {
-        XMoveResizeWindow(XDisplay(), xid, r.left * scale, r.top * scale, static_cast<unsigned>(r.right - r.left) * scale,
+        XMoveResizeWindow(XDisplay(), xid, r.left * scale, r.top * scale,
+                          static_cast<unsigned>(r.right - r.left) * scale,
                           static_cast<unsigned>(r.bottom - r.top) * scale);
     }
 }

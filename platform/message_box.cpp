@@ -55,8 +55,9 @@ gboolean SetBoxFrame(gpointer data) {
     OfferMoveAndCloseOnly(frame->box);
     SetTransientFor(widget, frame->above);
     GdkScreen* screen = gtk_widget_get_screen(widget);
-    const bool managed = screen != nullptr && GDK_IS_X11_SCREEN(screen) &&
-                         gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
+    const bool managed =
+        screen != nullptr && GDK_IS_X11_SCREEN(screen) &&
+        gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
     if (frame->above != 0 && !managed) {
         // A box for another program's window takes the keyboard once it shows: without a window
         // manager nobody else gives it. A window manager gives the keyboard to a box that belongs
