@@ -201,7 +201,8 @@ void CMainWin::SetFullScreen() {
         if (!scaled) area = platform::RECT{origin->left, origin->top, origin->left + kWidth, origin->top + kHeight};
     }
     SetStyle(kFullScreenStyle);
-    if (IsFullScreenState() == 0) SetWindowPos(platform::ZOrder::Top, area.left, area.top, 0, 0, platform::SWP_NOSIZE);
+    if (IsFullScreenState() == 0 && platform::CountLitOutputs() > 1)
+        SetWindowPos(platform::ZOrder::Top, area.left, area.top, 0, 0, platform::SWP_NOSIZE);
     if (SetFullScreenState(1)) {
         // The window manager covers the output with the window; the windowed place is put back
         // by SetDeskTop.

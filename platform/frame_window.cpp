@@ -29,6 +29,8 @@ constexpr auto kStateSettle = std::chrono::milliseconds(500);
 constexpr std::size_t kNormalRectsKept = 16;
 // When the window is drawn again after full screen began or ended.
 constexpr guint kRedrawAfterSwitchMs = 400;
+// A placement's flag: the window manager puts the window back itself.
+constexpr UINT kPlacementByWindowManager = 0x8000;
 
 long ToolkitStyle(DWORD style, DWORD exStyle) {
     long flags = (style & WS_POPUP) != 0 ? wxBORDER_NONE : wxDEFAULT_FRAME_STYLE;
@@ -81,6 +83,21 @@ void KeepMenuBarsWhole() {
     auto* menuBarClass = GTK_WIDGET_CLASS(g_type_class_ref(GTK_TYPE_MENU_BAR));
     g_menuBarAllocate = menuBarClass->size_allocate;
     menuBarClass->size_allocate = AllocateMenuBar;
+}
+
+// The window's place and size as the toolkit has them now.
+RECT WindowRect(wxFrame* frame) {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    gtk_window_get_position(GtkWindowOf(frame), &x, &y);
+    gtk_window_get_size(GtkWindowOf(frame), &w, &h);
+    return RECT{x, y, x + w, y + h};
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 }  // namespace
@@ -179,16 +196,8 @@ void FrameWindow::Impl::RememberNormalRect() {
     if (pendingPlacement || holdNormalRect) return;
     // A full screen the window manager started itself (its own key) is no windowed size either.
     if ((StateOf(frame) & (GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_MAXIMIZED)) != 0) return;
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-    gtk_window_get_position(GtkWindowOf(frame), &x, &y);
-    gtk_window_get_size(GtkWindowOf(frame), &w, &h);
-    const RECT now{x, y, x + w, y + h};
-    if (now.left == normalRect.left && now.top == normalRect.top && now.right == normalRect.right &&
-        now.bottom == normalRect.bottom)
-        return;
+    const RECT now = WindowRect(frame);
+    if (SameRect(now, normalRect)) return;
     normalRect = now;
     normalRects.emplace_back(std::chrono::steady_clock::now(), now);
     if (normalRects.size() > kNormalRectsKept) normalRects.pop_front();
@@ -197,18 +206,10 @@ void FrameWindow::Impl::RememberNormalRect() {
 void FrameWindow::Impl::ForgetStateRect() {
     // Some window managers (xfwm4, fluxbox) report the new place and size before the new state,
     // in one step or several: the normal rectangle is the last one the window had for a while
-    // before the state came.
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-    gtk_window_get_position(GtkWindowOf(frame), &x, &y);
-    gtk_window_get_size(GtkWindowOf(frame), &w, &h);
+    // before the state came, and not the new state's own.
+    const RECT now = WindowRect(frame);
     const auto settled = std::chrono::steady_clock::now() - kStateSettle;
-    const auto isNow = [&](const RECT& r) {
-        return r.left == x && r.top == y && r.right == x + w && r.bottom == y + h;
-    };
-    while (normalRects.size() > 1 && (normalRects.back().first > settled || isNow(normalRects.back().second)))
+    while (normalRects.size() > 1 && (normalRects.back().first > settled || SameRect(normalRects.back().second, now)))
         normalRects.pop_back();
     if (!normalRects.empty()) normalRect = normalRects.back().second;
 }
@@ -544,6 +545,10 @@ BOOL FrameWindow::ShowWindow(int command) {
     Frame* frame = m_impl->frame;
     if (frame == nullptr) return 0;
     const bool wasVisible = frame->IsShown();
+    // Asked while the way back from full screen is still pending, the new state is the one to
+    // come back to.
+    if (m_impl->pendingPlacement && (command == SW_SHOWMAXIMIZED || command == SW_SHOWNORMAL))
+        m_impl->pendingPlacement->showCmd = static_cast<UINT>(command);
     switch (command) {
         case SW_HIDE: frame->Hide(); break;
         case SW_SHOWMINIMIZED:
@@ -697,6 +702,9 @@ BOOL FrameWindow::GetWindowPlacement(WindowPlacement* placement) const {
                          : frame->IsMaximized() ? SW_SHOWMAXIMIZED
                                                 : SW_SHOWNORMAL;
     placement->normalPosition = m_impl->normalRect;
+    // In the window manager's own full screen the window manager knows the windowed place best:
+    // it gives the window back there when that full screen ends.
+    if (IsFullScreenState() != 0) placement->flags |= kPlacementByWindowManager;
     return 1;
 }
 
@@ -729,8 +737,10 @@ void FrameWindow::Impl::MoveResizeNow(const RECT& r) {
 void FrameWindow::Impl::ApplyPlacement(const WindowPlacement& placement) {
     const RECT& r = placement.normalPosition;
     if (frame->IsMaximized() && placement.showCmd != SW_SHOWMAXIMIZED) frame->Maximize(false);
-    MoveResizeNow(r);
-    normalRect = r;
+    if ((placement.flags & kPlacementByWindowManager) == 0) {
+        MoveResizeNow(r);
+        normalRect = r;
+    }
     // Minimised since the placement was asked for (in full screen, say): it stays so, and comes
     // back from the task bar at this place.
     const bool minimised = frame->IsIconized() || (StateOf(frame) & GDK_WINDOW_STATE_ICONIFIED) != 0;
