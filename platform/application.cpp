@@ -104,7 +104,7 @@ void PrintAssert(const wxString& file, int line, const wxString& func, const wxS
 }
 
 // How long after the program lost the keyboard it looks where the keyboard went.
-constexpr guint kDeactivationDelayMs = 150;
+constexpr guint kDeactivationDelayMs = 300;
 
 class ToolkitApp final : public wxApp {
 public:

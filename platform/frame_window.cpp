@@ -564,7 +564,12 @@ BOOL FrameWindow::ShowWindow(int command) {
         default:  // SW_SHOWNORMAL, SW_RESTORE
             frame->Show();
             if (frame->IsIconized()) frame->Iconize(false);
-            if (frame->IsMaximized()) frame->Maximize(false);
+            if (frame->IsMaximized()) {
+                frame->Maximize(false);
+                // At the normal place this window last had: a window manager may remember
+                // another, from the small mode of a full screen.
+                m_impl->MoveResizeNow(m_impl->normalRect);
+            }
             break;
     }
     return wasVisible ? 1 : 0;
