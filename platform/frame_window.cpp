@@ -564,12 +564,7 @@ BOOL FrameWindow::ShowWindow(int command) {
         default:  // SW_SHOWNORMAL, SW_RESTORE
             frame->Show();
             if (frame->IsIconized()) frame->Iconize(false);
-            if (frame->IsMaximized()) {
-                frame->Maximize(false);
-                // At the normal place this window last had: a window manager may remember
-                // another, from the small mode of a full screen.
-                m_impl->MoveResizeNow(m_impl->normalRect);
-            }
+            if (frame->IsMaximized()) frame->Maximize(false);
             break;
     }
     return wasVisible ? 1 : 0;
