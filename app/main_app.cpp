@@ -30,7 +30,7 @@ platform::ForeignWindow RunningCopy() {
 }
 
 void TellAndRaise(platform::ForeignWindow window) {
-    platform::MessageBox("Application is already running...");
+    platform::MessageBoxAbove(window, "Application is already running...");
     if (window == 0) return;
     platform::SetForegroundWindow(window);
     if (platform::IsIconic(window)) platform::ShowWindow(window, platform::SW_RESTORE);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "app/about_box.h"
@@ -195,21 +196,39 @@ void CMainWin::SetFullScreen() {
     // 600 of the output's own cannot hold the menu bar at the desktop's scale; the window covers
     // the output as it is, which shows the whole picture.
     const bool scaled = platform::GetDpiForWindow(GetSafeHwnd()) != platform::USER_DEFAULT_SCREEN_DPI;
+    // Where that output lies, read before the switch: the window's centre may be on no output
+    // once this one has shrunk.
+    std::optional<platform::RECT> origin;
+    if (platform::RECT output{}; platform::GetDisplayModeArea(GetSafeHwnd(), &output)) origin = output;
     mode.width = kWidth;
     mode.height = kHeight;
     mode.fields = platform::DM_PELSWIDTH | platform::DM_PELSHEIGHT;
+    // A maximized window is given its normal size on the desktop's mode first: a window manager
+    // would fit a maximized window to the small mode, and remember that size after the switch.
+    // SetDeskTop maximizes it again; so does a refused switch.
+    if (m_placement.showCmd == platform::SW_SHOWMAXIMIZED) ShowWindow(platform::SW_SHOWNORMAL);
     if (!scaled && !platform::ChangeDisplayMode(mode, GetSafeHwnd())) {
+        if (m_placement.showCmd == platform::SW_SHOWMAXIMIZED) ShowWindow(platform::SW_SHOWMAXIMIZED);
         throw new CAppException(ERR_DISPLAY_MODE, "CMainWin::SetFullScreen", kLineChangeDisplayMode);
     }
 
+    // The switched output, at its new size: the window goes full screen there and nowhere else.
+    // A window manager covers the output that holds most of the window, which after the switch
+    // may be the neighbour; at the switched output's corner the window lies on it alone.
+    platform::RECT area{0, 0, kWidth, kHeight};
+    if (origin) {
+        area = *origin;
+        if (!scaled) area = platform::RECT{origin->left, origin->top, origin->left + kWidth, origin->top + kHeight};
+    }
     SetStyle(kFullScreenStyle);
+    if (IsFullScreenState() == 0 && platform::CountLitOutputs() > 1)
+        SetWindowPos(platform::ZOrder::Top, area.left, area.top, 0, 0, platform::SWP_NOSIZE);
     if (SetFullScreenState(1)) {
-        // The window manager covers the output with the window and keeps its windowed place.
+        // The window manager covers the output with the window; the windowed place is put back
+        // by SetDeskTop.
         SetWindowPos(platform::ZOrder::Top, 0, 0, 0, 0,
                      platform::SWP_NOMOVE | platform::SWP_NOSIZE | platform::SWP_SHOWWINDOW);
     } else {
-        platform::RECT area{0, 0, kWidth, kHeight};
-        if (!platform::GetDisplayModeArea(GetSafeHwnd(), &area)) area = platform::RECT{0, 0, kWidth, kHeight};
         SetWindowPos(platform::ZOrder::Top, area.left, area.top, area.right - area.left, area.bottom - area.top,
                      platform::SWP_SHOWWINDOW | platform::SWP_FRAMECHANGED);
     }
@@ -217,14 +236,15 @@ void CMainWin::SetFullScreen() {
 }
 
 void CMainWin::SetDeskTop() {
+    // The desktop's mode first: a window manager given the window back on the small mode fits
+    // it into that (moved, shrunk) before the output grows again.
+    const bool restored = platform::RestoreDesktopDisplayMode();
     if (!m_bClosing) {
         SetFullScreenState(0);
         SetStyle(kWindowedStyle);
         SetWindowPlacement(&m_placement);
     }
-    if (!platform::RestoreDesktopDisplayMode()) {
-        throw new CAppException(ERR_DISPLAY_MODE, "CMainWin::SetDeskTop", kLineRestoreDisplayMode);
-    }
+    if (!restored) throw new CAppException(ERR_DISPLAY_MODE, "CMainWin::SetDeskTop", kLineRestoreDisplayMode);
     if (m_nCursorCount < 0) m_nCursorCount = platform::ShowCursor(1);
 }
 

@@ -109,6 +109,9 @@ void PrintAssert(const wxString& file, int line, const wxString& func, const wxS
                  shown(file).c_str(), line, shown(msg).c_str());
 }
 
+// How long after the program lost the keyboard it looks where the keyboard went.
+constexpr guint kDeactivationDelayMs = 300;
+
 class ToolkitApp final : public wxApp {
 public:
     explicit ToolkitApp(Application& app) : m_app(app) {}
@@ -133,6 +136,7 @@ public:
     }
 
     int OnExit() override {
+        CancelDeactivation();
         m_modalCounter.Unregister();
         return 0;
     }
@@ -160,12 +164,30 @@ private:
     }
 
     void OnActivateAppEvent(wxActivateEvent& event) {
-        // A second copy's box takes the keyboard only to say that this copy runs, and gives it
-        // back: this copy stays as it is (in full screen, say) meanwhile.
-        const bool toAnotherCopy = !event.GetActive() && FocusAtAnotherCopy();
-        if (m_app.m_pMainWnd != nullptr && !toAnotherCopy)
-            m_app.m_pMainWnd->OnActivateApp(event.GetActive() ? 1 : 0, 0);
         event.Skip();
+        CancelDeactivation();
+        if (event.GetActive()) {
+            if (m_app.m_pMainWnd != nullptr) m_app.m_pMainWnd->OnActivateApp(1, 0);
+            return;
+        }
+        // A second copy's box takes the keyboard only to say that this copy runs, and gives it
+        // back: this copy stays as it is (in full screen, say) meanwhile. On its way there the
+        // keyboard may pass the window manager's own windows first: where it went is read a
+        // moment later.
+        m_deactivation = g_timeout_add(kDeactivationDelayMs, &ToolkitApp::Deactivate, this);
+    }
+
+    static gboolean Deactivate(gpointer data) {
+        auto* self = static_cast<ToolkitApp*>(data);
+        self->m_deactivation = 0;
+        if (!self->IsActive() && !FocusAtAnotherCopy() && self->m_app.m_pMainWnd != nullptr)
+            self->m_app.m_pMainWnd->OnActivateApp(0, 0);
+        return G_SOURCE_REMOVE;
+    }
+
+    void CancelDeactivation() {
+        if (m_deactivation != 0) g_source_remove(m_deactivation);
+        m_deactivation = 0;
     }
 
     void OnQueryEndSessionEvent(wxCloseEvent& event) {
@@ -177,6 +199,7 @@ private:
     Application& m_app;
     ModalDialogCounter m_modalCounter;
     LONG m_idleCount = 0;
+    guint m_deactivation = 0;  // the deferred deactivation's source
 };
 
 // Less room than this in the address space (ulimit -v) and the toolkit, fontconfig or the

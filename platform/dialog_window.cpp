@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/generic/stattextg.h>
 #include <wx/image.h>
@@ -185,12 +186,30 @@ private:
                 event.Skip();
             });
             // A control that reacts to a click (a link) is reached with Tab too; while it has the
-            // keyboard it is drawn inverted.
+            // keyboard its text is drawn inverted, over the text's own extent (the control may
+            // be larger: a click anywhere on it counts).
             gtk_widget_set_can_focus(window->GetHandle(), TRUE);
+            window->Bind(wxEVT_PAINT, [window](wxPaintEvent& event) {
+                if (wxWindow::FindFocus() != window) {
+                    event.Skip();
+                    return;
+                }
+                wxPaintDC dc(window);
+                dc.SetBackground(wxBrush(window->GetBackgroundColour()));
+                dc.Clear();
+                dc.SetFont(window->GetFont());
+                const wxString label = window->GetLabel();
+                wxCoord width = 0;
+                wxCoord height = 0;
+                dc.GetMultiLineTextExtent(label, &width, &height);
+                dc.SetPen(*wxTRANSPARENT_PEN);
+                dc.SetBrush(wxBrush(window->GetForegroundColour()));
+                dc.DrawRectangle(0, 0, width, height);
+                dc.SetTextForeground(window->GetBackgroundColour());
+                dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+                dc.DrawText(label, 0, 0);
+            });
             window->Bind(wxEVT_SET_FOCUS, [window](wxFocusEvent& event) {
-                const wxColour text = window->GetForegroundColour();
-                window->SetForegroundColour(window->GetBackgroundColour());
-                window->SetBackgroundColour(text);
                 window->Refresh();
                 event.Skip();
             });
@@ -222,7 +241,10 @@ private:
         const std::size_t stops = m_notify.size() + 1;
         const std::size_t next = (at + (back ? stops - 1 : 1)) % stops;
         if (next == m_notify.size()) {
-            gtk_window_set_focus(GTK_WINDOW(GetHandle()), nullptr);
+            // The box itself: its client area takes the keyboard, so that the keys still come
+            // to OnCharHook (with no focus at all the toolkit would swallow them).
+            gtk_widget_set_can_focus(m_wxwindow, TRUE);
+            gtk_widget_grab_focus(m_wxwindow);
             if (focused != nullptr) ApplyColours();
         } else if (Control* c = Find(m_notify[next]); c != nullptr) {
             gtk_widget_grab_focus(c->window->GetHandle());

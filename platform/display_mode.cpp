@@ -359,6 +359,21 @@ int OutputAt(std::span<const OutputArea> outputs, POINT point) {
     return outputs.empty() ? -1 : 0;
 }
 
+int CountLitOutputs() {
+    Display* display = XDisplay();
+    if (display == nullptr) return 0;
+    const ScreenResources resources(display);
+    if (resources.get() == nullptr) return 0;
+    int lit = 0;
+    for (int i = 0; i < resources.get()->noutput; ++i) {
+        XRROutputInfo* info = XRRGetOutputInfo(display, resources.get(), resources.get()->outputs[i]);
+        if (info == nullptr) continue;
+        if (info->crtc != 0) ++lit;
+        XRRFreeOutputInfo(info);
+    }
+    return lit;
+}
+
 bool GetCurrentDisplayMode(DisplayMode* mode, HWND window) {
     Display* display = XDisplay();
     if (display == nullptr || mode == nullptr) return false;

@@ -42,6 +42,9 @@ struct DisplayMode {
 // that covers it goes. False when it cannot be read.
 [[nodiscard]] bool GetDisplayModeArea(HWND window, RECT* area);
 
+// How many outputs are lit (0 when the display offers no mode information).
+[[nodiscard]] int CountLitOutputs();
+
 // An output's place on the screen, in device pixels.
 struct OutputArea {
     RECT rect;

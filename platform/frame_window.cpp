@@ -7,8 +7,11 @@
 #include <wx/menu.h>
 
 #include <chrono>
+#include <deque>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/application.h"
 #include "platform/menu_internal.h"
@@ -19,6 +22,15 @@ namespace platform {
 namespace {
 
 int g_menuBarHeight = 0;  // pixels, measured when a bar was last attached
+
+// How long before a new state (maximized, full screen) the window manager may already show the
+// window at the new state's place and size; and how many normal rectangles are kept to look back.
+constexpr auto kStateSettle = std::chrono::milliseconds(500);
+constexpr std::size_t kNormalRectsKept = 16;
+// When the window is drawn again after full screen began or ended.
+constexpr guint kRedrawAfterSwitchMs = 400;
+// A placement's flag: the window manager puts the window back itself.
+constexpr UINT kPlacementByWindowManager = 0x8000;
 
 long ToolkitStyle(DWORD style, DWORD exStyle) {
     long flags = (style & WS_POPUP) != 0 ? wxBORDER_NONE : wxDEFAULT_FRAME_STYLE;
@@ -53,6 +65,41 @@ GdkWindowState StateOf(wxWindow* window) {
     return gdk != nullptr ? gdk_window_get_state(gdk) : GdkWindowState{};
 }
 
+// A menu bar given less width than its items need (a window narrower than that, which only
+// happens where no window manager keeps to the window's minimum size) is laid out at the width
+// it needs and cut off by the window's edge: the toolkit's own layout would fail on it.
+void (*g_menuBarAllocate)(GtkWidget*, GtkAllocation*) = nullptr;
+
+void AllocateMenuBar(GtkWidget* widget, GtkAllocation* allocation) {
+    int minimum = 0;
+    gtk_widget_get_preferred_width(widget, &minimum, nullptr);
+    GtkAllocation wide = *allocation;
+    if (wide.width < minimum) wide.width = minimum;
+    g_menuBarAllocate(widget, &wide);
+}
+
+void KeepMenuBarsWhole() {
+    if (g_menuBarAllocate != nullptr) return;
+    auto* menuBarClass = GTK_WIDGET_CLASS(g_type_class_ref(GTK_TYPE_MENU_BAR));
+    g_menuBarAllocate = menuBarClass->size_allocate;
+    menuBarClass->size_allocate = AllocateMenuBar;
+}
+
+// The window's place and size as the toolkit has them now.
+RECT WindowRect(wxFrame* frame) {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    gtk_window_get_position(GtkWindowOf(frame), &x, &y);
+    gtk_window_get_size(GtkWindowOf(frame), &w, &h);
+    return RECT{x, y, x + w, y + h};
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 }  // namespace
 
 // The toolkit frame. It forwards events to the FrameWindow while one owns it; once the owner is
@@ -74,6 +121,8 @@ public:
     int lastKeyCode = 0;
 
 private:
+    // A change of the window manager's state of the window (maximized, full screen, minimised).
+    static gboolean OnWindowState(GtkWidget* widget, GdkEventWindowState* event, Frame* frame);
     void OnCloseEvent(wxCloseEvent& event);
     void OnSizeEvent(wxSizeEvent& event);
     void OnMoveEvent(wxMoveEvent& event);
@@ -93,6 +142,13 @@ struct FrameWindow::Impl {
     explicit Impl(FrameWindow* self) : owner(self) {}
     ~Impl();
     void RememberNormalRect();
+    // The window manager has just maximized the window or shown it full screen.
+    void ForgetStateRect();
+    // Places the window as the placement says; a window minimised meanwhile stays minimised.
+    void ApplyPlacement(const WindowPlacement& placement);
+    // Moves and sizes the window to the rectangle (logical pixels) now, not at the toolkit's next
+    // layout: a request that follows (maximize) must find it there.
+    void MoveResizeNow(const RECT& r);
 
     FrameWindow* owner;
     NativeWindow native;
@@ -101,6 +157,20 @@ struct FrameWindow::Impl {
     DWORD style = 0;
     DWORD exStyle = 0;
     RECT normalRect;  // the X window's position and size while windowed and not maximized
+    // The last normal rectangles and when each was taken, the newest last.
+    std::deque<std::pair<std::chrono::steady_clock::time_point, RECT>> normalRects;
+    // A placement asked for while the window manager still showed the window full screen: the
+    // window manager gives the window back at a place of its own when its full screen ends (one
+    // it may have moved it to while the output's mode was switched), so this one follows then.
+    std::optional<WindowPlacement> pendingPlacement;
+    // A window asked to maximize keeps its normal rectangle until the window manager has
+    // maximized it: it may show the window elsewhere, or at the new size, meanwhile.
+    bool holdNormalRect = false;
+    // A placement applied while the window was minimised: some window managers give a window
+    // back from the task bar where they had it, so it is applied again then.
+    std::optional<RECT> restoreRect;
+    // A full screen asked for again: until it shows, its end is no end.
+    bool renewingFullScreen = false;
 };
 
 FrameWindow::Impl::~Impl() {
@@ -121,13 +191,27 @@ FrameWindow::Impl::~Impl() {
 
 void FrameWindow::Impl::RememberNormalRect() {
     if (frame == nullptr || (style & WS_POPUP) != 0 || frame->IsMaximized() || frame->IsIconized()) return;
-    int x = 0;
-    int y = 0;
-    int w = 0;
-    int h = 0;
-    gtk_window_get_position(GtkWindowOf(frame), &x, &y);
-    gtk_window_get_size(GtkWindowOf(frame), &w, &h);
-    normalRect = RECT{x, y, x + w, y + h};
+    // The window manager's place for the window on the way back from full screen is not kept:
+    // the placement asked for follows.
+    if (pendingPlacement || holdNormalRect) return;
+    // A full screen the window manager started itself (its own key) is no windowed size either.
+    if ((StateOf(frame) & (GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_MAXIMIZED)) != 0) return;
+    const RECT now = WindowRect(frame);
+    if (SameRect(now, normalRect)) return;
+    normalRect = now;
+    normalRects.emplace_back(std::chrono::steady_clock::now(), now);
+    if (normalRects.size() > kNormalRectsKept) normalRects.pop_front();
+}
+
+void FrameWindow::Impl::ForgetStateRect() {
+    // Some window managers (xfwm4, fluxbox) report the new place and size before the new state,
+    // in one step or several: the normal rectangle is the last one the window had for a while
+    // before the state came, and not the new state's own.
+    const RECT now = WindowRect(frame);
+    const auto settled = std::chrono::steady_clock::now() - kStateSettle;
+    while (normalRects.size() > 1 && (normalRects.back().first > settled || SameRect(normalRects.back().second, now)))
+        normalRects.pop_back();
+    if (!normalRects.empty()) normalRect = normalRects.back().second;
 }
 
 void Frame::BindEvents() {
@@ -143,21 +227,48 @@ void Frame::BindEvents() {
     BindClientEvents(this);
     // A change of state (maximized, full screen) is reported as a size, with its new type, even
     // where the size stays.
-    g_signal_connect_data(GetHandle(), "window-state-event",
-                          G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, Frame* frame) -> gboolean {
-                              frame->SendSizeEvent();
-                              // The window manager ended its full screen (its own key, say).
-                              if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0 &&
-                                  (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) == 0 &&
-                                  frame->impl != nullptr) {
-                                  frame->impl->owner->OnFullScreenStateEnded();
-                              }
-                              return FALSE;
-                          }),
-                          this, nullptr, G_CONNECT_AFTER);
+    g_signal_connect_data(GetHandle(), "window-state-event", G_CALLBACK(&Frame::OnWindowState), this, nullptr,
+                          G_CONNECT_AFTER);
     // A new desktop scale keeps the logical size but changes the device pixels.
     g_signal_connect_swapped(GetHandle(), "notify::scale-factor",
                              G_CALLBACK(+[](Frame* frame) { frame->SendSizeEvent(); }), this);
+}
+
+gboolean Frame::OnWindowState(GtkWidget* widget, GdkEventWindowState* event, Frame* frame) {
+    constexpr auto kLarge = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;
+    if (frame->impl != nullptr && (event->changed_mask & event->new_window_state & kLarge) != 0)
+        frame->impl->ForgetStateRect();
+    if (frame->impl != nullptr && (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0)
+        frame->impl->holdNormalRect = false;
+    frame->SendSizeEvent();
+    if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) == 0) return FALSE;
+    // The menu bar is drawn again at once on the new size, and once more a moment later: a
+    // compositing window manager (kwin) may not show what was drawn while it took in the output's
+    // new mode.
+    gtk_widget_queue_draw(widget);
+    g_object_ref(widget);
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kRedrawAfterSwitchMs,
+        +[](gpointer data) -> gboolean {
+            gtk_widget_queue_draw(GTK_WIDGET(data));
+            return G_SOURCE_REMOVE;
+        },
+        widget, g_object_unref);
+    if (frame->impl == nullptr) return FALSE;
+    FrameWindow::Impl* impl = frame->impl;
+    if ((event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
+        impl->renewingFullScreen = false;
+        return FALSE;
+    }
+    if (impl->renewingFullScreen) return FALSE;
+    if (impl->pendingPlacement) {
+        const WindowPlacement placement = *impl->pendingPlacement;
+        impl->pendingPlacement.reset();
+        impl->ApplyPlacement(placement);
+    }
+    // The window manager ended its full screen (its own key, say).
+    impl->owner->OnFullScreenStateEnded();
+    return FALSE;
 }
 
 void Frame::BindClientEvents(wxWindow* client) {
@@ -208,6 +319,8 @@ void Frame::OnIconizeEvent(wxIconizeEvent& event) {
     if (event.IsIconized()) {
         impl->owner->OnSize(SIZE_MINIMIZED, 0, 0);
     } else {
+        if (impl->restoreRect && !IsMaximized()) impl->MoveResizeNow(*impl->restoreRect);
+        impl->restoreRect.reset();
         const wxSize device = DeviceClientSize();
         impl->owner->OnSize(SizeType(), device.x, device.y);
     }
@@ -413,6 +526,7 @@ BOOL FrameWindow::SetMenu(Menu* menu) {
         m_impl->menu = nullptr;
     }
     if (menu != nullptr && menu->m_impl->bar != nullptr) {
+        KeepMenuBarsWhole();
         frame->SetMenuBar(menu->m_impl->bar);
         menu->m_impl->attached = true;
         m_impl->menu = menu;
@@ -431,6 +545,10 @@ BOOL FrameWindow::ShowWindow(int command) {
     Frame* frame = m_impl->frame;
     if (frame == nullptr) return 0;
     const bool wasVisible = frame->IsShown();
+    // Asked while the way back from full screen is still pending, the new state is the one to
+    // come back to.
+    if (m_impl->pendingPlacement && (command == SW_SHOWMAXIMIZED || command == SW_SHOWNORMAL))
+        m_impl->pendingPlacement->showCmd = static_cast<UINT>(command);
     switch (command) {
         case SW_HIDE: frame->Hide(); break;
         case SW_SHOWMINIMIZED:
@@ -439,6 +557,8 @@ BOOL FrameWindow::ShowWindow(int command) {
             break;
         case SW_SHOWMAXIMIZED:
             frame->Show();
+            // Some window managers report the maximized size before the maximized state.
+            if ((StateOf(frame) & GDK_WINDOW_STATE_MAXIMIZED) == 0) m_impl->holdNormalRect = true;
             frame->Maximize(true);
             break;
         default:  // SW_SHOWNORMAL, SW_RESTORE
@@ -514,8 +634,17 @@ BOOL FrameWindow::SetFullScreenState(BOOL on) {
     Frame* frame = m_impl->frame;
     if (frame == nullptr || !WindowManagerFullScreen()) return 0;
     if (on != 0) {
+        m_impl->pendingPlacement.reset();
+        if (IsFullScreenState() != 0) {
+            // Full screen already (the window manager's own key): not every window manager fits
+            // it to an output whose mode has changed since, but each does when asked anew. That
+            // short end is none the program acts on.
+            m_impl->renewingFullScreen = true;
+            gtk_window_unfullscreen(GtkWindowOf(frame));
+        }
         gtk_window_fullscreen(GtkWindowOf(frame));
     } else {
+        m_impl->renewingFullScreen = false;
         gtk_window_unfullscreen(GtkWindowOf(frame));
     }
     if (Display* display = XDisplay(); display != nullptr) XFlush(display);
@@ -573,25 +702,57 @@ BOOL FrameWindow::GetWindowPlacement(WindowPlacement* placement) const {
                          : frame->IsMaximized() ? SW_SHOWMAXIMIZED
                                                 : SW_SHOWNORMAL;
     placement->normalPosition = m_impl->normalRect;
+    // In the window manager's own full screen the window manager knows the windowed place best:
+    // it gives the window back there when that full screen ends.
+    if (IsFullScreenState() != 0) placement->flags |= kPlacementByWindowManager;
     return 1;
 }
 
 BOOL FrameWindow::SetWindowPlacement(const WindowPlacement* placement) {
     Frame* frame = m_impl->frame;
     if (frame == nullptr || placement == nullptr || placement->length != sizeof(WindowPlacement)) return 0;
-    const RECT& r = placement->normalPosition;
-    GtkWindow* window = GtkWindowOf(frame);
-    if (frame->IsMaximized() && placement->showCmd != SW_SHOWMAXIMIZED) frame->Maximize(false);
-    if (r.right > r.left && r.bottom > r.top) {
-        gtk_window_move(window, r.left, r.top);
-        gtk_window_resize(window, r.right - r.left, r.bottom - r.top);
+    m_impl->normalRect = placement->normalPosition;
+    if (IsFullScreenState() != 0) {
+        m_impl->pendingPlacement = *placement;
+        return 1;
     }
-    m_impl->normalRect = r;
-    ShowWindow(placement->showCmd == SW_SHOWMAXIMIZED   ? SW_SHOWMAXIMIZED
-               : placement->showCmd == SW_SHOWMINIMIZED ? SW_SHOWMINIMIZED
-                                                        : SW_SHOWNORMAL);
-    if (Display* display = XDisplay(); display != nullptr) XFlush(display);
+    m_impl->pendingPlacement.reset();
+    m_impl->ApplyPlacement(*placement);
     return 1;
+}
+
+void FrameWindow::Impl::MoveResizeNow(const RECT& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    GtkWindow* window = GtkWindowOf(frame);
+    gtk_window_move(window, r.left, r.top);
+    gtk_window_resize(window, r.right - r.left, r.bottom - r.top);
+    const int scale = ScaleOf(frame);
+    if (const Window xid = XidOf(frame); xid != 0) {
+        XMoveResizeWindow(XDisplay(), xid, r.left * scale, r.top * scale,
+                          static_cast<unsigned>(r.right - r.left) * scale,
+                          static_cast<unsigned>(r.bottom - r.top) * scale);
+    }
+}
+
+void FrameWindow::Impl::ApplyPlacement(const WindowPlacement& placement) {
+    const RECT& r = placement.normalPosition;
+    if (frame->IsMaximized() && placement.showCmd != SW_SHOWMAXIMIZED) frame->Maximize(false);
+    if ((placement.flags & kPlacementByWindowManager) == 0) {
+        MoveResizeNow(r);
+        normalRect = r;
+    }
+    // Minimised since the placement was asked for (in full screen, say): it stays so, and comes
+    // back from the task bar at this place.
+    const bool minimised = frame->IsIconized() || (StateOf(frame) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    if (!minimised || placement.showCmd == SW_SHOWMINIMIZED) {
+        owner->ShowWindow(placement.showCmd == SW_SHOWMAXIMIZED   ? SW_SHOWMAXIMIZED
+                          : placement.showCmd == SW_SHOWMINIMIZED ? SW_SHOWMINIMIZED
+                                                                  : SW_SHOWNORMAL);
+    } else {
+        if (placement.showCmd == SW_SHOWMAXIMIZED) frame->Maximize(true);
+        restoreRect = r;
+    }
+    if (Display* display = XDisplay(); display != nullptr) XFlush(display);
 }
 
 void FrameWindow::SendClose() {

@@ -1,5 +1,7 @@
 #include "platform/message_box.h"
 
+#include <X11/Xutil.h>
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <wx/app.h>
@@ -11,6 +13,7 @@
 
 #include "platform/application.h"
 #include "platform/native_window.h"
+#include "platform/window.h"
 
 namespace platform {
 namespace {
@@ -23,7 +26,27 @@ struct BoxFrame {
     wxMessageDialog* box = nullptr;
     bool onTaskBar = false;
     guint source = 0;
+    ForeignWindow above = 0;
 };
+
+// The box belongs to the other window (WM_TRANSIENT_FOR), said before the box is mapped: some
+// window managers (tiling ones) only then decide to show a new window over a full-screen one.
+void SetTransientFor(GtkWidget* widget, ForeignWindow above) {
+    GdkWindow* window = gtk_widget_get_window(widget);
+    Display* display = XDisplay();
+    if (window == nullptr || display == nullptr || above == 0) return;
+    gdk_x11_display_error_trap_push(gdk_display_get_default());
+    XSetTransientForHint(display, gdk_x11_window_get_xid(window), static_cast<Window>(above));
+    gdk_x11_display_error_trap_pop_ignored(gdk_display_get_default());
+}
+
+gboolean OnRealize(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
+    auto* frame = static_cast<BoxFrame*>(data);
+    if (count > 0 && G_VALUE_HOLDS_OBJECT(&values[0]) && g_value_get_object(&values[0]) == frame->box->GetHandle()) {
+        SetTransientFor(frame->box->GetHandle(), frame->above);
+    }
+    return TRUE;  // stays connected until the box has run
+}
 
 gboolean SetBoxFrame(gpointer data) {
     auto* frame = static_cast<BoxFrame*>(data);
@@ -31,6 +54,21 @@ gboolean SetBoxFrame(gpointer data) {
     GtkWidget* widget = frame->box->GetHandle();
     if (widget == nullptr || !GTK_IS_WINDOW(widget)) return G_SOURCE_REMOVE;
     OfferMoveAndCloseOnly(frame->box);
+    SetTransientFor(widget, frame->above);
+    GdkScreen* screen = gtk_widget_get_screen(widget);
+    const bool managed =
+        screen != nullptr && GDK_IS_X11_SCREEN(screen) &&
+        gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
+    if (frame->above != 0 && !managed) {
+        // A box for another program's window takes the keyboard once it shows: without a window
+        // manager nobody else gives it. A window manager gives the keyboard to a box that belongs
+        // to the window that has it (asked to, a tiling one would end that window's full screen).
+        g_signal_connect(widget, "map-event", G_CALLBACK(+[](GtkWidget* shown, GdkEvent*, gpointer) -> gboolean {
+                             gtk_window_present(GTK_WINDOW(shown));
+                             return FALSE;
+                         }),
+                         nullptr);
+    }
     if (frame->onTaskBar) gtk_window_set_skip_taskbar_hint(GTK_WINDOW(widget), FALSE);
     return G_SOURCE_REMOVE;
 }
@@ -93,7 +131,9 @@ std::string ProgramShortName() {
     return name.empty() ? std::string("palmcrest") : name;
 }
 
-int MessageBox(std::string_view raw, UINT /*type*/) {
+int MessageBox(std::string_view text, UINT /*type*/) { return MessageBoxAbove(0, text); }
+
+int MessageBoxAbove(std::uint64_t above, std::string_view raw) {
     const std::string shown = Printable(raw, true);
     const std::string_view text = shown;
     std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
@@ -110,9 +150,12 @@ int MessageBox(std::string_view raw, UINT /*type*/) {
     const long style = wxOK | wxCENTRE | (owner == nullptr ? wxSTAY_ON_TOP : 0);
     wxMessageDialog box(owner != nullptr ? owner->frame : nullptr, wxString::FromUTF8(text.data(), text.size()),
                         caption, style);
-    BoxFrame frame{&box, owner == nullptr};
+    BoxFrame frame{&box, owner == nullptr, 0, owner == nullptr ? above : 0};
     frame.source = g_idle_add_full(G_PRIORITY_HIGH, SetBoxFrame, &frame, nullptr);
+    const guint realize = g_signal_lookup("realize", GTK_TYPE_WIDGET);
+    const gulong hook = frame.above != 0 ? g_signal_add_emission_hook(realize, 0, OnRealize, &frame, nullptr) : 0;
     box.ShowModal();
+    if (hook != 0) g_signal_remove_emission_hook(realize, hook);
     if (frame.source != 0) g_source_remove(frame.source);  // the box was not shown
     // The box's owner takes the keyboard back, as users expect; without a window manager nobody
     // else would give it back, and the program would count as deactivated.

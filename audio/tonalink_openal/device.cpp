@@ -26,12 +26,12 @@ std::unique_ptr<Device> Device::Open(int sampleRate) {
     return std::unique_ptr<Device>(new Device(device, context));
 }
 
-std::unique_ptr<Device> Device::OpenOnServer(int sampleRate) {
+std::unique_ptr<Device> Device::OpenOnServer(int sampleRate, double answerWithin) {
     auto openLoopback =
         reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (openLoopback == nullptr || render == nullptr) return nullptr;
-    auto server = ServerStream::Connect(sampleRate);
+    auto server = ServerStream::Connect(sampleRate, answerWithin);
     if (!server) return nullptr;
     ALCdevice* device = openLoopback(nullptr);
     if (device == nullptr) return nullptr;
@@ -63,16 +63,16 @@ std::unique_ptr<Device> Device::OpenOnServer(int sampleRate) {
 std::unique_ptr<Device> Device::OpenDefault() {
     QuietLibraryLog();
     std::unique_ptr<Device> device;
-    if (!UserConfiguredLibraryOutput()) device = OpenOnServer(0);
+    if (!UserConfiguredLibraryOutput()) device = OpenOnServer(0, ServerStream::kAnswerWithin);
     if (!device) device = Open(0);
     if (!device || !device->MakeCurrent()) return nullptr;
     return device;
 }
 
-std::unique_ptr<Device> Device::Reopen(const Device& lost, int sampleRate) {
+std::unique_ptr<Device> Device::Reopen(const Device& lost, int sampleRate, double answerWithin) {
     // The server's stream waits for the server: the library's output would try it too, and
     // say so on every try.
-    return lost.m_server ? OpenOnServer(sampleRate) : Open(sampleRate);
+    return lost.m_server ? OpenOnServer(sampleRate, answerWithin) : Open(sampleRate);
 }
 
 Device::Device(ALCdevice* device, ALCcontext* context) : m_device(device), m_context(context) {
@@ -95,6 +95,18 @@ Device::~Device() {
     if (alcGetCurrentContext() == m_context) alcMakeContextCurrent(nullptr);
     alcDestroyContext(m_context);
     alcCloseDevice(m_device);
+}
+
+void Device::Rest(bool resting) {
+    if (m_server) m_server->SetCorked(resting);
+}
+
+double Device::UpdateSeconds() const {
+    if (m_server) return m_server->UpdateSeconds();
+    // The library's own output mixes one period at a time.
+    ALCint refresh = 0;
+    alcGetIntegerv(m_device, ALC_REFRESH, 1, &refresh);
+    return refresh > 0 ? 1.0 / refresh : 0.05;
 }
 
 bool Device::IsLost() const {

@@ -1,5 +1,6 @@
 #include "audio/tonalink_openal/device_watch.h"
 
+#include "audio/tonalink_openal/server_stream.h"
 #include "audio/tonalink_openal/sound_data.h"
 #include "platform/message_box.h"
 
@@ -13,6 +14,10 @@ namespace tonalink_openal {
 namespace {
 
 constexpr auto kReopenPeriod = std::chrono::seconds(1);
+constexpr auto kServerReopenPeriod = std::chrono::milliseconds(200);
+// How long a try on a sound server waits for each answer, and how often a patient one comes.
+constexpr double kServerAnswerWithin = 0.5;  // seconds
+constexpr int kPatientEvery = 10;
 
 std::string CurrentThreadName() {
     char name[16] = "";  // the longest a thread's name can be, with its terminating zero
@@ -43,15 +48,24 @@ void DeviceWatch::MarkLost() {
                  platform::ProgramShortName().c_str());
 }
 
-void DeviceWatch::ScheduleReopen() { m_nextReopen = Clock::now() + kReopenPeriod; }
+void DeviceWatch::ScheduleReopen(Clock::time_point from) {
+    const Clock::duration period = m_device->PlaysOnServer() ? Clock::duration(kServerReopenPeriod) : kReopenPeriod;
+    m_nextReopen = from + period;
+}
 
-std::unique_ptr<Device> DeviceWatch::OpenAgain(std::unique_lock<std::mutex>& lock) const {
+std::unique_ptr<Device> DeviceWatch::OpenAgain(std::unique_lock<std::mutex>& lock) {
     // A thread takes its name from the thread that starts it: the threads the library starts
     // while it opens the device are not named as the mixer.
     const std::string own = CurrentThreadName();
     lock.unlock();
     pthread_setname_np(pthread_self(), m_openerName.c_str());
-    auto fresh = Device::Reopen(*m_device, m_sampleRate);
+    const bool patient = (m_unansweredTries + 1) % kPatientEvery == 0;
+    const double limit = patient ? ServerStream::kAnswerWithin : kServerAnswerWithin;
+    const auto tried = Clock::now();
+    auto fresh = Device::Reopen(*m_device, m_sampleRate, limit);
+    // A server that is not there says so at once; only a try that waited out its limit counts.
+    const bool unanswered = !fresh && Clock::now() - tried >= std::chrono::duration<double>(0.9 * limit);
+    m_unansweredTries = fresh ? 0 : m_unansweredTries + (unanswered ? 1 : 0);
     pthread_setname_np(pthread_self(), own.c_str());
     lock.lock();
     return fresh;

@@ -18,6 +18,8 @@ using tonalink::DS3DLISTENER;
 
 constexpr double kSpeedOfSound = 343.3;  // metres per second
 constexpr const char* kThreadName = "pc-audio-mixer";
+// The longest a quitting program waits for its last sounds to ramp down.
+constexpr auto kLongestFadeWait = std::chrono::milliseconds(500);
 
 // The music engine's frame is left-handed, OpenAL's right-handed: mirror z at the boundary.
 void SetVector(ALuint source, ALenum parameter, const tonalink::D3DVECTOR& v) {
@@ -51,7 +53,14 @@ void Mixer::StartThread() {
 Mixer::~Mixer() {
     m_stream.WaitForInstruments();
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        // The sounds stopped last ramp down to the end, and what the output holds of them
+        // reaches the speaker, before the output closes: a program that quits does not click.
+        m_wake.wait_for(lock, kLongestFadeWait, [this] { return !Fading() || m_output->IsLost(); });
+        const auto heard = m_lastFadeEnd + kOutputHolds;
+        if (!m_output->IsLost() && m_lastFadeEnd != Clock::time_point() && Clock::now() < heard) {
+            m_wake.wait_until(lock, heard, [this] { return m_output->IsLost(); });
+        }
         m_quit = true;
     }
     m_wake.notify_all();
@@ -279,7 +288,9 @@ void Mixer::ApplyPath(int pathId) {
     for (const auto& [id, voice] : m_voices) {
         if (voice.path == pathId && voice.source != 0) ApplySource(voice.source, found->second);
     }
-    if (m_stream.Source() != 0 && m_stream.Path() == pathId) ApplySource(m_stream.Source(), found->second);
+    if (m_stream.Source() != 0 && m_stream.Path() == pathId && !m_stream.Fading()) {
+        ApplySource(m_stream.Source(), found->second);
+    }
 }
 
 // ---- synthesizer --------------------------------------------------------------------------

@@ -2,12 +2,15 @@
 // The mixer behind every performance of one DirectMusic object: the output device, the
 // performances' master volumes, the audio paths with their 3D buffers, the one listener, the
 // playing voices and the synthesizer. One thread of its own refills the synthesizer's stream,
-// ramps volume fades and notices finished voices; callers hold its lock only briefly.
+// ramps volume fades and stopped sounds down (fade_out.h) and notices finished voices; callers
+// hold its lock only briefly. While nothing plays the thread sleeps, without a tick, until a
+// play wakes it, and the output rests (the program's stream on a sound server is corked).
 //
 // A device lost while running (unplugged, or its sound server gone) is opened again: the
-// thread tries once a second, and once one opens it makes the buffers again from the decoded
-// sounds, sets the listener and starts every voice that would still be playing, where it would
-// be by now. Meanwhile every call goes on as before: the voices are kept as records.
+// thread tries it again and again (see device_watch.h), and once one opens it makes the
+// buffers again from the decoded sounds, sets the listener and starts every voice that would
+// still be playing, where it would be by now. Meanwhile every call goes on as before: the
+// voices are kept as records.
 // DeviceWatch holds the device through its loss and return, SynthStream the synthesizer and
 // its stream; the voices and the thread's work for them are in mixer_voices.cpp.
 //
@@ -98,6 +101,9 @@ public:
     [[nodiscard]] double VoicePosition(int voice);
 
 private:
+    // What an output holds ahead of the speaker: the server's stream or the library's periods.
+    static constexpr auto kOutputHolds = std::chrono::milliseconds(90);
+
     struct Performance {
         long masterVolume = 0;  // hundredths of a decibel
         float tempo = 1.0f;
@@ -113,6 +119,13 @@ private:
         float fadeTo = 0.0f;
         Clock::time_point fadeStart;
         std::chrono::milliseconds fadeLength{0};
+    };
+    // A source whose voice was stopped, ramped down before it goes: a stop cut in mid-wave
+    // would click.
+    struct Fade {
+        ALuint source = 0;
+        float gain = 0.0f;  // when it was stopped
+        Clock::time_point started;
     };
     struct Voice {
         int path = 0;
@@ -135,6 +148,15 @@ private:
     void ApplySource(ALuint source, const Path& path);
     void ApplyListener();
     void FinishVoice(std::map<int, Voice>::iterator voice);
+    // Ramps the fading sources and the stream's fade on, and lets go of the finished ones.
+    void RampFades(Clock::time_point now);
+    [[nodiscard]] bool Fading() const { return !m_fades.empty() || m_stream.Fading(); }
+    // Something plays, or ramps down: the thread has work every tick.
+    [[nodiscard]] bool Busy() const { return !m_voices.empty() || Fading(); }
+    // With nothing to play the thread sleeps until a play wakes it, once the output has
+    // played out what it holds; the output rests meanwhile.
+    void Rest(std::unique_lock<std::mutex>& lock);
+    void DropFades();
     // Gives a voice of a sound its source, playing from seconds into its plays.
     [[nodiscard]] bool StartSource(Voice& voice, const Path& path, double seconds);
     // Where a voice of a sound is by its clock, in seconds from its first play's start.
@@ -166,6 +188,10 @@ private:
     std::map<int, Performance> m_performances;
     std::map<int, Path> m_paths;
     std::map<int, Voice> m_voices;
+    std::vector<Fade> m_fades;
+    Clock::time_point m_lastFadeEnd;  // when the last fade ended, or never
+    Clock::time_point m_quietSince;   // since when nothing plays, or never while something does
+    bool m_resting = false;           // the output rests
     tonalink::DS3DLISTENER m_listener;
     std::vector<std::function<void()>> m_deferred;
     int m_nextId = 1;

@@ -3,6 +3,7 @@
 
 #include "audio/tonalink_openal/mixer.h"
 
+#include "audio/tonalink_openal/fade_out.h"
 #include "audio/tonalink_openal/midi_synth.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ namespace {
 // The mixer thread's period: well inside one stream buffer and one 28 ms frame.
 constexpr auto kTickPeriod = std::chrono::milliseconds(5);
 // Without a device there is nothing to feed: the thread only looks in now and then, and
-// tries the device again once a second.
+// tries the device again when it is due (see device_watch.h).
 constexpr auto kLostPeriod = std::chrono::milliseconds(100);
 // Plays of a counted repeat queued ahead of time; the rest follow as they finish.
 constexpr std::uint32_t kQueueAhead = 4;
@@ -41,6 +42,8 @@ int Mixer::Play(int pathId, const std::shared_ptr<SoundData>& sound, std::uint32
     const bool forever = repeats == tonalink::DMUS_SEG_REPEAT_INFINITE;
 
     if (sound->IsMidi()) {
+        // Music that was stopped a moment ago goes at once, before the new music begins.
+        m_stream.EndFade();
         const float tempo = ValueOr(m_performances, path->second.performance, 1.0f, &Performance::tempo);
         const int plays = forever ? 0 : static_cast<int>(std::min<std::uint32_t>(repeats, 0x7FFFFFFE) + 1);
         voice.midiPlayer = m_stream.Synth()->StartPlayer(sound->MidiBytes(), plays, tempo);
@@ -105,11 +108,52 @@ double Mixer::ElapsedSeconds(const Voice& voice, Clock::time_point now) {
 
 void Mixer::FinishVoice(std::map<int, Voice>::iterator voice) {
     if (voice->second.source != 0) {
-        alSourceStop(voice->second.source);
-        alDeleteSources(1, &voice->second.source);
+        ALint state = AL_STOPPED;
+        alGetSourcei(voice->second.source, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING && !m_output->DeviceSaysLost()) {
+            // Stopped while it sounds: it goes once ramped down, its voice at once.
+            Fade fade;
+            fade.source = voice->second.source;
+            alGetSourcef(fade.source, AL_GAIN, &fade.gain);
+            fade.started = Clock::now();
+            m_fades.push_back(fade);
+            m_wake.notify_all();
+        } else {
+            alSourceStop(voice->second.source);
+            alDeleteSources(1, &voice->second.source);
+        }
     }
     if (voice->second.midiPlayer != 0) m_stream.Synth()->StopPlayer(voice->second.midiPlayer);
     m_voices.erase(voice);
+}
+
+void Mixer::RampFades(Clock::time_point now) {
+    const std::chrono::duration<double> update(m_output->UpdateSeconds());
+    const bool wasFading = Fading();
+    for (auto fade = m_fades.begin(); fade != m_fades.end();) {
+        const float factor = FadeFactor(now - fade->started, update);
+        if (factor >= 0.0f) {
+            alSourcef(fade->source, AL_GAIN, fade->gain * factor);
+            ++fade;
+            continue;
+        }
+        alSourceStop(fade->source);
+        alDeleteSources(1, &fade->source);
+        fade = m_fades.erase(fade);
+    }
+    m_stream.Fade(now, update);
+    if (wasFading && !Fading()) {
+        m_lastFadeEnd = now;
+        m_wake.notify_all();  // for a destructor waiting on the fades
+    }
+}
+
+void Mixer::DropFades() {
+    for (Fade& fade : m_fades) {
+        alSourceStop(fade.source);
+        alDeleteSources(1, &fade.source);
+    }
+    m_fades.clear();
 }
 
 bool Mixer::MusicPlaying() const {
@@ -200,22 +244,50 @@ void Mixer::Run() {
             EndVoicesDueWhileLost(now);
             if (m_output->ReopenDue(now)) {
                 TryReopen(lock);
-                m_output->ScheduleReopen();
+                m_output->ScheduleReopen(now);
             }
             if (m_output->IsLost()) {
-                m_wake.wait_for(lock, kLostPeriod, [this] { return m_quit; });
+                const auto until = std::min(m_output->NextReopen(), Clock::now() + kLostPeriod);
+                m_wake.wait_until(lock, until, [this] { return m_quit; });
                 continue;
             }
         }
         Tick();
         if (m_stream.Streaming()) m_stream.Refill(lock, MusicPlaying());
+        if (!Busy()) {
+            Rest(lock);
+            continue;
+        }
+        m_quietSince = Clock::time_point();
+        // The sound is under way, the music's first buffers queued: the output may ask for it.
+        if (m_resting) {
+            m_output->Rest(false);
+            m_resting = false;
+        }
         m_wake.wait_for(lock, kTickPeriod, [this] { return m_quit; });
     }
+}
+
+void Mixer::Rest(std::unique_lock<std::mutex>& lock) {
+    const auto now = Clock::now();
+    if (m_quietSince == Clock::time_point()) m_quietSince = now;
+    const auto playedOut = m_quietSince + kOutputHolds;
+    if (now < playedOut) {
+        m_wake.wait_until(lock, playedOut, [this] { return m_quit || Busy(); });
+        return;
+    }
+    if (!m_resting) {
+        m_output->Rest(true);
+        m_resting = true;
+    }
+    // No tick is due until something plays, or the output says it is gone.
+    m_wake.wait(lock, [this] { return m_quit || Busy() || m_output->DeviceSaysLost(); });
 }
 
 void Mixer::LoseDevice() {
     // The device stopped every source: they go, and the voices stay as records.
     m_output->MarkLost();
+    DropFades();
     for (auto& [id, voice] : m_voices) {
         if (voice.source == 0) continue;
         alSourceStop(voice.source);
@@ -224,7 +296,7 @@ void Mixer::LoseDevice() {
         voice.queuedLeft = 0;
     }
     m_stream.Drop();
-    m_output->ScheduleReopen();
+    m_output->ScheduleReopen(Clock::now());
 }
 
 void Mixer::EndVoicesDueWhileLost(Clock::time_point now) {
@@ -272,6 +344,7 @@ void Mixer::RestartVoices(Clock::time_point now) {
 
 void Mixer::Tick() {
     const auto now = Clock::now();
+    RampFades(now);
     // Volume fades, ramped a step per tick.
     for (auto& [id, path] : m_paths) {
         if (path.fadeLength.count() == 0 || path.volume == path.fadeTo) continue;

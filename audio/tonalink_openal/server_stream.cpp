@@ -3,6 +3,8 @@
 #include <pulse/pulseaudio.h>
 #include <pulse/rtclock.h>
 
+#include <algorithm>
+
 namespace tonalink_openal {
 namespace {
 
@@ -15,8 +17,6 @@ constexpr const char* kThreadName = "pc-audio-out";
 // How much sound the server holds ahead of the speaker: the same as the library's own
 // output kept (three periods of 1024 frames at 44.1 kHz).
 constexpr pa_usec_t kLatency = 70 * PA_USEC_PER_MSEC;
-// A server that does not answer within this is taken for one that is not there.
-constexpr pa_usec_t kAnswerWithin = 5 * PA_USEC_PER_SEC;
 constexpr int kChannels = 2;
 
 pa_proplist* Properties() {
@@ -30,8 +30,9 @@ pa_proplist* Properties() {
 
 }  // namespace
 
-std::unique_ptr<ServerStream> ServerStream::Connect(int sampleRate) {
+std::unique_ptr<ServerStream> ServerStream::Connect(int sampleRate, double answerWithin) {
     std::unique_ptr<ServerStream> self(new ServerStream());
+    self->m_answerWithin = static_cast<pa_usec_t>(answerWithin * PA_USEC_PER_SEC);
     self->m_loop = pa_threaded_mainloop_new();
     if (self->m_loop == nullptr) return nullptr;
     // Named for what it does, not after the thread that happens to start it.
@@ -110,8 +111,30 @@ bool ServerStream::Start(Render render) {
                 }) &&
                 pa_stream_get_state(stream) == PA_STREAM_READY;
     }
+    if (ready) {
+        const pa_buffer_attr* granted = pa_stream_get_buffer_attr(m_stream);
+        if (granted != nullptr) m_minimumAsk = static_cast<int>(granted->minreq / (kChannels * sizeof(float)));
+    }
     pa_threaded_mainloop_unlock(m_loop);
     return ready;
+}
+
+void ServerStream::SetCorked(bool corked) {
+    pa_threaded_mainloop_lock(m_loop);
+    if (m_stream != nullptr && corked != m_corked && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+        m_corked = corked;
+        if (pa_operation* cork = pa_stream_cork(m_stream, corked ? 1 : 0, nullptr, nullptr)) pa_operation_unref(cork);
+        // What the server still holds is silence by now: the next sound starts at once.
+        if (corked) {
+            if (pa_operation* flush = pa_stream_flush(m_stream, nullptr, nullptr)) pa_operation_unref(flush);
+        }
+    }
+    pa_threaded_mainloop_unlock(m_loop);
+}
+
+double ServerStream::UpdateSeconds() const {
+    const int frames = std::max(m_minimumAsk.load(), m_recentAsk.load());
+    return m_sampleRate > 0 ? static_cast<double>(frames) / m_sampleRate : 0.0;
 }
 
 ServerStream::~ServerStream() {
@@ -139,7 +162,7 @@ bool ServerStream::WaitFor(const std::function<bool()>& done) {
         bool expired = false;
     } timer{m_loop};
     pa_time_event* event = pa_context_rttime_new(
-        m_context, pa_rtclock_now() + kAnswerWithin,
+        m_context, pa_rtclock_now() + m_answerWithin,
         [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
             auto* t = static_cast<Timer*>(data);
             t->expired = true;
@@ -166,6 +189,10 @@ void ServerStream::OnStreamState(pa_stream* stream, void* data) {
 void ServerStream::OnWritable(pa_stream* stream, std::size_t bytes, void* data) {
     auto* self = static_cast<ServerStream*>(data);
     constexpr std::size_t frameBytes = kChannels * sizeof(float);
+    // The first ask fills the whole latency, and one after a stall more than usual: each is
+    // remembered a while, then forgotten a little with every ask.
+    const int asked = static_cast<int>(bytes / frameBytes);
+    self->m_recentAsk = std::max(asked, self->m_recentAsk.load() * 15 / 16);
     while (bytes >= frameBytes) {
         void* buffer = nullptr;
         std::size_t size = bytes;

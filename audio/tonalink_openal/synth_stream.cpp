@@ -1,6 +1,7 @@
 #include "audio/tonalink_openal/synth_stream.h"
 
 #include "audio/tonalink_openal/device_watch.h"
+#include "audio/tonalink_openal/fade_out.h"
 #include "audio/tonalink_openal/midi_synth.h"
 #include "platform/message_box.h"
 
@@ -151,6 +152,8 @@ void SynthStream::Drop() {
     if (!m_buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(m_buffers.size()), m_buffers.data());
     m_buffers.clear();
     m_free.clear();
+    if (m_fading && m_synth) m_synth->SilenceAll();
+    m_fading = false;
 }
 
 void SynthStream::Resume(std::chrono::steady_clock::time_point lostAt, std::chrono::steady_clock::time_point now) {
@@ -161,11 +164,35 @@ void SynthStream::Resume(std::chrono::steady_clock::time_point lostAt, std::chro
 }
 
 void SynthStream::Silence(bool musicLeft) {
+    if (musicLeft || m_source == 0) {
+        m_synth->SilenceAll();
+        ++m_generation;
+        return;
+    }
+    // The music ends now rather than some 100 ms later, when what the stream holds would have
+    // played out; but ramped down, not cut. The notes sound on under the ramp.
+    if (m_fading) return;
+    m_fading = true;
+    m_fadeStart = std::chrono::steady_clock::now();
+    alGetSourcef(m_source, AL_GAIN, &m_fadeGain);
+}
+
+void SynthStream::Fade(std::chrono::steady_clock::time_point now, std::chrono::duration<double> update) {
+    if (!m_fading) return;
+    const float factor = FadeFactor(now - m_fadeStart, update);
+    if (factor >= 0.0f) {
+        alSourcef(m_source, AL_GAIN, m_fadeGain * factor);
+    } else {
+        EndFade();
+    }
+}
+
+void SynthStream::EndFade() {
+    if (!m_fading) return;
+    m_fading = false;
     m_synth->SilenceAll();
     ++m_generation;
-    if (musicLeft || m_source == 0) return;
-    // What the stream still holds was rendered before the stop: drop it, so that the music
-    // ends now rather than some 100 ms later.
+    // What the stream still holds was rendered before the stop: it goes.
     alSourceStop(m_source);
     ALint processed = 0;
     alGetSourcei(m_source, AL_BUFFERS_PROCESSED, &processed);
@@ -188,7 +215,7 @@ void SynthStream::Refill(std::unique_lock<std::mutex>& lock, bool music) {
         --queued;
     }
     // With no music left the stream plays out what it holds (the last notes' release).
-    if (!music || m_free.empty()) return;
+    if ((!music && !m_fading) || m_free.empty()) return;
     std::vector<ALuint> toFill;
     toFill.swap(m_free);
     const int rate = m_output.SampleRate();

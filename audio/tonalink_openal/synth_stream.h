@@ -58,10 +58,17 @@ public:
     // The device is back: a loaded synthesizer's stream is made again, and its music goes on
     // where it would be by now.
     void Resume(std::chrono::steady_clock::time_point lostAt, std::chrono::steady_clock::time_point now);
-    // An immediate stop of music: the notes sounding end; with no music left the stream also
-    // drops what it holds.
+    // An immediate stop of music: the notes sounding end; with no music left the stream is
+    // ramped down first (see fade_out.h), then drops what it holds and the notes end.
     void Silence(bool musicLeft);
-    // Renders into the free buffers and queues them, while music plays; the lock is released
+    // The stream is being ramped down after the last music stopped.
+    [[nodiscard]] bool Fading() const { return m_fading; }
+    // Ramps the stream on; an output updates every `update`.
+    void Fade(std::chrono::steady_clock::time_point now, std::chrono::duration<double> update);
+    // The ramp ends here and now: the stream drops what it holds and the notes end.
+    void EndFade();
+    // Renders into the free buffers and queues them, while music plays or the stream is being
+    // ramped down; the lock is released
     // while the synthesizer renders. Only while Streaming.
     void Refill(std::unique_lock<std::mutex>& lock, bool music);
     // The stream and the synthesizer go, before the device does.
@@ -95,6 +102,9 @@ private:
     std::vector<ALuint> m_buffers;  // all of them, free or queued
     int m_path = 0;
     std::uint64_t m_generation = 0;  // counts the stops that silenced the stream
+    bool m_fading = false;
+    float m_fadeGain = 0.0f;  // the stream's gain when the ramp began
+    std::chrono::steady_clock::time_point m_fadeStart;
 };
 
 }  // namespace tonalink_openal

@@ -221,9 +221,15 @@ def keyboard_and_failure(session, box, opened_lines, output, failing, link):
                  "/tmp/link-%d.png" % os.getpid()])
     area = Image.open("/tmp/link-%d.png" % os.getpid()).convert("RGB")
     os.remove("/tmp/link-%d.png" % os.getpid())
-    # Blue behind the letters: most of the area, wherever the font puts its letters.
-    behind = [p for p in area.getdata() if p[2] > 200 and p[0] < 80]
-    check(len(behind) > area.width * area.height // 2, "Tab gives the link the keyboard")
+    # Blue behind the letters, wherever the font puts them: a block the text's size, of which the
+    # blue is most, where the letters' own strokes alone would be blue on grey.
+    behind = [(x, y) for y in range(area.height) for x in range(area.width)
+              if area.getpixel((x, y))[2] > 200 and area.getpixel((x, y))[0] < 80]
+    block = 0
+    if behind:
+        xs, ys = [x for x, _ in behind], [y for _, y in behind]
+        block = (max(xs) - min(xs) + 1) * (max(ys) - min(ys) + 1)
+    check(behind and len(behind) > block // 2, "Tab gives the link the keyboard")
     for key in ("Return", "space"):
         count = len(opened_lines())
         session.run(["xdotool", "key", key])

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace audio_test {
 namespace {
@@ -195,6 +197,86 @@ TEST_F(AmbientLevels, AmbientSlotsSoundAtTheirOwnLevelsFromTheStartView) {
     EXPECT_NEAR(slotLevels[2] - slotLevels[1], 20.0, 1.5);
 }
 
+// Where the capture falls silent for good or for a while: the first frame of each run of
+// digital silence (below a 16-bit step on both channels) that lasts at least `seconds` or
+// runs to the end, or the capture's end while it is still heard, with the peak of the 5 ms
+// before it.
+struct Ending {
+    double at = 0.0;
+    float peak = 0.0f;
+};
+std::vector<Ending> Endings(const StereoSignal& mix, double seconds) {
+    constexpr float kStep = 1.0f / 32768.0f;
+    const auto window = static_cast<std::size_t>(0.005 * WaveCapture::kRate);
+    const auto longEnough = static_cast<std::size_t>(seconds * WaveCapture::kRate);
+    const auto quiet = [&](std::size_t i) { return std::fabs(mix.left[i]) < kStep && std::fabs(mix.right[i]) < kStep; };
+    const auto endingAt = [&](std::size_t frame) {
+        Ending ending{static_cast<double>(frame) / WaveCapture::kRate, 0.0f};
+        for (std::size_t j = frame - window; j < frame; ++j) {
+            ending.peak = std::max({ending.peak, std::fabs(mix.left[j]), std::fabs(mix.right[j])});
+        }
+        return ending;
+    };
+    std::vector<Ending> endings;
+    for (std::size_t i = 0; i < mix.Frames();) {
+        if (!quiet(i)) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < mix.Frames() && quiet(i)) ++i;
+        if (start < window || (i - start < longEnough && i < mix.Frames())) continue;
+        endings.push_back(endingAt(start));
+    }
+    // A capture that ends while it is heard ends there.
+    if (mix.Frames() > window && !quiet(mix.Frames() - 1)) endings.push_back(endingAt(mix.Frames()));
+    return endings;
+}
+
+TEST(SoundscapeCapture, SoundOffMusicOffAndTheEndRampDownWithoutAClick) {
+    SoundscapeSession session;
+    CSoundscape& scape = session.Scape();
+    const auto musicOn = [&] {
+        scape.SetVolume(SoundSlot::Music, -1000);
+        scape.SetRepeats(SoundSlot::Music, kRepeatForever);
+        scape.Play(SoundSlot::Music, kPlayControl);
+    };
+    const auto soundOff = [&] {
+        scape.Stop(SoundSlot::Waves);
+        scape.Stop(SoundSlot::Sky);
+        scape.Stop(SoundSlot::Raft);
+    };
+    // Sound off with the sky and the raft playing.
+    StartSkyLoop(session);
+    LoopRaft(scape);
+    scape.SetMinDistance(SoundSlot::Raft, 5.0f);
+    scape.SetSourcePosition(SoundSlot::Raft, 3.0f, 0.0f, 0.0f);
+    scape.Play(SoundSlot::Raft, kPlaySecondary);
+    SoundscapeSession::Wait(1.0);
+    soundOff();
+    SoundscapeSession::Wait(0.6);
+    // Music off with the music alone.
+    musicOn();
+    SoundscapeSession::Wait(2.0);
+    scape.Stop(SoundSlot::Music);
+    SoundscapeSession::Wait(0.6);
+    // The program quits with both playing.
+    StartSkyLoop(session);
+    musicOn();
+    SoundscapeSession::Wait(1.5);
+    session.Finish();
+
+    const StereoSignal mix = ReadCapture();
+    const std::vector<Ending> endings = Endings(mix, 0.3);
+    const char* what[] = {"sound off", "music off", "the end"};
+    ASSERT_EQ(endings.size(), 3u) << "silent stretches after each stop";
+    for (std::size_t i = 0; i < endings.size(); ++i) {
+        std::printf("%s: silent from %.3f s, the 5 ms before it peak at %.5f\n", what[i], endings[i].at,
+                    endings[i].peak);
+        EXPECT_LT(endings[i].peak, 0.01f) << what[i] << " clicks";
+    }
+}
+
 TEST(SoundscapeCapture, SourceOnTheListenersRightIsLouderOnTheRight) {
     // Eye, target, and a point 10 units to the viewer's right (the view direction crossed
     // with up); the left point is its mirror through the eye.
@@ -291,10 +373,8 @@ TEST(SoundscapeCapture, StopEndsEveryOverlappingInstance) {
     scape.Play(SoundSlot::Raft, kPlaySecondary);
     const double pair = session.Elapsed();
     SoundscapeSession::Wait(0.8);
-    EXPECT_EQ(scape.m_effects.IsPlaying(scape.m_slots[kRaftIndex]), tonalink::S_OK);
     scape.Stop(SoundSlot::Raft);
     const double stopped = session.Elapsed();
-    EXPECT_EQ(scape.m_effects.IsPlaying(scape.m_slots[kRaftIndex]), tonalink::S_FALSE);
     SoundscapeSession::Wait(0.8);
     const double end = session.Elapsed();
     session.Finish();
@@ -315,7 +395,6 @@ TEST(SoundscapeCapture, CountedRepeatsPlayBackToBackThenEnd) {
     scape.Play(SoundSlot::GullCry, kPlaySecondary);
     const double played = session.Elapsed();
     SoundscapeSession::Wait(3.2);
-    EXPECT_EQ(scape.m_effects.IsPlaying(scape.m_slots[static_cast<int>(SoundSlot::GullCry)]), tonalink::S_FALSE);
     session.Finish();
 
     const StereoSignal mix = ReadCapture();

@@ -359,7 +359,18 @@ TEST_F(DeviceReturn, TenLossesAndReturnsHoldNoMoreThanOne) {
     if (kResidentSizeTellsWhatIsHeld) {
         EXPECT_LT(last - first, 256) << "the returns hold on to memory";
     }
-    EXPECT_EQ(scape.m_ambience.IsPlaying(scape.m_slots[static_cast<int>(SoundSlot::Sky)]), tonalink::S_OK);
+    // The sky still sounds after the tenth return: with the raft and the music stopped, it is
+    // what the last capture holds at its end.
+    scape.Stop(SoundSlot::Raft);
+    scape.Stop(SoundSlot::Music);
+    const double stopped = Elapsed();
+    Wait(1.5);
+    const double finished = Finish();
+    const audio_test::StereoSignal tenth = audio_test::ReadCapture(Capture(11));
+    const double began = finished - static_cast<double>(tenth.Frames()) / WaveCapture::kRate;
+    const double sky = tenth.LevelDb(stopped - began + 0.5, finished - began - 0.2);
+    std::printf("the sky after ten returns: %.1f dB\n", sky);
+    EXPECT_GT(sky, -60.0) << "the sky is not heard after ten returns";
 }
 
 }  // namespace

@@ -1,15 +1,23 @@
 #!/usr/bin/env python3
 """The real program playing through a real sound server, PulseAudio or PipeWire (the first
 argument; "pulseaudio-openal" plays through OpenAL Soft's own PulseAudio output, as a user's
-configuration may ask), with two null sinks on a socket of its own. The program's stream shows under the
+configuration may ask; "pipewire-partial" restarts PipeWire and its session manager but not
+its PulseAudio service, as the user's service manager does), with two null sinks on a socket
+of its own. The program's stream shows under the
 program's name, icon and role; the sinks' monitors record it; it follows the default sink when
 that changes and can be moved by the user; it is back within 3 s of the server's return after
 the server is stopped and started again, and the program says once that the output went and
-once that it came back. Without the server the mixer thread idles; only one thread carries the
+once that it came back. In the partial restart the PulseAudio service, while PipeWire is away,
+is stood in for by one that takes connections and never answers (the service does so to
+clients that come in the moment PipeWire returns): the program gives such a try up and tries
+again, more than once while it listens; then PipeWire returns, its session manager 0.5 s
+later, and a second time 0.1 s later. Without the server the mixer thread idles; only one thread carries the
 mixer's name. Skipped (77) where the server is not installed."""
 
 import array
 import os
+import socket
+import threading
 import re
 import shutil
 import signal
@@ -130,6 +138,33 @@ class SoundServer:
         return peak, rms
 
 
+    def tail_through(self, sink, action):
+        """Records the sink's monitor while action runs (and for half a second on each side):
+        the peak of the last 5 ms before the recording falls silent for good, full scale 1, and
+        how long the sound was heard; nothing when nothing was."""
+        path = os.path.join(self.folder, "tail.raw")
+        with open(path, "wb") as out:
+            recorder = subprocess.Popen(["parecord", "--raw", "--device=%s.monitor" % sink, "--format=s16le",
+                                         "--channels=2", "--rate=44100", "--latency-msec=10"], env=self.env,
+                                        stdout=out, stderr=self.log)
+            try:
+                time.sleep(0.5)
+                action()
+                time.sleep(0.5)
+            finally:
+                recorder.terminate()
+                recorder.wait(10)
+        with open(path, "rb") as f:
+            data = f.read()
+        samples = array.array("h", data[:len(data) // 4 * 4])
+        heard = [i for i in range(len(samples) - 1, -1, -1) if abs(samples[i]) > 1]
+        if not heard:
+            return None
+        end = heard[0] // 2 + 1  # frames up to the last one heard
+        window = samples[max(0, end - 220) * 2:end * 2]  # 5 ms of frames
+        return max(abs(s) for s in window) / 32768.0, end / 44100.0
+
+
 class PulseAudio(SoundServer):
     tools = ("pulseaudio",)
 
@@ -173,6 +208,51 @@ class PipeWire(SoundServer):
         super().close()
         os.kill(self.bus_pid, signal.SIGTERM)
 
+    def stop_partly(self):
+        """PipeWire and its session manager stop; its PulseAudio service runs on."""
+        for process in self.processes[:2]:
+            stop_process(process)
+        self.processes = self.processes[2:]
+
+    def start_partly(self, session_manager_after):
+        self.spawn("pipewire")
+        wait_for(lambda: os.path.exists(os.path.join(self.folder, "pipewire-0")), 10, "the PipeWire socket")
+        time.sleep(session_manager_after)
+        self.spawn("wireplumber")
+        self.processes = self.processes[1:] + self.processes[:1]  # the service is stopped last, as before
+
+
+class Staller:
+    """A server on the socket that takes every connection and never answers; the server's own
+    socket is set aside meanwhile and put back after."""
+
+    def __init__(self, path):
+        self.path = path
+        self.aside = path + ".aside"
+        os.rename(path, self.aside)
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(path)
+        self.listener.listen(16)
+        self.taken = []
+        self.thread = threading.Thread(target=self.take, daemon=True)
+        self.thread.start()
+
+    def take(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            self.taken.append(connection)
+
+    def close(self):
+        self.listener.close()
+        os.unlink(self.path)
+        os.rename(self.aside, self.path)
+        self.thread.join(5)
+        for connection in self.taken:
+            connection.close()
+
 
 def follows_and_moves(server, pid, index, sink, properties):
     """The stream's properties; it follows the default sink and can be moved."""
@@ -205,10 +285,49 @@ def follows_and_moves(server, pid, index, sink, properties):
     check(peak > 0.001, "nothing is heard where the stream was moved")
 
 
+def restart_partly(server, program, pid):
+    """PipeWire restarted without its PulseAudio service, twice; the first time a server that
+    never answers stands in while it is away."""
+    for round, session_manager_after in enumerate((0.5, 0.1)):
+        said = program.stderr().count(BACK_LINE)
+        server.stop_partly()
+        wait_for(lambda: program.stderr().count(LOST_LINE) > round, 5, "the program to notice the loss")
+        if round == 0:
+            staller = Staller(server.socket)
+            try:
+                time.sleep(2.5)
+                tries = len(staller.taken)
+            finally:
+                staller.close()
+            print("tries on a server that never answers, in 2.5 s: %d" % tries)
+            check(tries >= 2, "the program waited on a server that never answered (%d tries in 2.5 s)" % tries)
+        else:
+            time.sleep(1.0)
+        if round == 0:
+            program.wait_frames(10)  # frames go on without the server
+            share = program.thread_share(MIXER_THREAD, 3.0)
+            print("mixer thread without the server: %.1f %% of a core" % (100 * share))
+            check(share < 0.02, "the mixer thread takes %.1f %% of a core without the server" % (100 * share))
+        started = time.monotonic()
+        server.start_partly(session_manager_after)
+        wait_for(lambda: subprocess.run(["pactl", "info"], env=server.env, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL, timeout=10).returncode == 0, 10,
+                 "the server to answer")
+        answered = time.monotonic()
+        wait_for(lambda: program.stderr().count(BACK_LINE) > said, 3, "the program's output back")
+        print("session manager %.1f s after: the server answered %.2f s after PipeWire started, the output was back"
+              " %.2f s after that" % (session_manager_after, answered - started, time.monotonic() - answered))
+        sink = wait_for(lambda: server.sink_of(pid), 3, "the program's stream back on the server")
+        peak, rms = server.record(sink, 1.0)
+        print("after the partial restart: peak %.4f, rms %.5f" % (peak, rms))
+        check(peak > 0.001, "nothing is heard after the partial restart")
+
+
 def main(kind):
     # "pulseaudio-openal": the user's configuration names OpenAL Soft's PulseAudio driver, so
     # the library's own output plays, pinned to its sink as it is.
     library_output = kind.endswith("-openal")
+    partial = kind.endswith("-partial")
     server_class = {"pulseaudio": PulseAudio, "pipewire": PipeWire}[kind.split("-")[0]]
     missing = server_class.missing()
     if missing:
@@ -234,28 +353,37 @@ def main(kind):
         if not library_output:
             follows_and_moves(server, pid, index, sink, properties)
 
-        server.stop()
-        program.wait_frames(10)  # frames go on without the server
-        share = program.thread_share(MIXER_THREAD, 3.0)
-        print("mixer thread without the server: %.1f %% of a core" % (100 * share))
-        check(share < 0.02, "the mixer thread takes %.1f %% of a core without the server" % (100 * share))
-        check(program.process.poll() is None, "the program ended when the sound server went away")
+        if partial:
+            restart_partly(server, program, pid)
+        else:
+            server.stop()
+            program.wait_frames(10)  # frames go on without the server
+            share = program.thread_share(MIXER_THREAD, 3.0)
+            print("mixer thread without the server: %.1f %% of a core" % (100 * share))
+            check(share < 0.02, "the mixer thread takes %.1f %% of a core without the server" % (100 * share))
+            check(program.process.poll() is None, "the program ended when the sound server went away")
 
-        server.start()
-        back = time.monotonic()
-        sink = wait_for(lambda: server.sink_of(pid), 3, "the program's stream back on the server")
-        print("stream back %.2f s after the server, on %s" % (time.monotonic() - back, sink))
-        peak, rms = server.record(sink, 1.0)
-        print("after the restart: peak %.4f, rms %.5f" % (peak, rms))
-        check(peak > 0.001, "nothing is heard after the restart")
+            server.start()
+            back = time.monotonic()
+            sink = wait_for(lambda: server.sink_of(pid), 3, "the program's stream back on the server")
+            print("stream back %.2f s after the server, on %s" % (time.monotonic() - back, sink))
+            peak, rms = server.record(sink, 1.0)
+            print("after the restart: peak %.4f, rms %.5f" % (peak, rms))
+            check(peak > 0.001, "nothing is heard after the restart")
         program.wait_frames(10)
 
         names = program.thread_names()
         check(names.count(MIXER_THREAD) == 1, "threads named as the mixer: %d of %s" % (names.count(MIXER_THREAD), names))
         said = program.stderr()
-        check(said.count(LOST_LINE) == 1 and said.count(BACK_LINE) == 1 and "AL lib" not in said,
+        restarts = 2 if partial else 1
+        check(said.count(LOST_LINE) == restarts and said.count(BACK_LINE) == restarts and "AL lib" not in said,
               "what the program said while the output was away:\n" + said[-2000:])
-        program.escape_cleanly(window)
+        # Esc while it plays: the sound ramps down before the program ends, with no click.
+        sink = server.sink_of(pid)
+        tail = server.tail_through(sink, lambda: program.escape_cleanly(window))
+        check(tail is not None, "nothing was heard before Esc")
+        print("through Esc: heard for %.2f s, the last 5 ms before silence peak at %.5f" % (tail[1], tail[0]))
+        check(tail[0] < 0.01, "the program's end clicks: the last 5 ms peak at %.3f" % tail[0])
         print("%s restarted: the stream came back and plays; status 0 after Esc" % kind)
         return 0
     finally:

@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
-#include "audio/soundscape.h"
 #include "scene/camera.h"
 #include "scene/terrain.h"
 #include "scripted_input.h"
+#include "tests/support/sound_world.h"
 
 namespace {
 
@@ -207,23 +209,20 @@ TEST_F(CameraTest, CursorOnTheCentreOrMouseLookOffDoesNothing) {
     ExpectTarget(1, 47, 1);
 }
 
+// The listener the camera stores, as the raft's slot hands it to the audio library.
 TEST_F(CameraTest, AnimateStoresTheListenerEveryFrame) {
-    CSoundscape sound;
-    camera.SetSound(&sound);
+    scene_test::SoundWorld world;
+    camera.SetSound(world.scape.get());
     camera.Animate();
-    const float* position = sound.GetListenerPosition();
-    EXPECT_FLOAT_EQ(position[0], 0);
-    EXPECT_FLOAT_EQ(position[1], 47);
-    EXPECT_FLOAT_EQ(position[2], 0);
-    EXPECT_FLOAT_EQ(sound.m_listenerFront[0], -1);
-    EXPECT_FLOAT_EQ(sound.m_listenerFront[1], 0);
-    EXPECT_FLOAT_EQ(sound.m_listenerFront[2], -1);
-    EXPECT_FLOAT_EQ(sound.m_listenerTop[1], 1);
+    const std::string listener = world.Listener(static_cast<int>(SoundSlot::Raft));
+    world.scape->UpdateListener(SoundSlot::Raft);
+    EXPECT_EQ(world.fake.Calls(), (std::vector<std::string>{listener + ".SetPosition(0, 47, 0, 0)",
+                                                            listener + ".SetOrientation(-1, 0, -1, 0, 1, 0, 0)"}));
 
     input.held = {platform::VK_UP};
     camera.Animate();
-    EXPECT_FLOAT_EQ(sound.GetListenerPosition()[0], 4);
-    EXPECT_FLOAT_EQ(sound.GetListenerPosition()[2], 4);
+    EXPECT_FLOAT_EQ(world.scape->GetListenerPosition()[0], 4);
+    EXPECT_FLOAT_EQ(world.scape->GetListenerPosition()[2], 4);
 }
 
 }  // namespace

@@ -1,69 +1,52 @@
-// The scene's Render, Sound and Music commands and its audio failure policy, with a real
-// soundscape over the recording fake of the audio platform and a real OpenGL context.
+// The scene's Render, Sound and Music commands, also as the menu's commands carry them out, and
+// its audio failure policy, with a real soundscape over the recording fake of the audio platform
+// and a real OpenGL context.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "audio/soundscape.h"
+#include "app/command_table.h"
 #include "audio/tonalink/exception.h"
-#include "audio/tonalink_fake/fake_platform.h"
-#include "platform/resource_ids.h"
 #include "scene/scene.h"
 #include "scripted_input.h"
 #include "tests/support/glx_window_test.h"
+#include "tests/support/sound_world.h"
 
 namespace {
 
 class SceneCommands : public GlxWindowTest {
 protected:
     void SetUp() override {
-        fake.Install();
-        const std::vector<std::uint8_t> wave = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
-        for (int id : {122, 123, 126, 135, 179}) fake.AddResource("SOUNDS", id, wave);
-        fake.AddResource("MIDI", kMusicIsland, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96});
-        sound = std::make_unique<CSoundscape>();
-        sound->Initialize(nullptr);
-        fake.ClearCalls();
+        world = std::make_unique<scene_test::SoundWorld>();
         scene = std::make_unique<CScene>();
     }
     void TearDown() override {
         scene.reset();
-        sound.reset();
+        world.reset();
     }
 
-    [[nodiscard]] std::string Segment(int slot) const {
-        return fake.NameOf(static_cast<const tonalink::IUnknown*>(sound->m_slots[slot].m_pSegment));
-    }
-    // How often the slot was played and stopped since the last Reset.
-    [[nodiscard]] std::size_t Plays(int slot) const {
-        return fake.CallsMatching("*.PlaySegmentEx(" + Segment(slot) + ",*").size();
-    }
-    [[nodiscard]] std::size_t Stops(int slot) const {
-        return fake.CallsMatching("*.StopEx(" + Segment(slot) + ",*").size();
-    }
     // Play and stop counts of the raft (2), sky (3), waves (4) and music (5).
     [[nodiscard]] std::string Loops() const {
         std::string text;
         for (int slot = 2; slot <= 5; ++slot)
-            text += std::to_string(slot) + ":" + std::to_string(Plays(slot)) + "/" + std::to_string(Stops(slot)) + " ";
+            text += std::to_string(slot) + ":" + std::to_string(world->Plays(slot)) + "/" +
+                    std::to_string(world->Stops(slot)) + " ";
         return text;
     }
-    BOOL Init() { return scene->Init(nullptr, sound.get(), nullptr, GlxTestWindow::kWidth, GlxTestWindow::kHeight); }
+    BOOL Init() {
+        return scene->Init(nullptr, world->scape.get(), nullptr, GlxTestWindow::kWidth, GlxTestWindow::kHeight);
+    }
 
     ScriptedInput input;
-    tonalink_fake::FakePlatform fake;
-    std::unique_ptr<CSoundscape> sound;
+    std::unique_ptr<scene_test::SoundWorld> world;
+    tonalink_fake::FakePlatform& fake() { return world->fake; }
     std::unique_ptr<CScene> scene;
 };
-
-TEST_F(SceneCommands, InitStartsTheSkyAndRaftLoopsButNotTheMusic) {
-    ASSERT_EQ(Init(), 1);
-    EXPECT_EQ(Loops(), "2:1/0 3:1/0 4:0/0 5:0/0 ");
-    EXPECT_EQ(fake.CallsMatching("*.PlaySegmentEx(" + Segment(3) + ", null, null, 128, 0,*").size(), 1u);
-}
 
 TEST_F(SceneCommands, RenderTogglesStopAndRestartTheirLoops) {
     ASSERT_EQ(Init(), 1);
@@ -95,18 +78,87 @@ TEST_F(SceneCommands, RenderTogglesStopAndRestartTheirLoops) {
          },
          "2:0/3 3:2/5 4:2/3 5:1/1 "},
     };
-    fake.ClearCalls();
+    fake().ClearCalls();
     for (const Step& step : steps) {
         step.command(*scene);
         EXPECT_EQ(Loops(), step.loopsAfter) << step.what;
     }
-    EXPECT_EQ(scene->m_sky.m_bVisible, 1);
-    EXPECT_EQ(scene->m_sky.m_bSoundOn, 0);
-    EXPECT_EQ(scene->m_terrain.m_bVisible, 0);
+    // The sounds' flags are shown by the steps above (the sky shown again stays silent, a
+    // second Sound off stops nothing); what is shown, by the scene's answer and by the last
+    // element of each group.
+    EXPECT_TRUE(scene->Shown(SceneElement::Sky));
+    EXPECT_FALSE(scene->Shown(SceneElement::Terrain));
+    EXPECT_FALSE(scene->Shown(SceneElement::Palms));
     EXPECT_EQ(scene->m_palms[2].m_bVisible, 0);
     EXPECT_EQ(scene->m_seagulls[9].m_bVisible, 0);
-    EXPECT_EQ(scene->m_bSoundOn, 0) << "the camera's flag follows too";
-    EXPECT_EQ(fake.CallsMatching("*.SetVolume(-1000, 0)").size(), 1u) << "music at -10 dB, once";
+    EXPECT_EQ(fake().CallsMatching("*.SetVolume(-1000, 0)").size(), 1u) << "music at -10 dB, once";
+}
+
+// The menu's commands carried out on the scene as the main window does: each Render item hides
+// its own element and, for the sky, the sea and the raft, stops its own loop; Sound and Music
+// reach the loops and the music; the Rendering model sets the polygon mode.
+class SceneTarget final : public CommandTarget {
+public:
+    explicit SceneTarget(CScene& scene) : m_scene(scene) {}
+    void ToggleElement(SceneElement element) override { m_scene.ToggleElement(element); }
+    bool Shown(SceneElement element) override { return m_scene.Shown(element) != 0; }
+    void ShowWindow(int) override {}
+    void OnFullScreen() override {}
+    void OnHideMenu() override {}
+    void SetPolygonMode(bool wireframe) override { m_scene.SetWireframe(wireframe); }
+    void EnableSound(int on) override { m_scene.EnableSound(on); }
+    void EnableMusic(int on) override { m_scene.EnableMusic(on); }
+    void ShowAboutBox() override {}
+    void CheckMenuItem(UINT id, bool checked) override { marks[id] = checked; }
+
+    std::map<UINT, bool> marks;
+
+private:
+    CScene& m_scene;
+};
+
+TEST_F(SceneCommands, MenuCommandsReachTheirElementsAndSounds) {
+    ASSERT_EQ(Init(), 1);
+    SceneTarget target(*scene);
+    struct Step {
+        UINT id;
+        std::optional<SceneElement> hides;
+        const char* loopsAfter;  // cumulative plays/stops of slots 2..5
+    };
+    const Step steps[] = {
+        {ID_RENDER_SKY, SceneElement::Sky, "2:0/0 3:0/1 4:0/0 5:0/0 "},
+        {ID_RENDER_TERRAIN, SceneElement::Terrain, "2:0/0 3:0/1 4:0/0 5:0/0 "},
+        {ID_RENDER_OCEAN, SceneElement::Ocean, "2:0/0 3:0/1 4:0/1 5:0/0 "},
+        {ID_RENDER_PALMS, SceneElement::Palms, "2:0/0 3:0/1 4:0/1 5:0/0 "},
+        {ID_RENDER_RAFT, SceneElement::Raft, "2:0/1 3:0/1 4:0/1 5:0/0 "},
+        {ID_RENDER_CRATES, SceneElement::Crates, "2:0/1 3:0/1 4:0/1 5:0/0 "},
+        {ID_RENDER_SEAGULLS, SceneElement::Seagulls, "2:0/1 3:0/1 4:0/1 5:0/0 "},
+        {ID_RENDER_SKY, std::nullopt, "2:0/1 3:1/1 4:0/1 5:0/0 "},
+        {ID_SOUND_OFF, std::nullopt, "2:0/2 3:1/2 4:0/2 5:0/0 "},
+        {ID_SOUND_ON, std::nullopt, "2:0/2 3:2/2 4:0/2 5:0/0 "},  // only the shown sky
+        {ID_MUSIC_ON, std::nullopt, "2:0/2 3:2/2 4:0/2 5:1/0 "},
+        {ID_MUSIC_OFF, std::nullopt, "2:0/2 3:2/2 4:0/2 5:1/1 "},
+    };
+    fake().ClearCalls();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.id);
+        ASSERT_TRUE(ExecuteCommand(step.id, target));
+        EXPECT_EQ(Loops(), step.loopsAfter);
+        if (step.hides) {
+            EXPECT_FALSE(scene->Shown(*step.hides));
+            EXPECT_FALSE(target.marks[step.id]);
+        }
+    }
+    EXPECT_TRUE(scene->Shown(SceneElement::Sky));
+    EXPECT_TRUE(target.marks[ID_RENDER_SKY]);
+
+    GLint mode[2] = {};
+    ASSERT_TRUE(ExecuteCommand(ID_MODEL_WIREFRAME, target));
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_LINE);
+    ASSERT_TRUE(ExecuteCommand(ID_MODEL_SOLID, target));
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    EXPECT_EQ(mode[0], GL_FILL);
 }
 
 TEST_F(SceneCommands, HiddenGullsFreezeAndResumeWhereTheyStopped) {
@@ -123,27 +175,34 @@ TEST_F(SceneCommands, HiddenGullsFreezeAndResumeWhereTheyStopped) {
 
 TEST_F(SceneCommands, FrameIgnoresSoundFailuresAndAdvancesTheCounter) {
     ASSERT_EQ(Init(), 1);
-    fake.Fail("*", static_cast<tonalink::HRESULT>(0x80004005));
+    fake().Fail("*", static_cast<tonalink::HRESULT>(0x80004005));
     const int before = g_frameCount;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(scene->RenderFrame(), 1);
     EXPECT_EQ(g_frameCount, (before + 3) % 2000);
-    fake.ClearFailures();
+    fake().ClearFailures();
 }
 
+// The sky's loop, the first sound of the list, fails to start: the scene says nothing, the
+// elements after the sky are never initialized and take no part in the frame, and drawing,
+// flying and every command go on without failing.
 TEST_F(SceneCommands, AudioFailureDuringInitIsSilentAndLeavesLaterElementsInert) {
-    // The sky's Play, the first sound of the list, fails.
-    fake.Fail("*.PlaySegmentEx(*", static_cast<tonalink::HRESULT>(0x80004005));
+    fake().Fail(world->Ambience() + ".PlaySegmentEx(" + world->Segment(3) + "*", tonalink::E_FAIL);
     glClearColor(1, 1, 1, 0);  // as the context's set-up leaves it
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(Init(), 1);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    fake.ClearFailures();
+    fake().ClearFailures();
     GLfloat clear[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
     EXPECT_FLOAT_EQ(clear[0], 1.0f) << "the clear colour stays white";
     EXPECT_EQ(scene->m_terrain.m_heightField, nullptr) << "the terrain after the sky was never composed";
+    EXPECT_EQ(scene->m_ocean.m_bInitialized, 0);
+    EXPECT_EQ(scene->m_palms[0].m_bInitialized, 0);
+    EXPECT_EQ(scene->m_crates[2].m_bInitialized, 0);
+    EXPECT_EQ(scene->m_raft.m_bInitialized, 0);
+    EXPECT_EQ(scene->m_raft.m_pQuadric, nullptr);
+    EXPECT_EQ(scene->m_seagulls[0].m_bInitialized, 0);
 
-    // Drawing, flying and every command go on without failing.
     input.held = {platform::VK_UP, platform::VK_LEFT};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(scene->RenderFrame(), 1);
     for (int i = 0; i < 7; ++i) {
@@ -155,6 +214,7 @@ TEST_F(SceneCommands, AudioFailureDuringInitIsSilentAndLeavesLaterElementsInert)
     scene->EnableSound(1);
     scene->EnableMusic(1);
     EXPECT_EQ(scene->RenderFrame(), 1);
+    EXPECT_FLOAT_EQ(scene->m_ocean.m_position.y, 9.5f) << "an uninitialized sea stands still";
     glClearColor(0, 0, 0, 0);
 }
 

@@ -9,7 +9,7 @@
 #include "audio/tonalink/exception.h"
 #include "scene/ocean.h"
 #include "scene/seagull.h"
-#include "tests/scene_elements/sound_world.h"
+#include "tests/support/sound_world.h"
 
 namespace {
 
@@ -33,7 +33,6 @@ TEST(OceanWave, VolumeFromTheListenerThenOnePlayOnTheAmbience) {
         EXPECT_EQ(world.Calls(world.Path(4) + ".SetVolume(*"),
                   Calls{world.Path(4) + ".SetVolume(" + std::to_string(c.volume) + ", 0)"});
         EXPECT_EQ(world.Calls(play).size(), 1u);
-        EXPECT_EQ(sea.m_bWaveDue, 0);
         world.fake.ClearCalls();
         sea.UpdateSound();  // nothing due any more
         EXPECT_TRUE(world.fake.Calls().empty());
@@ -47,12 +46,13 @@ TEST(OceanWave, FailedPlayLeavesTheWaveDue) {
     sea.m_bInitialized = 1;
     world.fake.Fail(world.Ambience() + ".PlaySegmentEx(*", tonalink::E_FAIL);
     EXPECT_THROW(sea.UpdateSound(), tonalink::CDMusicException);
-    EXPECT_EQ(sea.m_bWaveDue, 1);
     world.fake.ClearFailures();
     world.fake.ClearCalls();
-    sea.UpdateSound();
+    sea.UpdateSound();  // the wave is still due
     EXPECT_EQ(world.Calls(world.Ambience() + ".PlaySegmentEx(" + world.Segment(4) + "*").size(), 1u);
-    EXPECT_EQ(sea.m_bWaveDue, 0);
+    world.fake.ClearCalls();
+    sea.UpdateSound();  // and now played
+    EXPECT_TRUE(world.fake.Calls().empty());
 }
 
 TEST(OceanWave, OneWavePerTideAndNoneWithoutSound) {

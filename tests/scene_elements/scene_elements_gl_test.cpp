@@ -1,6 +1,6 @@
 // The elements inside the whole scene, in a real OpenGL context (Mesa under Xvfb) with a real
 // soundscape over the recording fake: the gulls' placement, the raft's slot, the sounds of the
-// first frames, and elements that an audio failure during initialization left uninitialized.
+// first frames, the crates' faces, the mast.
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 
 #include "scene/scene.h"
 #include "tests/scene_core/scripted_input.h"
-#include "tests/scene_elements/sound_world.h"
 #include "tests/support/glx_window_test.h"
 #include "tests/support/gull_checks.h"
+#include "tests/support/sound_world.h"
 
 namespace {
 
@@ -81,8 +81,9 @@ TEST_F(SceneElements, GullsArePlacedFromFourDrawsEachInOrder) {
 TEST_F(SceneElements, InitStartsTheSkyAndTheRaftAndSetsUpTheRaftsSlot) {
     m_world->fake.ClearCalls();
     ASSERT_EQ(Init(), 1);
-    EXPECT_EQ(SlotCommands(), (Calls{"Play 3", "Play 2"}));
+    EXPECT_EQ(SlotCommands(), (Calls{"Play 3", "Play 2"})) << "the sky and the raft, neither waves nor music";
     const SoundWorld& w = *m_world;
+    EXPECT_EQ(w.Calls("*.PlaySegmentEx(" + w.Segment(3) + ", null, null, 128, 0,*").size(), 1u);
     EXPECT_EQ(w.Calls(w.Segment(2) + ".SetRepeats(*"), Calls{w.Segment(2) + ".SetRepeats(0xffffffff)"});
     EXPECT_EQ(w.Calls(w.Path(2) + ".SetVolume(*"), Calls{w.Path(2) + ".SetVolume(0, 0)"});
     EXPECT_EQ(w.Calls(w.Buffer(2) + ".*"),
@@ -116,17 +117,16 @@ TEST_F(SceneElements, FirstFramesPlayTheWaveAndGullZerosCryAndRefreshTheListener
     EXPECT_EQ(waveFrames, (std::vector<int>{1, 178}));
     EXPECT_EQ(cryFrames, (std::vector<int>{1, 201}));
 
-    // A hidden raft refreshes no listener; hidden gulls neither move nor cry.
+    // A hidden raft refreshes no listener; hidden gulls do not cry (that they stand still, the
+    // scene's command tests show).
     m_scene->ToggleElement(4);
     m_scene->ToggleElement(6);
-    const float angle = m_scene->m_seagulls[3].m_flightAngle;
     g_frameCount = 400;
     m_world->fake.ClearCalls();
     m_scene->RenderFrame();
     EXPECT_TRUE(w.Calls(w.Listener(2) + ".*").empty());
     EXPECT_TRUE(w.Calls("*.PlaySegmentEx(" + w.Segment(0) + "*").empty());
     EXPECT_TRUE(w.Calls("*.PlaySegmentEx(" + w.Segment(1) + "*").empty());
-    EXPECT_EQ(m_scene->m_seagulls[3].m_flightAngle, angle);
 }
 
 // Dot product of a face's winding normal with the direction from the box centre to the face.
@@ -182,25 +182,6 @@ TEST_F(SceneElements, MastQuadricIsMadeOnceAndKept) {
     for (int frame = 0; frame < 3; ++frame) m_scene->RenderFrame();
     EXPECT_EQ(m_scene->m_raft.m_pQuadric, quadric);
     EXPECT_FLOAT_EQ(m_scene->m_raft.m_angle, 6.0f);
-}
-
-// The sky's loop fails to start: the elements after the sky are never initialized; they then
-// take no part in the frame (the scene's own tests cover that nothing fails).
-TEST_F(SceneElements, AudioFailureDuringInitLeavesLaterElementsOutOfTheFrame) {
-    m_world->fake.Fail(m_world->Ambience() + ".PlaySegmentEx(" + m_world->Segment(3) + "*", tonalink::E_FAIL);
-    ASSERT_EQ(Init(), 1);
-    EXPECT_EQ(m_scene->m_ocean.m_bInitialized, 0);
-    EXPECT_EQ(m_scene->m_palms[0].m_bInitialized, 0);
-    EXPECT_EQ(m_scene->m_crates[2].m_bInitialized, 0);
-    EXPECT_EQ(m_scene->m_raft.m_bInitialized, 0);
-    EXPECT_EQ(m_scene->m_raft.m_pQuadric, nullptr);
-    EXPECT_EQ(m_scene->m_seagulls[0].m_bInitialized, 0);
-    m_world->fake.ClearFailures();
-    for (int frame = 0; frame < 3; ++frame) m_scene->RenderFrame();
-    m_scene->ToggleElement(4);
-    m_scene->ToggleElement(4);
-    m_scene->RenderFrame();
-    EXPECT_FLOAT_EQ(m_scene->m_ocean.m_position.y, 9.5f) << "an uninitialized sea stands still";
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
-// The menu bar's items, ids and first marks, and what every command does to the window's
-// state and marks, run on a recording target.
+// The menu bar as the user finds it (every item a command, its label, its first mark) and what
+// every command does to the window's state and marks, run on a recording target.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_table.h"
@@ -11,53 +16,6 @@
 #include "audio/tonalink/exception.h"
 
 namespace {
-
-struct Item {
-    std::string popup;
-    std::string text;
-    UINT id;
-    bool checked;
-    bool plain = false;  // drawn with no check box: a command that never carries a mark
-};
-
-TEST(CommandTable, MenuBarItemsIdsAndFirstMarks) {
-    const std::vector<Item> expected = {
-        {"&Render", "&Sky", 40001, true},
-        {"&Render", "&Terrain", 40002, true},
-        {"&Render", "&Ocean", 40003, true},
-        {"&Render", "&Palms", 40004, true},
-        {"&Render", "&Raft", 40005, true},
-        {"&Render", "&Crates", 40006, true},
-        {"&Render", "Se&agulls", 40007, true},
-        {"&Screen mode", "&Maximized", 40008, false},
-        {"&Screen mode", "&Normal", 40009, true},
-        {"&Screen mode", "&Full Screen (ALT + ENTER)", 40010, false},
-        {"&Screen mode", "&Hide Menu (F1)", 40018, false, true},
-        {"R&endering model", "&Wireframe", 40011, false},
-        {"R&endering model", "&Solid", 40012, true},
-        {"S&ound", "&Sound on", 40013, true},
-        {"S&ound", "S&ound off", 40014, false},
-        {"&Music", "&Music on", 40015, false},
-        {"&Music", "M&usic off", 40016, true},
-        {"&About", "&About", 40017, false, true},
-    };
-    std::vector<Item> actual;
-    for (const platform::MenuPopupDesc& popup : MainMenu()) {
-        for (const platform::MenuItemDesc& item : popup.items) {
-            actual.push_back({std::string(popup.text), std::string(item.text), item.id, item.checked,
-                              item.kind == platform::MenuItemKind::Plain});
-        }
-    }
-    ASSERT_EQ(actual.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(expected[i].text);
-        EXPECT_EQ(actual[i].popup, expected[i].popup);
-        EXPECT_EQ(actual[i].text, expected[i].text);
-        EXPECT_EQ(actual[i].id, expected[i].id);
-        EXPECT_EQ(actual[i].checked, expected[i].checked);
-        EXPECT_EQ(actual[i].plain, expected[i].plain);
-    }
-}
 
 // Records what a command does, with the scene's shown flags and the window's marks as state.
 class RecordingTarget final : public CommandTarget {
@@ -99,6 +57,122 @@ public:
     int flags[7] = {1, 1, 1, 1, 1, 1, 1};
     std::map<UINT, bool> marks;
 };
+
+// Every item of the menu bar, in order, with its pop-up.
+struct ShownItem {
+    std::string popup;
+    platform::MenuItemDesc item;
+};
+std::vector<ShownItem> MenuItems() {
+    std::vector<ShownItem> items;
+    for (const platform::MenuPopupDesc& popup : MainMenu()) {
+        for (const platform::MenuItemDesc& item : popup.items) items.push_back({std::string(popup.text), item});
+    }
+    return items;
+}
+
+// The letter a label underlines ('&' before it), or 0 when it has none or more than one.
+char Mnemonic(std::string_view label) {
+    const std::size_t at = label.find('&');
+    if (at == std::string_view::npos || at + 1 >= label.size() || label.find('&', at + 1) != std::string_view::npos)
+        return 0;
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(label[at + 1])));
+}
+
+TEST(CommandTable, EveryItemIsACommandOnceAndEveryCommandIsInTheMenu) {
+    std::set<UINT> ids;
+    for (const ShownItem& shown : MenuItems()) {
+        SCOPED_TRACE(shown.item.text);
+        EXPECT_TRUE(FindCommand(shown.item.id).has_value());
+        EXPECT_TRUE(ids.insert(shown.item.id).second) << "a second item with id " << shown.item.id;
+    }
+    for (const CommandRow& row : CommandTable()) EXPECT_EQ(ids.count(row.id), 1u) << row.id;
+    // The command ids that reach the window are 40001 to 40018, each once.
+    ASSERT_EQ(ids.size(), 18u);
+    EXPECT_EQ(*ids.begin(), 40001u);
+    EXPECT_EQ(*ids.rbegin(), 40018u);
+}
+
+TEST(CommandTable, EveryPopupAndItemUnderlinesALetterOfItsOwn) {
+    std::set<char> popups;
+    for (const platform::MenuPopupDesc& popup : MainMenu()) {
+        SCOPED_TRACE(popup.text);
+        const char letter = Mnemonic(popup.text);
+        EXPECT_NE(letter, 0);
+        EXPECT_TRUE(popups.insert(letter).second) << "Alt+" << letter << " opens two pop-ups";
+        std::set<char> items;
+        for (const platform::MenuItemDesc& item : popup.items) {
+            const char itemLetter = Mnemonic(item.text);
+            EXPECT_NE(itemLetter, 0) << item.text;
+            EXPECT_TRUE(items.insert(itemLetter).second) << item.text;
+        }
+    }
+}
+
+// Each label as the menu shows it, found by what choosing the item does: the label the user
+// reads must name what happens, and the accelerators it announces are those of the commands
+// the keys run.
+TEST(CommandTable, EachLabelNamesWhatItsCommandDoes) {
+    struct Label {
+        const char* does;  // what the recording target saw
+        const char* popup;
+        const char* label;
+    };
+    const Label labels[] = {
+        {"ToggleElement(0)", "&Render", "&Sky"},
+        {"ToggleElement(1)", "&Render", "&Terrain"},
+        {"ToggleElement(2)", "&Render", "&Ocean"},
+        {"ToggleElement(3)", "&Render", "&Palms"},
+        {"ToggleElement(4)", "&Render", "&Raft"},
+        {"ToggleElement(5)", "&Render", "&Crates"},
+        {"ToggleElement(6)", "&Render", "Se&agulls"},
+        {"ShowWindow(3)", "&Screen mode", "&Maximized"},
+        {"ShowWindow(1)", "&Screen mode", "&Normal"},
+        {"OnFullScreen", "&Screen mode", "&Full Screen (ALT + ENTER)"},
+        {"OnHideMenu", "&Screen mode", "&Hide Menu (F1)"},
+        {"GL_LINE", "R&endering model", "&Wireframe"},
+        {"GL_FILL", "R&endering model", "&Solid"},
+        {"EnableSound(1)", "S&ound", "&Sound on"},
+        {"EnableSound(0)", "S&ound", "S&ound off"},
+        {"EnableMusic(1)", "&Music", "&Music on"},
+        {"EnableMusic(0)", "&Music", "M&usic off"},
+        {"About", "&About", "&About"},
+    };
+    std::set<std::string> seen;
+    for (const ShownItem& shown : MenuItems()) {
+        SCOPED_TRACE(shown.item.text);
+        RecordingTarget target;
+        ASSERT_TRUE(ExecuteCommand(shown.item.id, target));
+        ASSERT_EQ(target.calls.size(), 1u);
+        const std::string& does = target.calls[0];
+        const auto label =
+            std::find_if(std::begin(labels), std::end(labels), [&](const Label& l) { return does == l.does; });
+        ASSERT_NE(label, std::end(labels)) << "an item that does " << does;
+        EXPECT_EQ(shown.popup, label->popup) << does;
+        EXPECT_EQ(shown.item.text, label->label) << does;
+        EXPECT_TRUE(seen.insert(does).second) << "two items do " << does;
+    }
+    EXPECT_EQ(seen.size(), std::size(labels));
+}
+
+// The marks the bar starts with are those of the state the program starts in: every element
+// shown, the window normal, filled polygons, sound on, music off. Commands that ask for that
+// state change no mark; Hide Menu and About carry none.
+TEST(CommandTable, FirstMarksAgreeWithTheStartingState) {
+    RecordingTarget target;
+    const std::map<UINT, bool> first = target.marks;
+    for (UINT id : {ID_SCREEN_NORMAL, ID_MODEL_SOLID, ID_SOUND_ON, ID_MUSIC_OFF}) ExecuteCommand(id, target);
+    EXPECT_EQ(target.marks, first);
+    for (const ShownItem& shown : MenuItems()) {
+        const std::optional<CommandRow> row = FindCommand(shown.item.id);
+        ASSERT_TRUE(row.has_value());
+        if (row->action == CommandAction::ToggleElement) EXPECT_TRUE(shown.item.checked) << shown.item.text;
+        if (row->action == CommandAction::FullScreen) EXPECT_FALSE(shown.item.checked) << "the window starts windowed";
+        const bool neverMarked = row->action == CommandAction::HideMenu || row->action == CommandAction::About;
+        EXPECT_EQ(shown.item.kind == platform::MenuItemKind::Plain, neverMarked) << shown.item.text;
+        if (neverMarked) EXPECT_FALSE(shown.item.checked) << shown.item.text;
+    }
+}
 
 struct CommandCase {
     UINT id;

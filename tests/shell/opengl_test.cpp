@@ -25,6 +25,7 @@ public:
     HGLRC CreateContext(HDC) override { return createResult ? reinterpret_cast<HGLRC>(&context) : nullptr; }
     BOOL MakeCurrent(HDC dc, HGLRC rc) override {
         if (dc == nullptr && rc == nullptr) ++releases;
+        if (makeCurrentResult) current = rc;
         return makeCurrentResult;
     }
     BOOL DeleteContext(HGLRC) override {
@@ -43,6 +44,7 @@ public:
     int setFormat = 0;
     int releases = 0;
     int deletes = 0;
+    HGLRC current = nullptr;  // the context last made current
 };
 
 class OpenGLContext : public ::testing::Test {
@@ -77,8 +79,7 @@ TEST_F(OpenGLContext, AsksForDoubleBufferedRgbaWithDepthAndNothingElse) {
     EXPECT_EQ(binding.request.stencilBits, 0);
     EXPECT_EQ(binding.request.layerMask, 0u);
     EXPECT_EQ(binding.setFormat, 7) << "the chosen format is the one set";
-    EXPECT_EQ(gl.m_nBits, 24);
-    EXPECT_NE(gl.m_hRC, nullptr);
+    EXPECT_EQ(binding.current, reinterpret_cast<HGLRC>(&binding.context)) << "the context made is current";
 }
 
 TEST_F(OpenGLContext, EachFailureHasItsCodeMethodAndLine) {
@@ -113,8 +114,7 @@ TEST_F(OpenGLContext, ContextMadeBeforeAFailureIsReleasedOnce) {
     binding.makeCurrentResult = 1;
     EXPECT_EQ(gl.Release(), 1);
     EXPECT_EQ(gl.Release(), 1);
-    EXPECT_EQ(binding.deletes, 1);
-    EXPECT_EQ(gl.m_hRC, nullptr);
+    EXPECT_EQ(binding.deletes, 1) << "the second Release finds no context";
 }
 
 TEST_F(OpenGLContext, ReleaseWithoutContextDoesNothing) {

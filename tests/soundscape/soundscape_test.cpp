@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -12,8 +15,8 @@
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
+using ::testing::SizeIs;
 using Strings = std::vector<std::string>;
 
 // Each resource of the slot table, with a distinct size so the log shows which one was read.
@@ -51,91 +54,146 @@ protected:
     std::unique_ptr<CSoundscape> soundscape;
 };
 
-// The calls of start-up, in order, from the construction of the soundscape.
-Strings StartUpCalls() {
-    Strings calls = {
-        "CoInitialize(null)",
-        "CoCreateInstance(CLSID_DirectMusic, null, 3, IID_IDirectMusic8)",
-        "Music1.SetDirectSound(null, Window)",
-        "CoCreateInstance(CLSID_DirectMusicLoader, null, 1, IID_IDirectMusicLoader8)",
-        "CoCreateInstance(CLSID_DirectMusicPerformance, null, 3, IID_IDirectMusicPerformance8)",
-        "Performance1.InitAudio(&Music1, null, null, 6, 64, 0, null)",
-        "CoCreateInstance(CLSID_DirectMusicPerformance, null, 3, IID_IDirectMusicPerformance8)",
-        "Performance2.InitAudio(&Music1, null, null, 1, 64, 0, null)",
-        "Performance1.SetGlobalParam(GUID_PerfMasterVolume, 1000, 4)",
-        "Performance2.SetGlobalParam(GUID_PerfMasterVolume, 1000, 4)",
-    };
-    for (int slot = 0; slot < 6; ++slot) {
-        const std::string performance = slot < 3 ? "Performance1" : "Performance2";
-        const std::string path = "Path" + std::to_string(slot + 1);
-        const std::string listener = slot < 3 ? "Listener1" : "Listener2";
-        calls.push_back(performance + ".CreateStandardAudioPath(6, 64, 1, &out)");
-        calls.push_back(path + ".GetObjectInPath(0xfffffffb, 0x6000, 0, GUID_NULL, 0, IID_IDirectSound3DBuffer, &out)");
-        calls.push_back(path + ".GetObjectInPath(0x0, 0x8000, 0, GUID_NULL, 0, IID_IDirectSound3DListener, &out)");
+// Whether a recorded call matches a pattern ('*' any text), as the platform's own matching.
+bool Matches(std::string_view call, std::string_view pattern) {
+    if (pattern.empty()) return call.empty();
+    if (pattern[0] == '*')
+        return Matches(call, pattern.substr(1)) || (!call.empty() && Matches(call.substr(1), pattern));
+    return !call.empty() && call[0] == pattern[0] && Matches(call.substr(1), pattern.substr(1));
+}
+
+// The first call of the log matching the pattern, or "".
+std::string First(const Strings& log, const std::string& pattern) {
+    for (const std::string& call : log) {
+        if (Matches(call, pattern)) return call;
     }
-    // The ambient slots' buffers leave 3D processing before anything is loaded.
-    for (int slot = 3; slot < 6; ++slot) calls.push_back("Buffer" + std::to_string(slot + 1) + ".SetMode(2, 0)");
-    // Loading order: slots 0, 1, 2, 3, then the music (slot 5), then the waves (slot 4).
-    const int order[] = {0, 1, 2, 3, 5, 4};
-    int segment = 0;
-    for (int slot : order) {
-        const Asset& asset = kAssets[slot == 5 ? 4 : slot == 4 ? 5 : slot];
-        const std::string name = std::string(asset.type) + "#" + std::to_string(asset.id);
-        const std::string seg = "Segment" + std::to_string(++segment);
-        calls.push_back("FindResourceA(null, #" + std::to_string(asset.id) + ", " + asset.type + ")");
-        calls.push_back("LoadResource(null, " + name + ")");
-        calls.push_back("SizeofResource(null, " + name + ")");
-        calls.push_back("Loader1.GetObject(CLSID_DirectMusicSegment, valid 0x402, size 848, memory " + name + " " +
-                        std::to_string(asset.size) + " bytes, IID_IDirectMusicSegment8, &out)");
-        if (slot == 5) calls.push_back(seg + ".SetParam(GUID_StandardMIDIFile, 0xffffffff, 0x0, 0, null)");
-        calls.push_back(seg + ".Download(" + (slot < 3 ? "Performance1" : "Performance2") + ")");
-    }
-    return calls;
+    return "";
+}
+
+// The object a recorded call was made on: "Segment4" of "Segment4.Download(Performance2)".
+std::string Object(const std::string& call) {
+    const std::size_t dot = call.find('.');
+    const std::size_t paren = call.find('(');
+    return dot < paren ? call.substr(0, dot) : "";
+}
+
+// The n-th argument (from 0) of a recorded call whose arguments hold no commas of their own.
+std::string Argument(const std::string& call, int n) {
+    std::size_t from = call.find('(') + 1;
+    for (int i = 0; i < n; ++i) from = call.find(", ", from) + 2;
+    const std::size_t to = std::min(call.find(", ", from), call.rfind(')'));
+    return call.substr(from, to - from);
 }
 
 TEST_F(SoundscapeTest, ConstructionCreatesNothingButTheComBracket) {
     soundscape = std::make_unique<CSoundscape>();
     EXPECT_THAT(fake.Calls(), ElementsAre("CoInitialize(null)"));
-    EXPECT_EQ(soundscape->m_bInitialized, 0);
     const float* position = soundscape->GetListenerPosition();
     EXPECT_EQ(position[0], 0.0f);
-    EXPECT_EQ(soundscape->m_listenerTop[1], 1.0f);
+    EXPECT_EQ(position[1], 0.0f);
+    EXPECT_EQ(position[2], 0.0f);
 }
 
-TEST_F(SoundscapeTest, StartUpMakesEveryCallInOrder) {
-    soundscape = std::make_unique<CSoundscape>();
-    EXPECT_TRUE(soundscape->Initialize(window));
-    EXPECT_EQ(soundscape->m_bInitialized, 1);
-    EXPECT_THAT(fake.Calls(), ElementsAreArray(StartUpCalls()));
+// What every slot holds and where it plays, read through the slot operations and the objects
+// the platform recorded: the resource loaded into the slot's segment, the performance it is
+// downloaded to and played on, whether its buffer keeps 3D processing.
+TEST_F(SoundscapeTest, EverySlotHoldsItsSoundAndPlaysWhereItBelongs) {
+    Start();
+    const Strings startUp = fake.Calls();
+    EXPECT_THAT(fake.CallsMatching("*PlaySegmentEx*"), IsEmpty()) << "nothing plays before the scene asks";
+    // The effects performance mixes positioned sounds (its paths are 3D); the ambience one is
+    // stereo with reverb. Both are raised by 10 dB.
+    const std::string effects = Object(First(startUp, "*.InitAudio(&Music1, null, null, 6, 64, 0, null)"));
+    const std::string ambience = Object(First(startUp, "*.InitAudio(&Music1, null, null, 1, 64, 0, null)"));
+    ASSERT_NE(effects, "");
+    ASSERT_NE(ambience, "");
+    ASSERT_NE(effects, ambience);
+    for (const std::string& performance : {effects, ambience})
+        EXPECT_THAT(fake.CallsMatching(performance + ".SetGlobalParam(GUID_PerfMasterVolume, *"),
+                    ElementsAre(performance + ".SetGlobalParam(GUID_PerfMasterVolume, 1000, 4)"));
+
+    struct Expected {
+        SoundSlot slot;
+        std::string resource;
+        bool onEffects;  // and positioned in 3D; the others sound at their own level anywhere
+        bool music;
+    };
+    const Expected slots[] = {
+        {SoundSlot::GullCry, "SOUNDS#123", true, false}, {SoundSlot::GullLaugh, "SOUNDS#126", true, false},
+        {SoundSlot::Raft, "SOUNDS#122", true, false},    {SoundSlot::Sky, "SOUNDS#135", false, false},
+        {SoundSlot::Waves, "SOUNDS#179", false, false},  {SoundSlot::Music, "MIDI#178", false, true},
+    };
+    std::set<std::string> segments;
+    std::set<std::string> paths;
+    std::set<std::string> buffers;
+    for (const Expected& e : slots) {
+        SCOPED_TRACE(e.resource);
+        fake.ClearCalls();
+        const DWORD flags = e.music ? kPlayControl : kPlaySecondary;
+        ASSERT_TRUE(soundscape->Play(e.slot, flags));
+        ASSERT_TRUE(soundscape->SetSourcePosition(e.slot, 1, 2, 3));
+        ASSERT_TRUE(soundscape->SetRepeats(e.slot, kRepeatForever));
+        ASSERT_TRUE(soundscape->SetVolume(e.slot, -300));
+        ASSERT_TRUE(soundscape->Stop(e.slot));
+        // "Performance2.PlaySegmentEx(Segment4, null, null, 128, 0, &out, null, Path4)"
+        const std::string play = First(fake.Calls(), "*.PlaySegmentEx(*");
+        const std::string performance = Object(play);
+        const std::string segment = Argument(play, 0);
+        const std::string path = Argument(play, 7);
+        const std::string buffer = Object(First(fake.Calls(), "*.SetPosition(1, 2, 3, 0)"));
+        segments.insert(segment);
+        paths.insert(path);
+        buffers.insert(buffer);
+
+        EXPECT_EQ(performance, e.onEffects ? effects : ambience);
+        EXPECT_EQ(Argument(play, 3), std::to_string(flags)) << "the caller's flags, as given";
+        EXPECT_THAT(fake.CallsMatching("*.StopEx(*"), ElementsAre(performance + ".StopEx(" + segment + ", 0, 0)"));
+        EXPECT_THAT(fake.CallsMatching("*.SetRepeats(*"), ElementsAre(segment + ".SetRepeats(0xffffffff)"));
+        EXPECT_THAT(fake.CallsMatching("*.SetVolume(*"), ElementsAre(path + ".SetVolume(-300, 0)"));
+        // The segment the slot plays holds the slot's sound, downloaded where it plays.
+        const auto load = std::find_if(startUp.begin(), startUp.end(), [&](const std::string& call) {
+            return call.find("memory " + e.resource + " ") != std::string::npos;
+        });
+        ASSERT_NE(load, startUp.end());
+        const auto next =
+            std::find_if(load, startUp.end(), [](const std::string& call) { return call.starts_with("Segment"); });
+        ASSERT_NE(next, startUp.end());
+        EXPECT_EQ(Object(*next), segment);
+        EXPECT_NE(std::find(startUp.begin(), startUp.end(), segment + ".Download(" + performance + ")"), startUp.end());
+        EXPECT_EQ(First(startUp, segment + ".SetParam(GUID_StandardMIDIFile, *") != "", e.music);
+        EXPECT_EQ(First(startUp, buffer + ".SetMode(2, 0)") != "", !e.onEffects) << "3D processing off when ambient";
+    }
+    EXPECT_EQ(segments.size(), 6u);
+    EXPECT_EQ(paths.size(), 6u);
+    EXPECT_EQ(buffers.size(), 6u);
 }
 
 TEST_F(SoundscapeTest, ShutdownStopsBothPerformancesThenReleasesEverythingOnce) {
     Start();
+    const std::string effects = Object(First(fake.Calls(), "*.InitAudio(&Music1, null, null, 6, *"));
+    const std::string ambience = Object(First(fake.Calls(), "*.InitAudio(&Music1, null, null, 1, *"));
     fake.ClearCalls();
     soundscape.reset();
-
-    Strings expected = {"Performance1.Stop(null, null, 0, 0)", "Performance2.Stop(null, null, 0, 0)"};
-    // Slots from 5 down to 0: buffer, listener, the segment unloaded then released, the path.
-    const int segmentOfSlot[] = {1, 2, 3, 4, 6, 5};
-    for (int slot = 5; slot >= 0; --slot) {
-        const std::string seg = "Segment" + std::to_string(segmentOfSlot[slot]);
-        expected.push_back("Buffer" + std::to_string(slot + 1) + ".Release()");
-        expected.push_back(std::string(slot < 3 ? "Listener1" : "Listener2") + ".Release()");
-        expected.push_back(seg + ".Unload(" + (slot < 3 ? "Performance1" : "Performance2") + ")");
-        expected.push_back(seg + ".Release()");
-        expected.push_back("Path" + std::to_string(slot + 1) + ".Release()");
+    const Strings& calls = fake.Calls();
+    // Whatever plays is silenced first, on both performances, before anything is let go.
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_THAT(Strings(calls.begin(), calls.begin() + 2),
+                ElementsAre(effects + ".Stop(null, null, 0, 0)", ambience + ".Stop(null, null, 0, 0)"));
+    EXPECT_THAT(fake.CallsMatching("*.Stop(*"), SizeIs(2));
+    EXPECT_THAT(fake.CallsMatching("*.StopEx(*"), IsEmpty());
+    // Each segment leaves its performance before it is released, each performance is closed
+    // down before it is released, and COM is left last.
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const std::string object = Object(calls[i]);
+        if (!calls[i].ends_with(".Release()")) continue;
+        const std::string before = object.starts_with("Segment")       ? ".Unload("
+                                   : object.starts_with("Performance") ? ".CloseDown("
+                                                                       : "";
+        if (before.empty()) continue;
+        EXPECT_NE(First(Strings(calls.begin(), calls.begin() + static_cast<long>(i)), object + before + "*"), "")
+            << calls[i];
     }
-    const Strings rest = {"Performance2.CloseDown()",
-                          "Performance2.Release()",
-                          "Performance1.CloseDown()",
-                          "Performance1.Release()",
-                          "Loader1.ClearCache(GUID_DirectMusicAllTypes)",
-                          "Loader1.CollectGarbage()",
-                          "Loader1.Release()",
-                          "Music1.Release()",
-                          "CoUninitialize()"};
-    expected.insert(expected.end(), rest.begin(), rest.end());
-    EXPECT_THAT(fake.Calls(), ElementsAreArray(expected));
+    EXPECT_EQ(calls.back(), "CoUninitialize()");
     // The fixture's destructor checks that nothing is left held.
 }
 
@@ -195,6 +253,11 @@ TEST_F(SoundscapeTest, PlayAndStopUseThePerformanceTheSlotWasCreatedOn) {
 TEST_F(SoundscapeTest, TheListenerIsStoredAndCopiedOnlyByUpdateListener) {
     Start();
     fake.ClearCalls();
+    // Until the camera says otherwise the listener stands at the origin, its top up.
+    EXPECT_TRUE(soundscape->UpdateListener(SoundSlot::Raft));
+    EXPECT_THAT(fake.Calls(),
+                ElementsAre("Listener1.SetPosition(0, 0, 0, 0)", "Listener1.SetOrientation(0, 0, 0, 0, 1, 0, 0)"));
+    fake.ClearCalls();
     EXPECT_TRUE(soundscape->SetListenerPosition(1.0f, 2.0f, 3.0f));
     EXPECT_TRUE(soundscape->SetListenerOrientation(0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f));
     EXPECT_THAT(fake.Calls(), IsEmpty());
@@ -250,7 +313,6 @@ TEST_F(SoundscapeTest, AFailedStartUpLeavesItUninitialisedAndStopsNothingAtTheEn
                 EXPECT_STREQ(e.m_memberFunction, c.text);
                 EXPECT_EQ(e.m_line, c.line);
             }
-            EXPECT_EQ(failed.m_bInitialized, 0);
         }
         EXPECT_THAT(local.CallsMatching("*.Stop(*"), IsEmpty()) << c.failing;
         EXPECT_THAT(local.Leaks(), IsEmpty()) << c.failing;
