@@ -65,7 +65,7 @@ void LookAtView(const CVector& eye, const CVector& target, const CVector& up, fl
     for (int r = 0; r < 4; ++r) view[12 + r] = view[r] * x + view[4 + r] * y + view[8 + r] * z + view[12 + r];
 }
 
-void CFrameProjection::Projection(float projection[16]) {
+void FrameProjection::Projection(float projection[16]) {
     if (s_current == nullptr) {
         glGetFloatv(GL_PROJECTION_MATRIX, projection);
         return;
@@ -73,7 +73,7 @@ void CFrameProjection::Projection(float projection[16]) {
     std::copy(s_current->projection, s_current->projection + 16, projection);
 }
 
-void CFrameProjection::Viewport(int viewport[4]) {
+void FrameProjection::Viewport(int viewport[4]) {
     if (s_current == nullptr) {
         glGetIntegerv(GL_VIEWPORT, viewport);
         return;
@@ -81,12 +81,12 @@ void CFrameProjection::Viewport(int viewport[4]) {
     std::copy(s_current->viewport, s_current->viewport + 4, viewport);
 }
 
-bool CFrameView::CoveredBy(const int box[4]) const {
+bool FrameView::CoveredBy(const int box[4]) const {
     return box[0] <= viewport[0] && box[1] <= viewport[1] && box[0] + box[2] >= viewport[0] + viewport[2] &&
            box[1] + box[3] >= viewport[1] + viewport[3];
 }
 
-bool ShadowScissorBox(const CFrameView& frame, const CShadowCaster* casters, int count, int box[4]) {
+bool ShadowScissorBox(const FrameView& frame, const ShadowCaster* casters, int count, int box[4]) {
     const int* viewport = frame.viewport;
     float left = 0, right = 0, bottom = 0, top = 0;
     bool any = false;
@@ -95,7 +95,7 @@ bool ShadowScissorBox(const CFrameView& frame, const CShadowCaster* casters, int
     // points and of every crossing of that plane by a line between a point in front and one
     // behind: a box that holds the part of the shadow the near plane leaves.
     for (int c = 0; c < count; ++c) {
-        const CShadowCaster& caster = casters[c];
+        const ShadowCaster& caster = casters[c];
         const int points = std::min(caster.count, kMostCasterPoints);
         if (points <= 0) continue;
         float eyeFromWorld[16];
@@ -110,7 +110,7 @@ bool ShadowScissorBox(const CFrameView& frame, const CShadowCaster* casters, int
                              clipFromWorld[12 + r];
         }
         // Points that project to no finite place are left out.
-        const CWindowBounds b = FrontWindowBounds(clip, points, viewport, kClipPlaneW);
+        const WindowBounds b = FrontWindowBounds(clip, points, viewport, kClipPlaneW);
         if (!b.any) continue;
         left = any ? std::min(left, b.left) : b.left;
         right = any ? std::max(right, b.right) : b.right;
@@ -140,7 +140,7 @@ bool ShadowScissorBox(const CFrameView& frame, const CShadowCaster* casters, int
     return true;
 }
 
-bool NearPlaneAbove(const CFrameView& frame, float level, float centreX, float centreZ, float halfX, float halfZ) {
+bool NearPlaneAbove(const FrameView& frame, float level, float centreX, float centreZ, float halfX, float halfZ) {
     const float* v = frame.view;
     const float* p = frame.projection;
     if (p[0] == 0 || p[5] == 0 || p[10] == 1) return false;
@@ -161,7 +161,7 @@ bool NearPlaneAbove(const CFrameView& frame, float level, float centreX, float c
     return true;
 }
 
-bool QuadCoversRowsBelow(const CFrameView& frame, const float corners[4][3], int& row) {
+bool QuadCoversRowsBelow(const FrameView& frame, const float corners[4][3], int& row) {
     const int* viewport = frame.viewport;
     float clipFromObject[16];
     MultiplyMatrices(frame.projection, frame.view, clipFromObject);

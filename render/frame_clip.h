@@ -8,7 +8,7 @@ namespace tool {
 
 // The camera's matrices (column-major) and the viewport as they stand between two elements of a
 // frame: the model-view matrix is then the camera's view alone.
-struct CFrameView {
+struct FrameView {
     float view[16] = {};
     float projection[16] = {};
     int viewport[4] = {};
@@ -21,23 +21,23 @@ struct CFrameView {
 // the steps inside it that need them (the view-volume test, the texture filter's view of a
 // quad) take them from here instead of reading them back. Outside a frame there are none, and
 // those steps ask GL.
-class CFrameProjection {
+class FrameProjection {
 public:
-    explicit CFrameProjection(const CFrameView& frame) : m_prior(s_current) { s_current = &frame; }
-    ~CFrameProjection() { s_current = m_prior; }
-    CFrameProjection(const CFrameProjection&) = delete;
-    CFrameProjection& operator=(const CFrameProjection&) = delete;
+    explicit FrameProjection(const FrameView& frame) : m_prior(s_current) { s_current = &frame; }
+    ~FrameProjection() { s_current = m_prior; }
+    FrameProjection(const FrameProjection&) = delete;
+    FrameProjection& operator=(const FrameProjection&) = delete;
 
     // The frame being drawn, or none.
-    static const CFrameView* Current() { return s_current; }
+    static const FrameView* Current() { return s_current; }
     // Its projection, or GL's when no frame is being drawn.
     static void Projection(float projection[16]);
     // Its viewport, or GL's when no frame is being drawn.
     static void Viewport(int viewport[4]);
 
 private:
-    const CFrameView* m_prior;
-    static inline const CFrameView* s_current = nullptr;
+    const FrameView* m_prior;
+    static inline const FrameView* s_current = nullptr;
 };
 
 // The view matrix a look-at from `eye` towards `target` makes when the model-view matrix was the
@@ -47,7 +47,7 @@ void LookAtView(const CVector& eye, const CVector& target, const CVector& up, fl
 
 // What of one element throws a planar shadow: points whose hull holds it and the matrix that
 // flattens them onto the ground.
-struct CShadowCaster {
+struct ShadowCaster {
     const CVector* points = nullptr;
     int count = 0;
     const float* shadowMatrix = nullptr;
@@ -55,16 +55,16 @@ struct CShadowCaster {
 
 // A window rectangle (x, y, width, height) that holds every shadow of the casters as this view
 // shows it, with a few pixels' margin; false when none of them can reach the window.
-bool ShadowScissorBox(const CFrameView& frame, const CShadowCaster* casters, int count, int box[4]);
+bool ShadowScissorBox(const FrameView& frame, const ShadowCaster* casters, int count, int box[4]);
 
 // Whether the near plane's rectangle lies wholly above `level` and, seen from above, inside the
 // rectangle of half sides halfX, halfZ around (centreX, centreZ): then every ray of the window
 // crosses that level between the near plane and anything below it.
-bool NearPlaneAbove(const CFrameView& frame, float level, float centreX, float centreZ, float halfX, float halfZ);
+bool NearPlaneAbove(const FrameView& frame, float level, float centreX, float centreZ, float halfX, float halfZ);
 
 // For a convex quad (world points, in drawing order) drawn filled with this view: the lowest
 // window row above which it may leave a pixel uncovered, every row below lying wholly on it (a
 // margin of rows kept clear of its outline). False when no such row is known.
-bool QuadCoversRowsBelow(const CFrameView& frame, const float corners[4][3], int& row);
+bool QuadCoversRowsBelow(const FrameView& frame, const float corners[4][3], int& row);
 
 }  // namespace tool

@@ -10,19 +10,19 @@
 namespace tool {
 
 // Off for the scope and on again after it when it was on; a switch that was off is not touched.
-class CScopedDisable {
+class ScopedDisable {
 public:
     // Asks GL whether the switch is on.
-    explicit CScopedDisable(GLenum capability) : CScopedDisable(capability, glIsEnabled(capability) != GL_FALSE) {}
+    explicit ScopedDisable(GLenum capability) : ScopedDisable(capability, glIsEnabled(capability) != GL_FALSE) {}
     // Takes the caller's word for whether the switch is on.
-    CScopedDisable(GLenum capability, bool on) : m_capability(capability), m_restore(on) {
+    ScopedDisable(GLenum capability, bool on) : m_capability(capability), m_restore(on) {
         if (m_restore) glDisable(m_capability);
     }
-    ~CScopedDisable() {
+    ~ScopedDisable() {
         if (m_restore) glEnable(m_capability);
     }
-    CScopedDisable(const CScopedDisable&) = delete;
-    CScopedDisable& operator=(const CScopedDisable&) = delete;
+    ScopedDisable(const ScopedDisable&) = delete;
+    ScopedDisable& operator=(const ScopedDisable&) = delete;
 
 private:
     GLenum m_capability;
@@ -31,16 +31,16 @@ private:
 
 // On for the scope and off again after it, for a switch that is off outside it; with `when`
 // false it is not touched at all.
-class CScopedEnable {
+class ScopedEnable {
 public:
-    explicit CScopedEnable(GLenum capability, bool when = true) : m_capability(capability), m_on(when) {
+    explicit ScopedEnable(GLenum capability, bool when = true) : m_capability(capability), m_on(when) {
         if (m_on) glEnable(m_capability);
     }
-    ~CScopedEnable() {
+    ~ScopedEnable() {
         if (m_on) glDisable(m_capability);
     }
-    CScopedEnable(const CScopedEnable&) = delete;
-    CScopedEnable& operator=(const CScopedEnable&) = delete;
+    ScopedEnable(const ScopedEnable&) = delete;
+    ScopedEnable& operator=(const ScopedEnable&) = delete;
 
 private:
     GLenum m_capability;
@@ -49,18 +49,18 @@ private:
 
 // Drawing limited to a window rectangle (x, y, width, height) for the scope; with `when` false
 // nothing is limited and nothing is called.
-class CScopedScissor {
+class ScopedScissor {
 public:
-    explicit CScopedScissor(const int box[4], bool when = true) : m_on(when) {
+    explicit ScopedScissor(const int box[4], bool when = true) : m_on(when) {
         if (!m_on) return;
         glScissor(box[0], box[1], box[2], box[3]);
         glEnable(GL_SCISSOR_TEST);
     }
-    ~CScopedScissor() {
+    ~ScopedScissor() {
         if (m_on) glDisable(GL_SCISSOR_TEST);
     }
-    CScopedScissor(const CScopedScissor&) = delete;
-    CScopedScissor& operator=(const CScopedScissor&) = delete;
+    ScopedScissor(const ScopedScissor&) = delete;
+    ScopedScissor& operator=(const ScopedScissor&) = delete;
 
 private:
     bool m_on;
@@ -70,12 +70,12 @@ private:
 inline constexpr GLenum kSceneDepthFunc = GL_LEQUAL;
 
 // Another depth comparison for the scope, and the scene's again after it.
-class CScopedDepthFunc {
+class ScopedDepthFunc {
 public:
-    explicit CScopedDepthFunc(GLenum function) { glDepthFunc(function); }
-    ~CScopedDepthFunc() { glDepthFunc(kSceneDepthFunc); }
-    CScopedDepthFunc(const CScopedDepthFunc&) = delete;
-    CScopedDepthFunc& operator=(const CScopedDepthFunc&) = delete;
+    explicit ScopedDepthFunc(GLenum function) { glDepthFunc(function); }
+    ~ScopedDepthFunc() { glDepthFunc(kSceneDepthFunc); }
+    ScopedDepthFunc(const ScopedDepthFunc&) = delete;
+    ScopedDepthFunc& operator=(const ScopedDepthFunc&) = delete;
 };
 
 // What one element leaves current for those drawn after it, where the picture depends on it.
@@ -91,11 +91,11 @@ public:
 namespace handed_on {
 
 // The current normal as this module last set it or was told it stands; unknown after Forget.
-struct CNormalRecord {
+struct NormalRecord {
     bool known = false;
     float n[3] = {0, 0, 1};
 };
-inline CNormalRecord g_normal;
+inline NormalRecord g_normal;
 
 // A new context, or state set behind this module's back: nothing is known any more.
 inline void Forget() { g_normal.known = false; }

@@ -35,7 +35,7 @@ constexpr double kMostTexelsPerPixel = 0.85;
 // The view's side planes are widened by this share, for the pixels just outside the viewport
 // that a group of four still samples.
 constexpr double kSideMargin = 0.02;
-constexpr int kMostClippedCorners = CQuadView::kMostVisibleCorners;
+constexpr int kMostClippedCorners = QuadView::kMostVisibleCorners;
 // Side of the blocks of pixels judged at once by the cut-out box.
 constexpr int kBlock = 32;
 // A texel passes if its alpha, plus this much for the filter's rounding, is above the
@@ -46,9 +46,9 @@ constexpr double kFarthestTexCoord = 1e4;
 
 // The quad clipped by the six planes of the (slightly widened) view, in eye space. With the
 // centred perspective, clip x = p0 x, y = p5 y, w = -z, z = p10 z + p14.
-int ClipToView(const CQuadView& view, CVector3d polygon[kMostClippedCorners]) {
+int ClipToView(const QuadView& view, Vector3d polygon[kMostClippedCorners]) {
     const double* p = view.projection;
-    const auto distance = [&](const CVector3d& q, int plane) {
+    const auto distance = [&](const Vector3d& q, int plane) {
         const double w = -q.z;
         const double widened = w * (1 + kSideMargin);
         switch (plane) {
@@ -63,11 +63,11 @@ int ClipToView(const CQuadView& view, CVector3d polygon[kMostClippedCorners]) {
     int count = 4;
     std::copy(view.eye, view.eye + 4, polygon);
     for (int plane = 0; plane < 6 && count > 0; ++plane) {
-        CVector3d clipped[kMostClippedCorners];
+        Vector3d clipped[kMostClippedCorners];
         int kept = 0;
         for (int k = 0; k < count; ++k) {
-            const CVector3d& from = polygon[k];
-            const CVector3d& to = polygon[(k + 1) % count];
+            const Vector3d& from = polygon[k];
+            const Vector3d& to = polygon[(k + 1) % count];
             const double dFrom = distance(from, plane);
             const double dTo = distance(to, plane);
             if (dFrom >= 0 && kept < kMostClippedCorners) clipped[kept++] = from;
@@ -84,13 +84,13 @@ int ClipToView(const CQuadView& view, CVector3d polygon[kMostClippedCorners]) {
 
 }  // namespace
 
-bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& view, bool outlines) {
+bool ViewQuad(const CVector corners[4], const float texCoords[4][2], QuadView& view, bool outlines) {
     if (outlines) return false;
     float m[16];
     float p[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    CFrameProjection::Projection(p);
-    CFrameProjection::Viewport(view.viewport);
+    FrameProjection::Projection(p);
+    FrameProjection::Viewport(view.viewport);
     // An affine model-view, and a perspective centred on the view axis (what gluPerspective makes).
     if (m[3] != 0 || m[7] != 0 || m[11] != 0 || m[15] != 1) return false;
     if (p[1] != 0 || p[2] != 0 || p[3] != 0 || p[4] != 0 || p[6] != 0 || p[7] != 0 || p[8] != 0 || p[9] != 0 ||
@@ -98,7 +98,7 @@ bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& 
         return false;
     if (view.viewport[2] <= 0 || view.viewport[3] <= 0) return false;
     std::copy(p, p + 16, view.projection);
-    const CVector3d* eye = view.eye;
+    const Vector3d* eye = view.eye;
     for (int k = 0; k < 4; ++k) {
         const CVector& c = corners[k];
         view.eye[k] = {m[0] * c.x + m[4] * c.y + m[8] * c.z + m[12], m[1] * c.x + m[5] * c.y + m[9] * c.z + m[13],
@@ -109,8 +109,8 @@ bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& 
     const double ds3 = texCoords[3][0] - texCoords[0][0], dt3 = texCoords[3][1] - texCoords[0][1];
     const double det = ds1 * dt3 - ds3 * dt1;
     if (!(std::fabs(det) > 1e-9)) return false;
-    const CVector3d e1 = eye[1] - eye[0];
-    const CVector3d e3 = eye[3] - eye[0];
+    const Vector3d e1 = eye[1] - eye[0];
+    const Vector3d e3 = eye[3] - eye[0];
     // [alongS alongT] (ds dt) = e for both edges.
     view.alongS = (e1 * dt3 - e3 * dt1) / det;
     view.alongT = (e3 * ds1 - e1 * ds3) / det;
@@ -125,25 +125,25 @@ bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& 
     }
     // The fourth corner must sit where that even texturing puts it.
     const double ds2 = texCoords[2][0] - texCoords[0][0], dt2 = texCoords[2][1] - texCoords[0][1];
-    const CVector3d miss = eye[2] - (eye[0] + view.alongS * ds2 + view.alongT * dt2);
+    const Vector3d miss = eye[2] - (eye[0] + view.alongS * ds2 + view.alongT * dt2);
     const double size = std::sqrt(std::max(Dot(e1, e1), Dot(e3, e3)));
     if (!(std::sqrt(Dot(miss, miss)) <= 1e-4 * size && size > 0)) return false;
     view.visibleCount = ClipToView(view, view.visible);
     return true;
 }
 
-bool SeenMagnified(const CQuadView& view, int width, int height) {
+bool SeenMagnified(const QuadView& view, int width, int height) {
     if (width <= 0 || height <= 0) return false;
     const double* p = view.projection;
     const double f = std::min(p[0] * view.viewport[2] / 2.0, p[5] * view.viewport[3] / 2.0);
     // The smallest singular value of texels-to-plane.
-    const CVector3d perS = view.alongS / width;
-    const CVector3d perT = view.alongT / height;
+    const Vector3d perS = view.alongS / width;
+    const Vector3d perT = view.alongT / height;
     const double a = Dot(perS, perS), b = Dot(perS, perT), c = Dot(perT, perT);
     const double trace = a + c;
     const double smallest = (trace - std::sqrt(std::max(0.0, trace * trace - 4 * (a * c - b * b)))) / 2;
     if (!(smallest > 0)) return false;
-    const CVector3d normal = Cross(view.alongS, view.alongT);
+    const Vector3d normal = Cross(view.alongS, view.alongT);
     const double normalLength = std::sqrt(Dot(normal, normal));
     if (!(normalLength > 0)) return false;
     const double h = std::fabs(Dot(normal, view.eye[0])) / normalLength;
@@ -153,7 +153,7 @@ bool SeenMagnified(const CQuadView& view, int width, int height) {
     double farthest = 0;
     double deepest = 0;
     for (int k = 0; k < view.visibleCount; ++k) {
-        const CVector3d& v = view.visible[k];
+        const Vector3d& v = view.visible[k];
         farthest = std::max(farthest, Dot(v, v));
         deepest = std::max(deepest, -v.z);
     }
@@ -161,7 +161,7 @@ bool SeenMagnified(const CQuadView& view, int width, int height) {
     return texelsPerPixel < kMostTexelsPerPixel;
 }
 
-std::unique_ptr<CCutout> CCutout::FromBoundTexture(float reference) {
+std::unique_ptr<Cutout> Cutout::FromBoundTexture(float reference) {
     GLint width = 0;
     GLint height = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
@@ -174,7 +174,7 @@ std::unique_ptr<CCutout> CCutout::FromBoundTexture(float reference) {
     glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
     glPixelStorei(GL_PACK_ALIGNMENT, packing);
     if (glGetError() != GL_NO_ERROR) return nullptr;
-    auto cutout = std::make_unique<CCutout>();
+    auto cutout = std::make_unique<Cutout>();
     cutout->m_width = width;
     cutout->m_height = height;
     cutout->m_reference = reference;
@@ -192,13 +192,13 @@ std::unique_ptr<CCutout> CCutout::FromBoundTexture(float reference) {
     return cutout;
 }
 
-long CCutout::Count(int x0, int y0, int x1, int y1) const {
+long Cutout::Count(int x0, int y0, int x1, int y1) const {
     const std::size_t stride = static_cast<std::size_t>(m_width) + 1;
     const long* s = m_sums.get();
     return s[(y1 + 1) * stride + x1 + 1] - s[y0 * stride + x1 + 1] - s[(y1 + 1) * stride + x0] + s[y0 * stride + x0];
 }
 
-bool CCutout::AnyPassing(int x0, int y0, int x1, int y1) const {
+bool Cutout::AnyPassing(int x0, int y0, int x1, int y1) const {
     // Each range as at most two pieces within the texture.
     const auto pieces = [](int from, int to, int side, int out[2][2]) {
         if (to - from + 1 >= side) {
@@ -229,7 +229,7 @@ bool CCutout::AnyPassing(int x0, int y0, int x1, int y1) const {
     return false;
 }
 
-bool CutoutBox(const CQuadView& view, const CCutout& cutout, int box[4]) {
+bool CutoutBox(const QuadView& view, const Cutout& cutout, int box[4]) {
     GLint function = 0;
     GLfloat reference = 0;
     glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
@@ -243,7 +243,7 @@ bool CutoutBox(const CQuadView& view, const CCutout& cutout, int box[4]) {
     if (view.visibleCount == 0) return false;
     double left = vp[0] + vp[2], right = vp[0], bottom = vp[1] + vp[3], top = vp[1];
     for (int k = 0; k < view.visibleCount; ++k) {
-        const CVector3d& v = view.visible[k];
+        const Vector3d& v = view.visible[k];
         const double w = -v.z;
         if (!(w > 0)) return false;
         const double x = vp[0] + (p[0] * v.x / w + 1) / 2 * vp[2];
@@ -261,20 +261,20 @@ bool CutoutBox(const CQuadView& view, const CCutout& cutout, int box[4]) {
 
     // Texture coordinates where the ray through a window point meets the plane; false if it
     // meets it behind the eye or not at all.
-    const CVector3d& origin = view.eye[0];
-    const CVector3d& alongS = view.alongS;
-    const CVector3d& alongT = view.alongT;
-    const CVector3d normal = Cross(alongS, alongT);
+    const Vector3d& origin = view.eye[0];
+    const Vector3d& alongS = view.alongS;
+    const Vector3d& alongT = view.alongT;
+    const Vector3d normal = Cross(alongS, alongT);
     const double reach = Dot(normal, origin);
     const double gss = Dot(alongS, alongS), gst = Dot(alongS, alongT), gtt = Dot(alongT, alongT);
     const double gram = gss * gtt - gst * gst;
     if (!(gram > 0)) return false;
     const auto texCoordsAt = [&](double wx, double wy, double st[2]) {
-        const CVector3d ray((2 * (wx - vp[0]) / vp[2] - 1) / p[0], (2 * (wy - vp[1]) / vp[3] - 1) / p[5], -1);
+        const Vector3d ray((2 * (wx - vp[0]) / vp[2] - 1) / p[0], (2 * (wy - vp[1]) / vp[3] - 1) / p[5], -1);
         const double across = Dot(normal, ray);
         const double t = reach / across;
         if (!std::isfinite(t) || !(t > 0)) return false;
-        const CVector3d offset = ray * t - origin;
+        const Vector3d offset = ray * t - origin;
         const double a = Dot(alongS, offset), b = Dot(alongT, offset);
         st[0] = view.origin[0] + (gtt * a - gst * b) / gram;
         st[1] = view.origin[1] + (gss * b - gst * a) / gram;

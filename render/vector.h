@@ -18,21 +18,21 @@ inline CVector Cross(const CVector& a, const CVector& b) {
 }
 
 // Three doubles, where float's rounding would blur a decision (a texel against a pixel).
-struct CVector3d {
+struct Vector3d {
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
 
-    CVector3d() = default;
-    CVector3d(double px, double py, double pz) : x(px), y(py), z(pz) {}
+    Vector3d() = default;
+    Vector3d(double px, double py, double pz) : x(px), y(py), z(pz) {}
 };
 
-inline CVector3d operator+(const CVector3d& a, const CVector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline CVector3d operator-(const CVector3d& a, const CVector3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline CVector3d operator*(const CVector3d& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-inline CVector3d operator/(const CVector3d& a, double s) { return {a.x / s, a.y / s, a.z / s}; }
-inline double Dot(const CVector3d& a, const CVector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline CVector3d Cross(const CVector3d& a, const CVector3d& b) {
+inline Vector3d operator+(const Vector3d& a, const Vector3d& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vector3d operator-(const Vector3d& a, const Vector3d& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vector3d operator*(const Vector3d& a, double s) { return {a.x * s, a.y * s, a.z * s}; }
+inline Vector3d operator/(const Vector3d& a, double s) { return {a.x / s, a.y / s, a.z / s}; }
+inline double Dot(const Vector3d& a, const Vector3d& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vector3d Cross(const Vector3d& a, const Vector3d& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 

@@ -22,7 +22,7 @@ bool OutsideView(const CVector* points, int count, const float* extra) {
     float modelView[16];
     float projection[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
-    CFrameProjection::Projection(projection);
+    FrameProjection::Projection(projection);
     double mv[16], p[16], object[16];
     for (int k = 0; k < 16; ++k) {
         mv[k] = modelView[k];
@@ -60,8 +60,8 @@ void BoxCorners(const CVector& low, const CVector& high, CVector corners[8]) {
         corners[k] = CVector((k & 1) ? high.x : low.x, (k & 2) ? high.y : low.y, (k & 4) ? high.z : low.z);
 }
 
-CWindowBounds FrontWindowBounds(const float (*clip)[4], int count, const int viewport[4], float frontW) {
-    CWindowBounds b;
+WindowBounds FrontWindowBounds(const float (*clip)[4], int count, const int viewport[4], float frontW) {
+    WindowBounds b;
     const auto add = [&](const float point[4]) {
         const float x = viewport[0] + (point[0] / point[3] + 1) / 2 * viewport[2];
         const float y = viewport[1] + (point[1] / point[3] + 1) / 2 * viewport[3];

@@ -17,12 +17,12 @@ bool OutsideView(const CVector* points, int count, const float* extra = nullptr)
 // crossings of that plane by the lines from each of them to each point behind. `any` is false
 // when nothing lies in front; `unbounded` tells that a point projected to no finite place (it
 // is left out of the rectangle).
-struct CWindowBounds {
+struct WindowBounds {
     float left = 0, right = 0, bottom = 0, top = 0;
     bool any = false;
     bool unbounded = false;
 };
-CWindowBounds FrontWindowBounds(const float (*clip)[4], int count, const int viewport[4], float frontW);
+WindowBounds FrontWindowBounds(const float (*clip)[4], int count, const int viewport[4], float frontW);
 
 // The eight corners of the box low..high.
 void BoxCorners(const CVector& low, const CVector& high, CVector corners[8]);

@@ -123,7 +123,7 @@ void CRaft::Draw() {
     {
         // Lit, the white flag comes out white whatever the light (its ambient alone is full), so
         // its many vertices are sent unlit: the same colour for less work.
-        const tool::CScopedDisable unlit(GL_LIGHTING);
+        const tool::ScopedDisable unlit(GL_LIGHTING);
         m_flag.Draw();
     }
     // The deck's corners start at its corner: 12 and 10 centre the 24 x 20 deck on the position.

@@ -151,7 +151,7 @@ BOOL CScene::RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     // The steps inside the frame take its projection and viewport from here.
-    const tool::CFrameProjection kept(m_frame);
+    const tool::FrameProjection kept(m_frame);
     // The camera, first in the list, sets the view; hidden, it leaves the identity.
     for (int k = 0; k < 16; ++k) m_frame.view[k] = k % 5 == 0 ? 1.0f : 0.0f;
     // The sky's pixels are mostly covered by what comes after it. So it waits: first the land and
@@ -171,7 +171,7 @@ BOOL CScene::RenderFrame() {
             m_sky.Draw();
             return;
         }
-        const tool::CFrameView& frame = m_frame;
+        const tool::FrameView& frame = m_frame;
         GLint box[4];
         if (!ShadowScissor(frame, box)) {
             skyFinishing = true;
@@ -182,7 +182,7 @@ BOOL CScene::RenderFrame() {
             return;
         }
         {
-            const tool::CScopedScissor scissor(box);
+            const tool::ScopedScissor scissor(box);
             m_sky.Draw();
         }
         skyFinishing = true;
@@ -214,13 +214,13 @@ BOOL CScene::RenderFrame() {
     if (skyFinishing) {
         // Where the sea covers whole rows of the window, the sky lies behind it and fails the
         // depth test: the last pass spares them.
-        const tool::CFrameView& frame = m_frame;
+        const tool::FrameView& frame = m_frame;
         const GLint* viewport = frame.viewport;
         int seaRow = 0;
         const bool spared = SeaCoversRowsBelow(frame, seaRow);
         const int above[4] = {viewport[0], seaRow, viewport[2], viewport[1] + viewport[3] - seaRow};
-        const tool::CScopedScissor scissor(above, spared);
-        const tool::CScopedDepthFunc strictlyNearer(GL_LESS);
+        const tool::ScopedScissor scissor(above, spared);
+        const tool::ScopedDepthFunc strictlyNearer(GL_LESS);
         m_sky.Draw();
     }
     CountFrame();
@@ -239,11 +239,11 @@ bool CScene::DrawnBeforeSky(const CSceneObject* element) const {
 
 bool CScene::CastsNoShadow(const CSceneObject* element) const { return element == &m_terrain || element == &m_light; }
 
-bool CScene::ShadowScissor(const tool::CFrameView& frame, GLint box[4], const CSceneObject* only) const {
+bool CScene::ShadowScissor(const tool::FrameView& frame, GLint box[4], const CSceneObject* only) const {
     // The shadow casters' points, flattened by their shadow matrices and projected with the view
     // of this frame (the model-view matrix between two elements is the camera's).
     CVector points[kListLength][kMostCasterPoints];
-    tool::CShadowCaster casters[kListLength];
+    tool::ShadowCaster casters[kListLength];
     int count = 0;
     for (const CSceneObject* caster : m_objects) {
         // Only what is shown and initialized throws a shadow.
@@ -286,7 +286,7 @@ void CScene::PrepareTerrain() {
     // Every ray of the window meets land below the waterline past the near plane. Where the
     // near plane's rectangle lies wholly above the sea, over its quad, the ray crosses the sea
     // between the two, nearer than the land: the sea is drawn over it.
-    const tool::CFrameView& frame = m_frame;
+    const tool::FrameView& frame = m_frame;
     if (!tool::NearPlaneAbove(frame, highest, m_ocean.m_position.x, m_ocean.m_position.z, m_ocean.m_size.x,
                               m_ocean.m_size.z))
         return;
@@ -300,7 +300,7 @@ void CScene::PrepareTerrain() {
     m_terrain.CoverUnderwater(true, boxes, count);
 }
 
-bool CScene::SeaCoversRowsBelow(const tool::CFrameView& frame, int& row) const {
+bool CScene::SeaCoversRowsBelow(const tool::FrameView& frame, int& row) const {
     // Only a filled sea, drawn this frame, covers what it spans.
     if (!m_ocean.m_bVisible || !m_ocean.m_bInitialized || Wireframe()) return false;
     float corners[4][3];

@@ -64,13 +64,13 @@ private:
     bool CastsNoShadow(const CSceneObject* element) const;
     // A window rectangle (x, y, width, height) that holds every visible shadow of this frame
     // (only that caster's when one is named); false when no such shadow can reach the window.
-    bool ShadowScissor(const tool::CFrameView& frame, int box[4], const CSceneObject* only = nullptr) const;
+    bool ShadowScissor(const tool::FrameView& frame, int box[4], const CSceneObject* only = nullptr) const;
     // Points (at most 16) whose hull holds what of the element throws a shadow, and how many;
     // none for an element without a planar shadow.
     int ShadowCasterPoints(const CSceneObject* element, CVector points[]) const;
     // The lowest window row above which the sea, as just drawn, may leave a pixel uncovered:
     // every row below lies wholly on the sea. False when no such row is known.
-    bool SeaCoversRowsBelow(const tool::CFrameView& frame, int& row) const;
+    bool SeaCoversRowsBelow(const tool::FrameView& frame, int& row) const;
     // Tells the terrain, before it draws, whether the sea hides its land below the waterline
     // this frame, and where shadows still need it.
     void PrepareTerrain();
@@ -82,5 +82,5 @@ private:
     // The camera's matrices and the viewport of this frame, kept here so that the frame never
     // reads them back: the view as the camera set it, the projection and viewport as they were
     // at Init or the last Resize.
-    tool::CFrameView m_frame;
+    tool::FrameView m_frame;
 };

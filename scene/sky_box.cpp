@@ -57,6 +57,6 @@ void CSkyBox::Draw() {
     // depths first and skips the fragments that what is drawn already covers.
     const COpaqueWhitePicture white;
     // Each face binds its own bitmap; texturing stays on from the first to the last.
-    const tool::CScopedEnable texturing(GL_TEXTURE_2D);
+    const tool::ScopedEnable texturing(GL_TEXTURE_2D);
     for (CTexturedQuad& face : m_faces) face.DrawTexturedQuad();
 }

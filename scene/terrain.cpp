@@ -123,7 +123,7 @@ void CTerrain::StripTriangle(int n, int vertices[3]) {
     vertices[2] = n + 2;
 }
 
-void CTerrain::CoverUnderwater(bool covered, const int (*keepBoxes)[4], int count, const tool::CFrameView* view) {
+void CTerrain::CoverUnderwater(bool covered, const int (*keepBoxes)[4], int count, const tool::FrameView* view) {
     m_covered = covered;
     m_keepView.reset();
     if (view != nullptr) m_keepView = *view;
@@ -155,7 +155,7 @@ void CTerrain::IssueDryTriangles() const {
 
 bool CTerrain::UnderwaterReaching() {
     m_kept.clear();
-    tool::CFrameView frame;
+    tool::FrameView frame;
     if (m_keepView) {
         frame = *m_keepView;
     } else {
@@ -173,7 +173,7 @@ bool CTerrain::UnderwaterReaching() {
             clip[r] = clipFromWorld[r] * p[0] + clipFromWorld[4 + r] * p[1] + clipFromWorld[8 + r] * p[2] +
                       clipFromWorld[12 + r];
     };
-    const auto meetsABox = [&](const tool::CWindowBounds& b) {
+    const auto meetsABox = [&](const tool::WindowBounds& b) {
         if (b.unbounded) return true;
         if (!b.any) return false;
         for (const auto& box : m_keepBoxes) {
@@ -235,7 +235,7 @@ void CTerrain::IssueStrip() const {
 void CTerrain::Draw() {
     // Nothing to draw until Compose has run (it may never have, after an audio failure).
     if (m_heightField == nullptr) return;
-    const tool::CScopedEnable texturing(GL_TEXTURE_2D);
+    const tool::ScopedEnable texturing(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, m_texture);
     // Lit, the white ground colour comes out white whatever the light (its ambient alone is
     // full), so the strip's many vertices are sent unlit: the same colour for less work.

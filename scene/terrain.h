@@ -53,7 +53,7 @@ public:
     // which they must still be drawn because shadows blend over them before the sea is drawn,
     // with the camera's matrices and viewport they are drawn with (GL's own when not given).
     void CoverUnderwater(bool covered, const int (*keepBoxes)[4] = nullptr, int count = 0,
-                         const tool::CFrameView* view = nullptr);
+                         const tool::FrameView* view = nullptr);
     // Triangles of the strip wholly below the waterline.
     [[nodiscard]] int UnderwaterTriangles() const { return static_cast<int>(m_underwater.size()); }
     // Triangles the last Draw sent (kStripVertices - 2 for the whole strip).
@@ -91,5 +91,5 @@ private:
     bool m_covered = false;
     int m_sentTriangles = 0;
     std::vector<std::array<int, 4>> m_keepBoxes;
-    std::optional<tool::CFrameView> m_keepView;
+    std::optional<tool::FrameView> m_keepView;
 };

@@ -50,10 +50,10 @@ void CTexturedQuad::SetLinearWhenMagnified() {
     m_ownMinFilter = filter;
 }
 
-void CTexturedQuad::SetCutout(std::shared_ptr<const tool::CCutout> cutout) { m_pCutout = std::move(cutout); }
+void CTexturedQuad::SetCutout(std::shared_ptr<const tool::Cutout> cutout) { m_pCutout = std::move(cutout); }
 
 void CTexturedQuad::DrawQuad() {
-    const tool::CScopedEnable texturing(GL_TEXTURE_2D);
+    const tool::ScopedEnable texturing(GL_TEXTURE_2D);
     DrawTexturedQuad();
 }
 
@@ -69,7 +69,7 @@ void CTexturedQuad::DrawTexturedQuad() {
             texCoords[k][0] = m_corners[k].s;
             texCoords[k][1] = m_corners[k].t;
         }
-        tool::CQuadView view;
+        tool::QuadView view;
         const bool magnified = tool::ViewQuad(points, texCoords, view, Wireframe()) &&
                                tool::SeenMagnified(view, m_levelWidth, m_levelHeight);
         tool::SetMinFilter(magnified ? GL_LINEAR : m_ownMinFilter);
@@ -81,7 +81,7 @@ void CTexturedQuad::DrawTexturedQuad() {
         LeaveAsDrawn();
         return;
     }
-    const tool::CScopedScissor scissor(box, scissored);
+    const tool::ScopedScissor scissor(box, scissored);
     glBegin(GL_QUADS);
     EmitCorners();
     glEnd();

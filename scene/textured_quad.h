@@ -22,8 +22,8 @@ public:
 
 private:
     bool m_white = false;
-    std::optional<tool::CScopedDisable> m_unlit;
-    std::optional<tool::CScopedDisable> m_untested;  // undone first, as the last one set
+    std::optional<tool::ScopedDisable> m_unlit;
+    std::optional<tool::ScopedDisable> m_untested;  // undone first, as the last one set
 };
 
 class CTexturedQuad : public CSceneObject {
@@ -49,7 +49,7 @@ public:
     void SetLinearWhenMagnified();
     // With SetLinearWhenMagnified: where the quad is seen magnified, DrawQuad leaves out the
     // window blocks in which every texel the pixels sample fails the alpha test.
-    void SetCutout(std::shared_ptr<const tool::CCutout> cutout);
+    void SetCutout(std::shared_ptr<const tool::Cutout> cutout);
     // Only the four corners' texture coordinates and vertices, inside a GL_QUADS glBegin the
     // caller has opened with this quad's texture bound.
     void EmitCorners() const;
@@ -62,5 +62,5 @@ public:
     int m_ownMinFilter = 0;  // 0: the texture's filter is never changed
     int m_levelWidth = 0;    // the texture's level-0 size, read on first use
     int m_levelHeight = 0;
-    std::shared_ptr<const tool::CCutout> m_pCutout;
+    std::shared_ptr<const tool::Cutout> m_pCutout;
 };

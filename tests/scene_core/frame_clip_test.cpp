@@ -11,8 +11,8 @@ namespace {
 
 // The program's projection (45 degrees high, near 4, far 4000) for an 800 x 600 window, as the
 // look-at and the perspective build it, and the view from eye towards target.
-tool::CFrameView Frame(const CVector& eye, const CVector& target) {
-    tool::CFrameView frame;
+tool::FrameView Frame(const CVector& eye, const CVector& target) {
+    tool::FrameView frame;
     tool::LookAtView(eye, target, CVector(0, 1, 0), frame.view);
     const double radians = 45.0 / 2 * 3.14159265358979323846 / 180;
     const double cotangent = std::cos(radians) / std::sin(radians);
@@ -32,10 +32,10 @@ constexpr float kDown[16] = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 TEST(ShadowScissorBox, HoldsWhatIsInFrontAndNothingBehind) {
     const CVector points[2] = {{-2, 5, -40}, {2, 5, -36}};
-    const tool::CShadowCaster caster{points, 2, kDown};
+    const tool::ShadowCaster caster{points, 2, kDown};
     int box[4] = {};
     // Looking down -z from above the ground: the flattened points lie ahead, below the centre.
-    const tool::CFrameView ahead = Frame({0, 10, 0}, {0, 10, -1});
+    const tool::FrameView ahead = Frame({0, 10, 0}, {0, 10, -1});
     ASSERT_TRUE(tool::ShadowScissorBox(ahead, &caster, 1, box));
     EXPECT_LT(box[0], 400);
     EXPECT_GT(box[0] + box[2], 400);
