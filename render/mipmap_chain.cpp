@@ -123,8 +123,8 @@ void ScaleRows(const std::uint8_t* in, std::size_t rowBytes, std::size_t inBytes
 
 // Halves a level: 2 x 2 texels averaged and rounded; a single row or column averages pairs
 // and truncates.
-CMipmapLevel Halve(const std::uint8_t* in, std::size_t rowBytes, int width, int height, int components) {
-    CMipmapLevel out;
+MipmapLevel Halve(const std::uint8_t* in, std::size_t rowBytes, int width, int height, int components) {
+    MipmapLevel out;
     out.width = std::max(1, width / 2);
     out.height = std::max(1, height / 2);
     out.bytes.resize(static_cast<std::size_t>(out.width) * out.height * components);
@@ -169,8 +169,8 @@ int NearestPowerOfTwo(int size) {
     return power;
 }
 
-CMipmapChain BuildMipmapChain(const std::uint8_t* pixels, int width, int height, int components, std::size_t rowBytes) {
-    CMipmapChain chain;
+MipmapChain BuildMipmapChain(const std::uint8_t* pixels, int width, int height, int components, std::size_t rowBytes) {
+    MipmapChain chain;
     const int topWidth = NearestPowerOfTwo(width);
     const int topHeight = NearestPowerOfTwo(height);
     const int levelCount = std::max(Log2(topWidth), Log2(topHeight)) + 1;
@@ -183,7 +183,7 @@ CMipmapChain BuildMipmapChain(const std::uint8_t* pixels, int width, int height,
     if (topWidth == width && topHeight == height) {
         chain.sourceIsLevelZero = true;
     } else {
-        CMipmapLevel top;
+        MipmapLevel top;
         top.width = topWidth;
         top.height = topHeight;
         top.bytes.resize(static_cast<std::size_t>(topWidth) * topHeight * components);
@@ -221,7 +221,7 @@ CMipmapChain BuildMipmapChain(const std::uint8_t* pixels, int width, int height,
     const int remaining = levelCount - static_cast<int>(chain.levels.size()) - (chain.sourceIsLevelZero ? 1 : 0);
     for (int i = 0; i < remaining; ++i) {
         chain.levels.push_back(Halve(level, levelRowBytes, levelWidth, levelHeight, components));
-        const CMipmapLevel& made = chain.levels.back();
+        const MipmapLevel& made = chain.levels.back();
         level = made.bytes.data();
         levelWidth = made.width;
         levelHeight = made.height;

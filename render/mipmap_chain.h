@@ -11,7 +11,7 @@
 namespace tool {
 
 // One level: packed rows (no padding), in the source's component order, bottom row first.
-struct CMipmapLevel {
+struct MipmapLevel {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> bytes;
@@ -19,9 +19,9 @@ struct CMipmapLevel {
 
 // Levels from the top down. When the source's sides are already powers of two, level 0 is the
 // source itself and is not copied: levels[0] is then level 1.
-struct CMipmapChain {
+struct MipmapChain {
     bool sourceIsLevelZero = false;
-    std::vector<CMipmapLevel> levels;
+    std::vector<MipmapLevel> levels;
 };
 
 // 1 for 1, else the power of two the size rounds to (3 rounds up to 4, 5 down to 4, 6 up to 8).
@@ -29,6 +29,6 @@ int NearestPowerOfTwo(int size);
 
 // components 1 to 4, one byte each; rowBytes the source's row stride (padding included), the source
 // rowBytes * height bytes long.
-CMipmapChain BuildMipmapChain(const std::uint8_t* pixels, int width, int height, int components, std::size_t rowBytes);
+MipmapChain BuildMipmapChain(const std::uint8_t* pixels, int width, int height, int components, std::size_t rowBytes);
 
 }  // namespace tool

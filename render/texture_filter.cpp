@@ -17,6 +17,8 @@
 
 #include "render/texture_filter.h"
 
+#include "render/frame_clip.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -33,7 +35,7 @@ constexpr double kMostTexelsPerPixel = 0.85;
 // The view's side planes are widened by this share, for the pixels just outside the viewport
 // that a group of four still samples.
 constexpr double kSideMargin = 0.02;
-constexpr int kMostClippedCorners = CQuadView::kMostVisibleCorners;
+constexpr int kMostClippedCorners = QuadView::kMostVisibleCorners;
 // Side of the blocks of pixels judged at once by the cut-out box.
 constexpr int kBlock = 32;
 // A texel passes if its alpha, plus this much for the filter's rounding, is above the
@@ -44,7 +46,7 @@ constexpr double kFarthestTexCoord = 1e4;
 
 // The quad clipped by the six planes of the (slightly widened) view, in eye space. With the
 // centred perspective, clip x = p0 x, y = p5 y, w = -z, z = p10 z + p14.
-int ClipToView(const CQuadView& view, Vector3d polygon[kMostClippedCorners]) {
+int ClipToView(const QuadView& view, Vector3d polygon[kMostClippedCorners]) {
     const double* p = view.projection;
     const auto distance = [&](const Vector3d& q, int plane) {
         const double w = -q.z;
@@ -82,13 +84,13 @@ int ClipToView(const CQuadView& view, Vector3d polygon[kMostClippedCorners]) {
 
 }  // namespace
 
-bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& view, bool outlines) {
+bool ViewQuad(const CVector corners[4], const float texCoords[4][2], QuadView& view, bool outlines) {
     if (outlines) return false;
     float m[16];
     float p[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, m);
-    glGetFloatv(GL_PROJECTION_MATRIX, p);
-    glGetIntegerv(GL_VIEWPORT, view.viewport);
+    FrameProjection::Projection(p);
+    FrameProjection::Viewport(view.viewport);
     // An affine model-view, and a perspective centred on the view axis (what gluPerspective makes).
     if (m[3] != 0 || m[7] != 0 || m[11] != 0 || m[15] != 1) return false;
     if (p[1] != 0 || p[2] != 0 || p[3] != 0 || p[4] != 0 || p[6] != 0 || p[7] != 0 || p[8] != 0 || p[9] != 0 ||
@@ -130,7 +132,7 @@ bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& 
     return true;
 }
 
-bool SeenMagnified(const CQuadView& view, int width, int height) {
+bool SeenMagnified(const QuadView& view, int width, int height) {
     if (width <= 0 || height <= 0) return false;
     const double* p = view.projection;
     const double f = std::min(p[0] * view.viewport[2] / 2.0, p[5] * view.viewport[3] / 2.0);
@@ -159,7 +161,7 @@ bool SeenMagnified(const CQuadView& view, int width, int height) {
     return texelsPerPixel < kMostTexelsPerPixel;
 }
 
-std::unique_ptr<CCutout> CCutout::FromBoundTexture(float reference) {
+std::unique_ptr<Cutout> Cutout::FromBoundTexture(float reference) {
     GLint width = 0;
     GLint height = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
@@ -172,7 +174,7 @@ std::unique_ptr<CCutout> CCutout::FromBoundTexture(float reference) {
     glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, alpha.data());
     glPixelStorei(GL_PACK_ALIGNMENT, packing);
     if (glGetError() != GL_NO_ERROR) return nullptr;
-    auto cutout = std::make_unique<CCutout>();
+    auto cutout = std::make_unique<Cutout>();
     cutout->m_width = width;
     cutout->m_height = height;
     cutout->m_reference = reference;
@@ -190,13 +192,13 @@ std::unique_ptr<CCutout> CCutout::FromBoundTexture(float reference) {
     return cutout;
 }
 
-long CCutout::Count(int x0, int y0, int x1, int y1) const {
+long Cutout::Count(int x0, int y0, int x1, int y1) const {
     const std::size_t stride = static_cast<std::size_t>(m_width) + 1;
     const long* s = m_sums.get();
     return s[(y1 + 1) * stride + x1 + 1] - s[y0 * stride + x1 + 1] - s[(y1 + 1) * stride + x0] + s[y0 * stride + x0];
 }
 
-bool CCutout::AnyPassing(int x0, int y0, int x1, int y1) const {
+bool Cutout::AnyPassing(int x0, int y0, int x1, int y1) const {
     // Each range as at most two pieces within the texture.
     const auto pieces = [](int from, int to, int side, int out[2][2]) {
         if (to - from + 1 >= side) {
@@ -227,7 +229,7 @@ bool CCutout::AnyPassing(int x0, int y0, int x1, int y1) const {
     return false;
 }
 
-bool CutoutBox(const CQuadView& view, const CCutout& cutout, int box[4]) {
+bool CutoutBox(const QuadView& view, const Cutout& cutout, int box[4]) {
     GLint function = 0;
     GLfloat reference = 0;
     glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);

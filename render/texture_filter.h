@@ -14,7 +14,7 @@
 namespace tool {
 
 // A flat quad as the current model-view and projection matrices and viewport show it.
-struct CQuadView {
+struct QuadView {
     static constexpr int kMostVisibleCorners = 4 + 6;  // a quad clipped by six planes
 
     Vector3d eye[4];    // corners in eye space
@@ -36,17 +36,17 @@ struct CQuadView {
 // whenever what follows cannot be told for sure: outlines, a projective model-view (a shadow), a
 // projection other than a centred perspective, a quad that is not an evenly textured
 // parallelogram.
-bool ViewQuad(const CVector corners[4], const float texCoords[4][2], CQuadView& view, bool outlines = false);
+bool ViewQuad(const CVector corners[4], const float texCoords[4][2], QuadView& view, bool outlines = false);
 
 // Whether the quad shows a texture of level-0 size width x height magnified at every pixel it
 // covers, with room for the rasterizer's rounding.
-bool SeenMagnified(const CQuadView& view, int width, int height);
+bool SeenMagnified(const QuadView& view, int width, int height);
 
 // Which texels of a texture's level 0 can pass an alpha test "greater than reference".
-class CCutout {
+class Cutout {
 public:
     // From the bound texture's level 0; null if it cannot be read.
-    static std::unique_ptr<CCutout> FromBoundTexture(float reference);
+    static std::unique_ptr<Cutout> FromBoundTexture(float reference);
 
     // Whether any texel in columns x0..x1 and rows y0..y1 (inclusive, any integers: the
     // texture repeats) can pass.
@@ -64,7 +64,7 @@ private:
 // The window rectangle (x, y, width, height) outside which every pixel of the magnified quad
 // samples only texels that fail the current alpha test, as filtered linearly from level 0.
 // False if no such rectangle smaller than the quad's own is known (then it is drawn whole).
-bool CutoutBox(const CQuadView& view, const CCutout& cutout, int box[4]);
+bool CutoutBox(const QuadView& view, const Cutout& cutout, int box[4]);
 
 // Sets the bound texture's minifying filter unless it is already that one.
 void SetMinFilter(int filter);

@@ -41,7 +41,7 @@ unsigned int CreateTexture(const CTextureImage& image, int clamp) {
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &priorAlignment);
     const std::size_t rowBytes = (static_cast<std::size_t>(image.width) * image.bytesPerPixel + sourceAlignment - 1) /
                                  sourceAlignment * sourceAlignment;
-    const CMipmapChain chain =
+    const MipmapChain chain =
         BuildMipmapChain(image.pixels.get(), image.width, image.height, image.bytesPerPixel, rowBytes);
     // Every texture is stored with alpha, a bitmap's opaque: the rasterizer compiles a program for
     // each combination of state and texture format it draws with, and a picture without alpha
@@ -60,7 +60,7 @@ unsigned int CreateTexture(const CTextureImage& image, int clamp) {
                      image.pixels.get());
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // the chain's rows are packed
-    for (const CMipmapLevel& made : chain.levels) {
+    for (const MipmapLevel& made : chain.levels) {
         glTexImage2D(GL_TEXTURE_2D, level++, kInternalFormat, made.width, made.height, 0, format, GL_UNSIGNED_BYTE,
                      made.bytes.data());
     }

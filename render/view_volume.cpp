@@ -1,5 +1,7 @@
 #include "render/view_volume.h"
 
+#include "render/frame_clip.h"
+
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -20,7 +22,7 @@ bool OutsideView(const CVector* points, int count, const float* extra) {
     float modelView[16];
     float projection[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    FrameProjection::Projection(projection);
     double mv[16], p[16], object[16];
     for (int k = 0; k < 16; ++k) {
         mv[k] = modelView[k];

@@ -7,6 +7,7 @@
 
 #include "audio/soundscape.h"
 #include "platform/input.h"
+#include "render/frame_clip.h"
 #include "scene/terrain.h"
 
 namespace {
@@ -101,6 +102,7 @@ void CCamera::Turn(float aboutX, float aboutY, float aboutZ) {
 
 void CCamera::ApplyView() {
     gluLookAt(m_position.x, m_position.y, m_position.z, m_target.x, m_target.y, m_target.z, m_up.x, m_up.y, m_up.z);
+    tool::LookAtView(m_position, m_target, m_up, m_viewMatrix);
 }
 
 void CCamera::ReadKeys() {

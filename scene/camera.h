@@ -46,6 +46,8 @@ public:
     CTerrain* m_pTerrain = nullptr;
     int m_bMouseLook = 0;
     HWND m_hWnd = nullptr;
+    // The view ApplyView last set, as GL holds it (column-major): kept so it is never read back.
+    float m_viewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 protected:
     ~CCamera() = default;

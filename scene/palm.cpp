@@ -10,7 +10,7 @@
 #include "render/view_volume.h"
 
 unsigned int CPalm::s_textures[2] = {0, 0};
-std::shared_ptr<const tool::CCutout> CPalm::s_cutouts[2];
+std::shared_ptr<const tool::Cutout> CPalm::s_cutouts[2];
 
 void CPalm::LoadTextures() {
     // The pictures' transparent texels, judged for the alpha test in force (the scene's).
@@ -18,9 +18,9 @@ void CPalm::LoadTextures() {
     glGetFloatv(GL_ALPHA_TEST_REF, &reference);
     // Both 128 x 128: the round one for palms of kind 1, the bowed one for every other kind.
     s_textures[0] = tool::LoadTexture(kPicturePalmRound, "TGA", 0, 0);
-    s_cutouts[0] = tool::CCutout::FromBoundTexture(reference);
+    s_cutouts[0] = tool::Cutout::FromBoundTexture(reference);
     s_textures[1] = tool::LoadTexture(kPicturePalmBowed, "TGA", 0, 0);
-    s_cutouts[1] = tool::CCutout::FromBoundTexture(reference);
+    s_cutouts[1] = tool::Cutout::FromBoundTexture(reference);
 }
 
 void CPalm::Initialize() {

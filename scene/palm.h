@@ -20,5 +20,5 @@ public:
 
     int m_kind = 0;                     // 1: the round palm picture; any other value: the bowed one
     static unsigned int s_textures[2];  // the round and the bowed picture, shared by all palms
-    static std::shared_ptr<const tool::CCutout> s_cutouts[2];  // which of their texels can show
+    static std::shared_ptr<const tool::Cutout> s_cutouts[2];  // which of their texels can show
 };

@@ -26,8 +26,7 @@ constexpr float kMastRadius = 0.25f;
 constexpr float kMastHeight = 19.0f;
 constexpr int kMastSides = 5;    // slices and stacks of the cylinder
 constexpr float kMargin = 0.5f;  // the boxes around the shapes are this much wider
-// The normal the mast's cylinder sends last (its seam, facing +y in the cylinder's own frame),
-// which the unlit-normal gulls drawn after the raft take for their own.
+// The normal the mast's cylinder sends last (its seam, facing +y in the cylinder's own frame).
 constexpr float kMastLastNormal[3] = {0, 1, 0};
 
 }  // namespace
@@ -79,12 +78,13 @@ void CRaft::Initialize() {
 void CRaft::DrawMast() {
     if (m_pQuadric != nullptr) {
         gluCylinder(m_pQuadric, kMastRadius, kMastRadius, kMastHeight, kMastSides, kMastSides);
+        tool::handed_on::NormalLeft(kMastLastNormal);
     }
 }
 
 void CRaft::LeaveMastNormal() const {
     if (m_pQuadric != nullptr) {
-        glNormal3fv(kMastLastNormal);
+        tool::handed_on::SendNormal(kMastLastNormal);
     }
 }
 
@@ -110,8 +110,7 @@ void CRaft::Draw() {
         // none of its own and passes the alpha test on them), the mast's normal for the gulls.
         m_deck.LeaveAsDrawn();
         LeaveMastNormal();
-        glColor4f(1, 1, 1, 1);
-        glEnable(GL_TEXTURE_2D);
+        tool::handed_on::WhiteTextured();
         glPopMatrix();
         return;
     }
@@ -137,8 +136,7 @@ void CRaft::Draw() {
     glTranslatef(12, kMastHeight, 7);
     glRotatef(90, 1, 0, 0);
     DrawMast();
-    glColor4f(1, 1, 1, 1);
-    glEnable(GL_TEXTURE_2D);
+    tool::handed_on::WhiteTextured();
     glPopMatrix();
 }
 

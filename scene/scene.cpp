@@ -10,19 +10,17 @@
 #include "audio/tonalink/exception.h"
 #include "platform/app_exception.h"
 #include "platform/message_box.h"
+#include "render/frame_clip.h"
 #include "render/gl_state.h"
 #include "render/opengl.h"
-#include "render/view_volume.h"
 
 namespace {
 
 constexpr long kMusicVolume = -1000;  // hundredths of a decibel: -10 dB
 constexpr float kSceneAlphaReference = 0.5f;
 constexpr int kCryFrameSpacing = 200;        // frames between two gulls' cries
-constexpr float kClipPlaneW = 3.9f;          // a little before the near plane, at 4 units
 constexpr int kMostCasterPoints = 16;        // the raft's
-constexpr int kScissorMargin = 3;            // pixels around the projected shadows
-constexpr int kSeaMargin = 2;                // rows kept clear of the sea's projected outline
+constexpr int kListLength = 22;              // the camera and every element
 constexpr float kNearPlaneAboveSea = 0.01f;  // scene units, beyond any rounding of its corners
 
 // Placement of a palm or crate and the three points of the ground its shadow falls on.
@@ -45,22 +43,6 @@ const Placement kCrates[3] = {
 };
 const CVector kRaftPlane[3] = {{5, 26.3f, 90}, {10, 24.8f, 100}, {15, 24.8f, 90}};
 
-// The camera's matrices and the viewport as they stand between two elements of a frame.
-struct FrameView {
-    float view[16];
-    float projection[16];
-    GLint viewport[4];
-
-    FrameView() {
-        glGetFloatv(GL_MODELVIEW_MATRIX, view);
-        glGetFloatv(GL_PROJECTION_MATRIX, projection);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-    }
-    // A clip-space point in window coordinates.
-    float WindowX(const float clip[4]) const { return viewport[0] + (clip[0] / clip[3] + 1) / 2 * viewport[2]; }
-    float WindowY(const float clip[4]) const { return viewport[1] + (clip[1] / clip[3] + 1) / 2 * viewport[3]; }
-};
-
 void Place(CSceneObject& element, const Placement& at) {
     element.SetPosition(at.x, at.y, at.z);
     element.SetSize(at.sx, at.sy, at.sz);
@@ -72,8 +54,10 @@ BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int h
     try {
         // A new context fills its polygons, whatever an earlier scene left the mode at.
         s_wireframe = false;
+        // A new context: what passes hand on to one another is not known yet.
+        tool::handed_on::Forget();
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
+        glDepthFunc(tool::kSceneDepthFunc);
         glEnable(GL_DITHER);
         glEnable(GL_LIGHTING);
         glEnable(GL_COLOR_MATERIAL);
@@ -132,7 +116,7 @@ BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int h
         }
 
         m_objects.clear();
-        m_objects.reserve(22);
+        m_objects.reserve(kListLength);
         m_objects.push_back(this);
         m_objects.push_back(&m_sky);
         m_objects.push_back(&m_terrain);
@@ -152,6 +136,7 @@ BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int h
         }
 
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        KeepProjection();
     } catch (CAppException* error) {
         error->ReportError(platform::MB_OK, 0);
         error->Delete();
@@ -165,6 +150,10 @@ BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int h
 BOOL CScene::RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
+    // The steps inside the frame take its projection and viewport from here.
+    const tool::FrameProjection kept(m_frame);
+    // The camera, first in the list, sets the view; hidden, it leaves the identity.
+    for (int k = 0; k < 16; ++k) m_frame.view[k] = k % 5 == 0 ? 1.0f : 0.0f;
     // The sky's pixels are mostly covered by what comes after it. So it waits: first the land and
     // the palms are drawn (opaque, inside the box); then, before the first shadow blends, the sky
     // is drawn as usual but only inside a rectangle that holds every shadow of the frame, so that
@@ -182,22 +171,18 @@ BOOL CScene::RenderFrame() {
             m_sky.Draw();
             return;
         }
+        const tool::FrameView& frame = m_frame;
         GLint box[4];
-        if (!ShadowScissor(box)) {
+        if (!ShadowScissor(frame, box)) {
             skyFinishing = true;
             return;
         }
-        GLint viewport[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        const bool whole = box[0] <= viewport[0] && box[1] <= viewport[1] &&
-                           box[0] + box[2] >= viewport[0] + viewport[2] && box[1] + box[3] >= viewport[1] + viewport[3];
-        if (whole) {
+        if (frame.CoveredBy(box)) {
             m_sky.Draw();
             return;
         }
-        glScissor(box[0], box[1], box[2], box[3]);
         {
-            const tool::ScopedEnable scissor(GL_SCISSOR_TEST);
+            const tool::ScopedScissor scissor(box);
             m_sky.Draw();
         }
         skyFinishing = true;
@@ -209,6 +194,7 @@ BOOL CScene::RenderFrame() {
         } else if (element->m_bAnimated) {
             if (element != this) drawPendingSky();
             element->Animate();
+            if (element == this) std::copy(m_viewMatrix, m_viewMatrix + 16, m_frame.view);
         } else {
             if (!DrawnBeforeSky(element)) drawPendingSky();
             if (element == &m_terrain) PrepareTerrain();
@@ -228,17 +214,14 @@ BOOL CScene::RenderFrame() {
     if (skyFinishing) {
         // Where the sea covers whole rows of the window, the sky lies behind it and fails the
         // depth test: the last pass spares them.
+        const tool::FrameView& frame = m_frame;
+        const GLint* viewport = frame.viewport;
         int seaRow = 0;
-        const bool spared = SeaCoversRowsBelow(seaRow);
-        if (spared) {
-            GLint viewport[4];
-            glGetIntegerv(GL_VIEWPORT, viewport);
-            glScissor(viewport[0], seaRow, viewport[2], viewport[1] + viewport[3] - seaRow);
-        }
-        const tool::ScopedEnable scissor(GL_SCISSOR_TEST, spared);
-        glDepthFunc(GL_LESS);
+        const bool spared = SeaCoversRowsBelow(frame, seaRow);
+        const int above[4] = {viewport[0], seaRow, viewport[2], viewport[1] + viewport[3] - seaRow};
+        const tool::ScopedScissor scissor(above, spared);
+        const tool::ScopedDepthFunc strictlyNearer(GL_LESS);
         m_sky.Draw();
-        glDepthFunc(GL_LEQUAL);
     }
     CountFrame();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -256,63 +239,24 @@ bool CScene::DrawnBeforeSky(const CSceneObject* element) const {
 
 bool CScene::CastsNoShadow(const CSceneObject* element) const { return element == &m_terrain || element == &m_light; }
 
-bool CScene::ShadowScissor(GLint box[4], const CSceneObject* only) const {
+bool CScene::ShadowScissor(const tool::FrameView& frame, GLint box[4], const CSceneObject* only) const {
     // The shadow casters' points, flattened by their shadow matrices and projected with the view
     // of this frame (the model-view matrix between two elements is the camera's).
-    const FrameView frame;
-    const GLint* viewport = frame.viewport;
-    float left = 0, right = 0, bottom = 0, top = 0;
-    bool any = false;
-    // Every shadow polygon of a caster lies in the hull of its flattened points. What of the
-    // hull lies in front of a plane just before the near one projects into the box of those
-    // points and of every crossing of that plane by a line between a point in front and one
-    // behind: a box that holds the part of the shadow the near plane leaves.
+    CVector points[kListLength][kMostCasterPoints];
+    tool::ShadowCaster casters[kListLength];
+    int count = 0;
     for (const CSceneObject* caster : m_objects) {
         // Only what is shown and initialized throws a shadow.
         if (!caster->m_bVisible || !caster->m_bInitialized || (only != nullptr && caster != only)) continue;
-        CVector points[kMostCasterPoints];
-        const int count = ShadowCasterPoints(caster, points);
-        if (count == 0) continue;
-        float eyeFromWorld[16];
-        MultiplyMatrices(frame.view, caster->m_shadowMatrix, eyeFromWorld);
-        float clipFromWorld[16];
-        MultiplyMatrices(frame.projection, eyeFromWorld, clipFromWorld);
-        float clip[kMostCasterPoints][4];
-        for (int k = 0; k < count; ++k) {
-            const CVector& p = points[k];
-            for (int r = 0; r < 4; ++r)
-                clip[k][r] = clipFromWorld[r] * p.x + clipFromWorld[4 + r] * p.y + clipFromWorld[8 + r] * p.z +
-                             clipFromWorld[12 + r];
-        }
-        // Points that project to no finite place are left out.
-        const tool::WindowBounds b = tool::FrontWindowBounds(clip, count, viewport, kClipPlaneW);
-        if (!b.any) continue;
-        left = any ? std::min(left, b.left) : b.left;
-        right = any ? std::max(right, b.right) : b.right;
-        bottom = any ? std::min(bottom, b.bottom) : b.bottom;
-        top = any ? std::max(top, b.top) : b.top;
-        any = true;
+        if (count == kListLength) break;
+        const int n = ShadowCasterPoints(caster, points[count]);
+        if (n == 0) continue;
+        casters[count].points = points[count];
+        casters[count].count = n;
+        casters[count].shadowMatrix = caster->m_shadowMatrix;
+        ++count;
     }
-    if (!any) return false;
-    // Points near the plane project far outside the window: the window bounds them first.
-    const auto within = [](float value, int lo, int hi) {
-        return std::min(std::max(value, static_cast<float>(lo)), static_cast<float>(hi));
-    };
-    left = within(left, viewport[0], viewport[0] + viewport[2]);
-    right = within(right, viewport[0], viewport[0] + viewport[2]);
-    bottom = within(bottom, viewport[1], viewport[1] + viewport[3]);
-    top = within(top, viewport[1], viewport[1] + viewport[3]);
-    // Whole pixels around the points, and a margin for lines and rounding.
-    const int x0 = std::max(viewport[0], static_cast<int>(std::floor(left)) - kScissorMargin);
-    const int y0 = std::max(viewport[1], static_cast<int>(std::floor(bottom)) - kScissorMargin);
-    const int x1 = std::min(viewport[0] + viewport[2], static_cast<int>(std::ceil(right)) + kScissorMargin);
-    const int y1 = std::min(viewport[1] + viewport[3], static_cast<int>(std::ceil(top)) + kScissorMargin);
-    if (x1 <= x0 || y1 <= y0) return false;
-    box[0] = x0;
-    box[1] = y0;
-    box[2] = x1 - x0;
-    box[3] = y1 - y0;
-    return true;
+    return tool::ShadowScissorBox(frame, casters, count, box);
 }
 
 int CScene::ShadowCasterPoints(const CSceneObject* element, CVector points[]) const {
@@ -342,108 +286,31 @@ void CScene::PrepareTerrain() {
     // Every ray of the window meets land below the waterline past the near plane. Where the
     // near plane's rectangle lies wholly above the sea, over its quad, the ray crosses the sea
     // between the two, nearer than the land: the sea is drawn over it.
-    const FrameView frame;
-    const float* v = frame.view;
-    const float* p = frame.projection;
-    if (p[0] == 0 || p[5] == 0 || p[10] == 1) return;
-    const float nearDistance = p[14] / (p[10] - 1);
-    if (!(nearDistance > 0)) return;
-    const float halfWidth = nearDistance / p[0];
-    const float halfHeight = nearDistance / p[5];
-    const float seaHalfX = m_ocean.m_size.x;
-    const float seaHalfZ = m_ocean.m_size.z;
-    for (const float sx : {-1.0f, 1.0f}) {
-        for (const float sy : {-1.0f, 1.0f}) {
-            // The corner in eye space, less the view's translation, turned back to the world.
-            const float e[3] = {sx * halfWidth - v[12], sy * halfHeight - v[13], -nearDistance - v[14]};
-            const float x = v[0] * e[0] + v[1] * e[1] + v[2] * e[2] - m_ocean.m_position.x;
-            const float y = v[4] * e[0] + v[5] * e[1] + v[6] * e[2];
-            const float z = v[8] * e[0] + v[9] * e[1] + v[10] * e[2] - m_ocean.m_position.z;
-            if (!(y > highest) || !(std::fabs(x) < seaHalfX) || !(std::fabs(z) < seaHalfZ)) return;
-        }
-    }
+    const tool::FrameView& frame = m_frame;
+    if (!tool::NearPlaneAbove(frame, highest, m_ocean.m_position.x, m_ocean.m_position.z, m_ocean.m_size.x,
+                              m_ocean.m_size.z))
+        return;
     // Where shadows blend before the sea is drawn (the palms' and the raft's), the land under
     // them shows through them: it must be there. The crates' shadows come after the sea.
     GLint boxes[4][4];
     int count = 0;
     for (const CPalm& palm : m_palms)
-        if (ShadowScissor(boxes[count], &palm)) ++count;
-    if (ShadowScissor(boxes[count], &m_raft)) ++count;
+        if (ShadowScissor(frame, boxes[count], &palm)) ++count;
+    if (ShadowScissor(frame, boxes[count], &m_raft)) ++count;
     m_terrain.CoverUnderwater(true, boxes, count);
 }
 
-bool CScene::SeaCoversRowsBelow(int& row) const {
+bool CScene::SeaCoversRowsBelow(const tool::FrameView& frame, int& row) const {
     // Only a filled sea, drawn this frame, covers what it spans.
     if (!m_ocean.m_bVisible || !m_ocean.m_bInitialized || Wireframe()) return false;
-    const FrameView frame;
-    const GLint* viewport = frame.viewport;
-    float clipFromObject[16];
-    MultiplyMatrices(frame.projection, frame.view, clipFromObject);
-    // The quad's corners in clip space, then the part in front of the near plane and before the
-    // far one (-w <= z <= w).
-    constexpr int kMost = 8;
-    float polygon[kMost][4];
-    int count = 0;
-    for (const CTexCorner& corner : m_ocean.m_corners) {
-        const float p[3] = {corner.v.x + m_ocean.m_position.x, corner.v.y + m_ocean.m_position.y,
-                            corner.v.z + m_ocean.m_position.z};
-        for (int r = 0; r < 4; ++r)
-            polygon[count][r] = clipFromObject[r] * p[0] + clipFromObject[4 + r] * p[1] + clipFromObject[8 + r] * p[2] +
-                                clipFromObject[12 + r];
-        ++count;
+    float corners[4][3];
+    for (int c = 0; c < 4; ++c) {
+        const CTexCorner& corner = m_ocean.m_corners[c];
+        corners[c][0] = corner.v.x + m_ocean.m_position.x;
+        corners[c][1] = corner.v.y + m_ocean.m_position.y;
+        corners[c][2] = corner.v.z + m_ocean.m_position.z;
     }
-    for (const float side : {1.0f, -1.0f}) {
-        // Keeps side * z + w >= 0.
-        float kept[kMost][4];
-        int keptCount = 0;
-        for (int k = 0; k < count; ++k) {
-            const float* a = polygon[k];
-            const float* b = polygon[(k + 1) % count];
-            const float da = side * a[2] + a[3];
-            const float db = side * b[2] + b[3];
-            if (da >= 0 && keptCount < kMost) std::copy(a, a + 4, kept[keptCount++]);
-            if ((da >= 0) != (db >= 0) && keptCount < kMost) {
-                const float t = da / (da - db);
-                for (int r = 0; r < 4; ++r) kept[keptCount][r] = a[r] + t * (b[r] - a[r]);
-                ++keptCount;
-            }
-        }
-        count = keptCount;
-        for (int k = 0; k < count; ++k) std::copy(kept[k], kept[k] + 4, polygon[k]);
-    }
-    if (count < 3) return false;
-    // In window coordinates the sea is convex: where it meets both the window's left and right
-    // columns at a row, it covers that whole row. The rows it covers so at both sides, from the
-    // bottom of the window, are spared.
-    float x[kMost], y[kMost];
-    for (int k = 0; k < count; ++k) {
-        if (!(polygon[k][3] > 0)) return false;
-        x[k] = frame.WindowX(polygon[k]);
-        y[k] = frame.WindowY(polygon[k]);
-        if (!std::isfinite(x[k]) || !std::isfinite(y[k])) return false;
-    }
-    const auto spanAt = [&](float column, float& low, float& high) {
-        low = 1e30f;
-        high = -1e30f;
-        for (int k = 0; k < count; ++k) {
-            const int m = (k + 1) % count;
-            if ((x[k] - column) * (x[m] - column) > 0) continue;
-            const float dx = x[m] - x[k];
-            const float at = dx == 0 ? y[k] : y[k] + (column - x[k]) / dx * (y[m] - y[k]);
-            low = std::min({low, at, dx == 0 ? y[m] : at});
-            high = std::max({high, at, dx == 0 ? y[m] : at});
-        }
-        return low <= high;
-    };
-    float lowLeft, highLeft, lowRight, highRight;
-    if (!spanAt(static_cast<float>(viewport[0]), lowLeft, highLeft) ||
-        !spanAt(static_cast<float>(viewport[0] + viewport[2]), lowRight, highRight))
-        return false;
-    if (std::max(lowLeft, lowRight) > viewport[1]) return false;
-    const int top = static_cast<int>(std::floor(std::min(highLeft, highRight))) - kSeaMargin;
-    if (top <= viewport[1]) return false;
-    row = std::min(top, viewport[1] + viewport[3]);
-    return true;
+    return tool::QuadCoversRowsBelow(frame, corners, row);
 }
 
 void CScene::SetWireframe(bool on) {
@@ -453,7 +320,14 @@ void CScene::SetWireframe(bool on) {
 
 BOOL CScene::Resize(int width, int height) {
     SetViewSize(width, height);
+    // The window's projection and viewport are set before the scene hears of the new size.
+    KeepProjection();
     return 1;
+}
+
+void CScene::KeepProjection() {
+    glGetFloatv(GL_PROJECTION_MATRIX, m_frame.projection);
+    glGetIntegerv(GL_VIEWPORT, m_frame.viewport);
 }
 
 void CScene::RestartLoop(const CSceneObject& element, SoundSlot slot) {

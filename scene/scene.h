@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "render/frame_clip.h"
 #include "scene/camera.h"
 #include "scene/crate.h"
 #include "scene/ocean.h"
@@ -63,16 +64,23 @@ private:
     bool CastsNoShadow(const CSceneObject* element) const;
     // A window rectangle (x, y, width, height) that holds every visible shadow of this frame
     // (only that caster's when one is named); false when no such shadow can reach the window.
-    bool ShadowScissor(int box[4], const CSceneObject* only = nullptr) const;
+    bool ShadowScissor(const tool::FrameView& frame, int box[4], const CSceneObject* only = nullptr) const;
     // Points (at most 16) whose hull holds what of the element throws a shadow, and how many;
     // none for an element without a planar shadow.
     int ShadowCasterPoints(const CSceneObject* element, CVector points[]) const;
     // The lowest window row above which the sea, as just drawn, may leave a pixel uncovered:
     // every row below lies wholly on the sea. False when no such row is known.
-    bool SeaCoversRowsBelow(int& row) const;
+    bool SeaCoversRowsBelow(const tool::FrameView& frame, int& row) const;
     // Tells the terrain, before it draws, whether the sea hides its land below the waterline
     // this frame, and where shadows still need it.
     void PrepareTerrain();
+    // Keeps the projection and the viewport GL holds now: they change only with the window's size.
+    void KeepProjection();
     // Plays the element's loop if it is shown with sound on, stops it otherwise.
     void RestartLoop(const CSceneObject& element, SoundSlot slot);
+
+    // The camera's matrices and the viewport of this frame, kept here so that the frame never
+    // reads them back: the view as the camera set it, the projection and viewport as they were
+    // at Init or the last Resize.
+    tool::FrameView m_frame;
 };

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "audio/soundscape.h"
+#include "render/gl_state.h"
 #include "render/view_volume.h"
 
 int g_frameCount = 0;
@@ -29,6 +30,8 @@ constexpr float kWingTop = 0.3f;          // the beat turns down once above this
 constexpr float kWingStep = 0.01f;        // wing-tip height change per frame
 constexpr float kModelHalfLength = 1.0f;  // the model lies within x -0.94 .. 0.7
 constexpr float kModelHalfSpan = 2.0f;    // and z -1.95 .. 1.95
+// The normal the gulls are lit with: the raft's mast's last, which they always had.
+constexpr float kLitNormal[3] = {0, 1, 0};
 
 // One polygon of the gull: 'W' in a vertex's y stands for the current wing-tip height.
 struct GullVertex {
@@ -141,8 +144,7 @@ void CSeagull::Animate() {
                      CVector(kModelHalfLength, kWingTop + 2 * kWingStep, kModelHalfSpan), corners);
     if (tool::OutsideView(corners, 8)) {
         BeatWings();
-        glColor4f(1, 1, 1, 1);
-        glEnable(GL_TEXTURE_2D);
+        tool::handed_on::WhiteTextured();
     } else {
         Draw();
     }
@@ -168,6 +170,9 @@ void CSeagull::Draw() {
     const float wing = m_size.y;
 
     glDisable(GL_TEXTURE_2D);
+    // The gulls send no normals of their own: they are lit with the one the raft's mast has
+    // always left current, and ask for it here so that the raft's drawing no longer decides.
+    tool::handed_on::Normal(kLitNormal);
     // Consecutive polygons of the same kind share one glBegin/glEnd pair.
     GLenum open = 0;
     for (const GullPolygon& polygon : kGull) {
@@ -185,8 +190,7 @@ void CSeagull::Draw() {
         }
     }
     glEnd();
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
+    tool::handed_on::WhiteTextured();
 }
 
 void CSeagull::UpdateSound() {

@@ -123,8 +123,10 @@ void CTerrain::StripTriangle(int n, int vertices[3]) {
     vertices[2] = n + 2;
 }
 
-void CTerrain::CoverUnderwater(bool covered, const int (*keepBoxes)[4], int count) {
+void CTerrain::CoverUnderwater(bool covered, const int (*keepBoxes)[4], int count, const tool::FrameView* view) {
     m_covered = covered;
+    m_keepView.reset();
+    if (view != nullptr) m_keepView = *view;
     m_keepBoxes.clear();
     for (int i = 0; i < count; ++i)
         m_keepBoxes.push_back({keepBoxes[i][0], keepBoxes[i][1], keepBoxes[i][2], keepBoxes[i][3]});
@@ -153,12 +155,17 @@ void CTerrain::IssueDryTriangles() const {
 
 bool CTerrain::UnderwaterReaching() {
     m_kept.clear();
-    float view[16];
-    float projection[16];
-    GLint viewport[4];
-    glGetFloatv(GL_MODELVIEW_MATRIX, view);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    tool::FrameView frame;
+    if (m_keepView) {
+        frame = *m_keepView;
+    } else {
+        glGetFloatv(GL_MODELVIEW_MATRIX, frame.view);
+        glGetFloatv(GL_PROJECTION_MATRIX, frame.projection);
+        glGetIntegerv(GL_VIEWPORT, frame.viewport);
+    }
+    const float* view = frame.view;
+    const float* projection = frame.projection;
+    const GLint* viewport = frame.viewport;
     float clipFromWorld[16];
     MultiplyMatrices(projection, view, clipFromWorld);
     const auto clipOf = [&](const float p[3], float clip[4]) {
@@ -248,7 +255,7 @@ void CTerrain::Draw() {
         }
         // What comes after may draw with the current coordinates: they are the strip's last.
         const float* last = &m_vertices[static_cast<std::size_t>(kStripVertices - 1) * 5];
-        glTexCoord2f(last[0], last[1]);
+        tool::handed_on::TexCoord(last[0], last[1]);
     } else {
         if (m_stripList != 0) {
             glCallList(m_stripList);

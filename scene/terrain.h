@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "render/frame_clip.h"
 #include "scene/textured_quad.h"
 
 class CTerrain : public CTexturedQuad {
@@ -48,8 +50,10 @@ public:
     [[nodiscard]] int UnderwaterTop() const { return m_underwaterTop; }
     // For the next Draw alone: whether the sea is sure to cover every triangle wholly below the
     // waterline (a filled sea, an eye above it), and the window boxes (x, y, width, height) in
-    // which they must still be drawn because shadows blend over them before the sea is drawn.
-    void CoverUnderwater(bool covered, const int (*keepBoxes)[4] = nullptr, int count = 0);
+    // which they must still be drawn because shadows blend over them before the sea is drawn,
+    // with the camera's matrices and viewport they are drawn with (GL's own when not given).
+    void CoverUnderwater(bool covered, const int (*keepBoxes)[4] = nullptr, int count = 0,
+                         const tool::FrameView* view = nullptr);
     // Triangles of the strip wholly below the waterline.
     [[nodiscard]] int UnderwaterTriangles() const { return static_cast<int>(m_underwater.size()); }
     // Triangles the last Draw sent (kStripVertices - 2 for the whole strip).
@@ -87,4 +91,5 @@ private:
     bool m_covered = false;
     int m_sentTriangles = 0;
     std::vector<std::array<int, 4>> m_keepBoxes;
+    std::optional<tool::FrameView> m_keepView;
 };

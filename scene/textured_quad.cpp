@@ -50,7 +50,7 @@ void CTexturedQuad::SetLinearWhenMagnified() {
     m_ownMinFilter = filter;
 }
 
-void CTexturedQuad::SetCutout(std::shared_ptr<const tool::CCutout> cutout) { m_pCutout = std::move(cutout); }
+void CTexturedQuad::SetCutout(std::shared_ptr<const tool::Cutout> cutout) { m_pCutout = std::move(cutout); }
 
 void CTexturedQuad::DrawQuad() {
     const tool::ScopedEnable texturing(GL_TEXTURE_2D);
@@ -69,7 +69,7 @@ void CTexturedQuad::DrawTexturedQuad() {
             texCoords[k][0] = m_corners[k].s;
             texCoords[k][1] = m_corners[k].t;
         }
-        tool::CQuadView view;
+        tool::QuadView view;
         const bool magnified = tool::ViewQuad(points, texCoords, view, Wireframe()) &&
                                tool::SeenMagnified(view, m_levelWidth, m_levelHeight);
         tool::SetMinFilter(magnified ? GL_LINEAR : m_ownMinFilter);
@@ -81,17 +81,13 @@ void CTexturedQuad::DrawTexturedQuad() {
         LeaveAsDrawn();
         return;
     }
-    if (scissored) glScissor(box[0], box[1], box[2], box[3]);
-    const tool::ScopedEnable scissor(GL_SCISSOR_TEST, scissored);
+    const tool::ScopedScissor scissor(box, scissored);
     glBegin(GL_QUADS);
     EmitCorners();
     glEnd();
 }
 
-void CTexturedQuad::LeaveAsDrawn() const {
-    glBindTexture(GL_TEXTURE_2D, m_texture);
-    glTexCoord2f(m_corners[3].s, m_corners[3].t);
-}
+void CTexturedQuad::LeaveAsDrawn() const { tool::handed_on::Texture(m_texture, m_corners[3].s, m_corners[3].t); }
 
 void CTexturedQuad::EmitCorners() const {
     for (const CTexCorner& corner : m_corners) {

@@ -49,7 +49,7 @@ public:
     void SetLinearWhenMagnified();
     // With SetLinearWhenMagnified: where the quad is seen magnified, DrawQuad leaves out the
     // window blocks in which every texel the pixels sample fails the alpha test.
-    void SetCutout(std::shared_ptr<const tool::CCutout> cutout);
+    void SetCutout(std::shared_ptr<const tool::Cutout> cutout);
     // Only the four corners' texture coordinates and vertices, inside a GL_QUADS glBegin the
     // caller has opened with this quad's texture bound.
     void EmitCorners() const;
@@ -62,5 +62,5 @@ public:
     int m_ownMinFilter = 0;  // 0: the texture's filter is never changed
     int m_levelWidth = 0;    // the texture's level-0 size, read on first use
     int m_levelHeight = 0;
-    std::shared_ptr<const tool::CCutout> m_pCutout;
+    std::shared_ptr<const tool::Cutout> m_pCutout;
 };

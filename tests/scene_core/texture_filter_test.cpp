@@ -118,7 +118,7 @@ TEST_F(LinearWhenMagnified, DrawsWhatTheMipmapsDraw) {
 }
 
 bool Magnified(const float texCoords[4][2] = kTexCoords, bool outlines = false) {
-    tool::CQuadView view;
+    tool::QuadView view;
     return tool::ViewQuad(kCorners, texCoords, view, outlines) && tool::SeenMagnified(view, kSide, kSide);
 }
 
@@ -172,7 +172,7 @@ TEST_F(LinearWhenMagnified, CutOutPixelsAreLeftOutAndTheRestIsTheSame) {
     for (CTexturedQuad* quad : {&reference, &cut}) SetQuad(*quad, MakeCutoutTexture());
     cut.SetLinearWhenMagnified();
     glBindTexture(GL_TEXTURE_2D, cut.m_texture);
-    cut.SetCutout(tool::CCutout::FromBoundTexture(0.5f));
+    cut.SetCutout(tool::Cutout::FromBoundTexture(0.5f));
     ASSERT_NE(cut.m_pCutout, nullptr);
     reference.SetLinearWhenMagnified();  // the same filters, drawn whole
     const Pose poses[] = {
@@ -189,7 +189,7 @@ TEST_F(LinearWhenMagnified, CutOutPixelsAreLeftOutAndTheRestIsTheSame) {
         EXPECT_TRUE(drawn == expected) << pose.name;
         // How much of the window the cut quad may still touch.
         Place(pose);
-        tool::CQuadView view;
+        tool::QuadView view;
         int box[4];
         if (tool::ViewQuad(kCorners, kTexCoords, view) && tool::CutoutBox(view, *cut.m_pCutout, box)) ++leftOut;
     }
@@ -197,7 +197,7 @@ TEST_F(LinearWhenMagnified, CutOutPixelsAreLeftOutAndTheRestIsTheSame) {
     EXPECT_GE(leftOut, 3);
     // Seen whole, the quad keeps its whole box: the wrapped corner's texels reach its other corners.
     Place({"whole", 60, 0, 800, true});
-    tool::CQuadView view;
+    tool::QuadView view;
     int box[4];
     ASSERT_TRUE(tool::ViewQuad(kCorners, kTexCoords, view));
     EXPECT_FALSE(tool::CutoutBox(view, *cut.m_pCutout, box));

@@ -6,8 +6,12 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
+#include "render/frame_clip.h"
 #include "render/view_volume.h"
 #include "tests/support/glx_window_test.h"
 
@@ -58,6 +62,42 @@ TEST_F(ViewVolume, ReadsTheMatricesInForce) {
     EXPECT_TRUE(tool::OutsideView(corners, 8));
     const float turnBack[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
     EXPECT_FALSE(tool::OutsideView(corners, 8, turnBack));
+}
+
+}  // namespace
+
+namespace {
+
+class KeptView : public GlxWindowTest {};
+
+// The frame works with the view it keeps instead of reading GL's back: the two must agree to
+// the bit, from the start view, over many turns and climbs, to far outside the box.
+TEST_F(KeptView, LookAtGivesGlsOwnNumbers) {
+    glMatrixMode(GL_MODELVIEW);
+    std::srand(5);
+    const auto any = [](float range) { return (static_cast<float>(std::rand()) / RAND_MAX * 2 - 1) * range; };
+    int cases = 0;
+    for (int k = 0; k < 2000; ++k) {
+        CVector eye(0, 47, 0), target(1, 47, 1);
+        if (k > 0) {
+            eye = CVector(any(400), 24 + any(200), any(400));
+            const float turn = any(3.2f);
+            target = CVector(eye.x + std::sqrt(2.0f) * std::cos(turn), eye.y + any(8),
+                             eye.z + std::sqrt(2.0f) * std::sin(turn));
+        }
+        const CVector up(0, 1, 0);
+        glLoadIdentity();
+        gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z);
+        float gl[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, gl);
+        float kept[16];
+        tool::LookAtView(eye, target, up, kept);
+        for (int i = 0; i < 16; ++i)
+            ASSERT_EQ(std::memcmp(&gl[i], &kept[i], sizeof(float)), 0)
+                << "case " << k << " element " << i << ": " << gl[i] << " against " << kept[i];
+        ++cases;
+    }
+    EXPECT_EQ(cases, 2000);
 }
 
 }  // namespace

@@ -221,23 +221,28 @@ int Differing(const std::vector<unsigned char>& a, const std::vector<unsigned ch
     return count;
 }
 
-// Gulls are lit but send no normal of their own: they take the one the raft's mast leaves,
-// whether or not the raft was ever in sight.
+// Gulls are lit but send no normal of their own: they are lit with the one the raft's mast
+// leaves, whether the raft was ever in sight or not, and also when it was hidden from the start
+// and never sent one.
 TEST_F(InheritedState, AGullIsLitAlikeWhetherTheRaftWasSeenOrNot) {
     const CVector eye(-114, 73, -114);
     const CVector gull(-120, 70, -120);
-    std::vector<unsigned char> pictures[2];
-    for (int raftSeen = 0; raftSeen < 2; ++raftSeen) {
-        if (raftSeen) NewScene();
-        if (raftSeen) {
+    enum { kNeverSeen, kSeen, kHidden, kWays };
+    std::vector<unsigned char> pictures[kWays];
+    for (int way = 0; way < kWays; ++way) {
+        if (way > 0) NewScene();
+        if (way == kHidden) m_scene->ToggleElement(SceneElement::Raft);
+        // As many frames each way, so that the wings stand alike.
+        if (way == kSeen) {
             Frame({60, 40, 140}, {10, 30, 100});
         } else {
             Frame(eye, gull);
         }
         Frame(eye, gull);
-        pictures[raftSeen] = Frame(eye, gull);
+        pictures[way] = Frame(eye, gull);
     }
-    EXPECT_EQ(Differing(pictures[0], pictures[1]), 0);
+    EXPECT_EQ(Differing(pictures[kNeverSeen], pictures[kSeen]), 0);
+    EXPECT_EQ(Differing(pictures[kNeverSeen], pictures[kHidden]), 0);
 }
 
 // The mast's shadow has no texture coordinates of its own and passes the alpha test on what
