@@ -70,7 +70,11 @@ suite() {  # suite <build dir>: every test, a test per core; the longest start f
   ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" --timeout 1800
 }
 asan_suite() (  # asan_suite <build dir>: the same with the sanitizers' settings
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
+  # gcc 12's LeakSanitizer follows the dynamic TLS blocks glibc hands out through
+  # __tls_get_addr, and on a fresh Debian 12 it recorded one with a nonsense range in the GL
+  # tests' main thread, which its leak check then read and crashed on ("Tracer caught signal
+  # 11") after every test had passed. It scans the threads' static TLS and stacks all the same.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0:intercept_tls_get_addr=0"
   export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   suite "$1"
