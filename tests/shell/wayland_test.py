@@ -55,6 +55,17 @@ def light(pixel):
     return sum(pixel) > 3 * 190
 
 
+def title_bar(pixel_at, window):
+    """The commonest colour of a strip above the window's top left, where the compositor draws
+    its title bar: its background, whichever font and letters the title is drawn with."""
+    counts = {}
+    for y in range(window[1] - 20, window[1] - 3):
+        for x in range(window[0] + 4, window[0] + 200):
+            pixel = pixel_at(x, y)
+            counts[pixel] = counts.get(pixel, 0) + 1
+    return max(counts, key=counts.get)
+
+
 def test():
     session = XwaylandSession()
     program = Program(session, "wayland")
@@ -63,7 +74,7 @@ def test():
         program.wait_frames(3)
         windowed = place(session, window)
         _, _, before = session.screen(os.path.join(program.dir, "windowed.ppm"))
-        title = before(windowed[0] + 20, windowed[1] - 12)
+        title = title_bar(before, windowed)
         check(light(title), "no title bar above the window at first: %s" % (title,))
 
         session.key(window, "alt+Return")
@@ -83,7 +94,7 @@ def test():
         program.wait_frames(5)
         back = place(session, window)
         _, _, after = session.screen(os.path.join(program.dir, "windowed-again.ppm"))
-        title = after(back[0] + 20, back[1] - 12)
+        title = title_bar(after, back)
         check(light(title), "the window came back without its title bar: %s at %s" % (title, back))
         print("back to the framed window at %s (it was at %s)" % (back, windowed))
 
