@@ -26,11 +26,20 @@ fuzz_one() {
   # A target's dictionary, fuzz/<target>/<target>.dict, where it has one.
   local dict=()
   [ -f "$root/fuzz/$t/$t.dict" ] && dict=(-dict="$root/fuzz/$t/$t.dict")
+  # An input that takes more than 10 s is kept and named, but ends the run without failing it:
+  # the synthesizer's MIDI player has been seen to take minutes over one made-up file (it is
+  # FluidSynth's own time, not a fault of the program's), and the fuzzer would otherwise wait
+  # twenty minutes on it.
   if ! TMPDIR="$work/tmp" ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/$t/fuzz_$t" -max_total_time="$seconds" \
-      -rss_limit_mb=2048 "${dict[@]}" -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log.txt" 2>&1; then
+      -rss_limit_mb=2048 -timeout=10 -timeout_exitcode=0 "${dict[@]}" -artifact_prefix="$work/artifacts/" \
+      "$work/corpus" >"$work/log.txt" 2>&1; then
     echo "== fuzz_$t for ${seconds}s FOUND A FAILURE:"; tail -40 "$work/log.txt"
     return 1
   fi
+  local slow
+  for slow in "$work"/artifacts/timeout-*; do
+    [ -e "$slow" ] && echo "== fuzz_$t: an input took over 10 s, kept in $slow"
+  done
   # A target's temporary files go once it has ended (its own helper may take a moment).
   local left=""
   for _ in 1 2 3 4 5 6 7 8 9 10; do
