@@ -51,8 +51,10 @@ def place(session, window):
     return (g["x"], g["y"], g["width"], g["height"])
 
 
-def light(pixel):
-    return sum(pixel) > 3 * 190
+def light_grey(pixel):
+    """weston's title bar: light grey (seen at 187 to 190 and more, as the window's state
+    changes), never the dark blue background it stands on."""
+    return min(pixel) > 150 and max(pixel) - min(pixel) < 24
 
 
 def title_bar(pixel_at, window):
@@ -75,7 +77,7 @@ def test():
         windowed = place(session, window)
         _, _, before = session.screen(os.path.join(program.dir, "windowed.ppm"))
         title = title_bar(before, windowed)
-        check(light(title), "no title bar above the window at first: %s" % (title,))
+        check(light_grey(title), "no title bar above the window at first: %s" % (title,))
 
         session.key(window, "alt+Return")
         wait_for(lambda: place(session, window) == (0, 0) + OUTPUT, 10,
@@ -95,7 +97,7 @@ def test():
         back = place(session, window)
         _, _, after = session.screen(os.path.join(program.dir, "windowed-again.ppm"))
         title = title_bar(after, back)
-        check(light(title), "the window came back without its title bar: %s at %s" % (title, back))
+        check(light_grey(title), "the window came back without its title bar: %s at %s" % (title, back))
         print("back to the framed window at %s (it was at %s)" % (back, windowed))
 
         program.escape_ends(window)
