@@ -117,7 +117,8 @@ template <typename List, typename Visit>
 void Walk(List& list, Visit&& visit) {
     std::size_t at = 1;
     for (const ElementDecl& declared : kElements) {
-        for (int i = 0; i < declared.count && at < list.size(); ++i, ++at) visit(declared, list[at], static_cast<int>(at));
+        for (int i = 0; i < declared.count && at < list.size(); ++i, ++at)
+            visit(declared, list[at], static_cast<int>(at));
     }
 }
 
