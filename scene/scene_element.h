@@ -13,7 +13,9 @@ class CSceneObject;
 struct CVector;
 enum class SoundSlot : int;
 
-// The elements the Render menu shows and hides, by name, in the menu's order.
+// The elements the Render menu shows and hides, by name, in the menu's order. Each has its
+// declaration in the scene's list (the build checks that no two share one and that the menu's
+// names are the first ones).
 enum class SceneElement { Sky, Terrain, Ocean, Palms, Raft, Crates, Seagulls };
 
 // Where an element stands to the sky in the frame. The sky is mostly covered by what comes
