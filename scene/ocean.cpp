@@ -50,7 +50,7 @@ void COcean::Draw() {
     glPushMatrix();
     Translate(m_position.x, m_position.y, m_position.z);
     {
-        const COpaqueWhitePicture white;  // the sea is a bitmap
+        const OpaqueWhitePicture white;  // the sea is a bitmap
         DrawQuad();
     }
     glPopMatrix();

@@ -4,11 +4,11 @@
 
 #include "render/texture_filter.h"
 
-COpaqueWhitePicture::COpaqueWhitePicture() {
+OpaqueWhitePicture::OpaqueWhitePicture() {
     GLfloat colour[4];
     glGetFloatv(GL_CURRENT_COLOR, colour);
-    m_white = colour[0] == 1 && colour[1] == 1 && colour[2] == 1 && colour[3] == 1;
-    if (!m_white) return;
+    white = colour[0] == 1 && colour[1] == 1 && colour[2] == 1 && colour[3] == 1;
+    if (!white) return;
     GLint function = 0;
     GLfloat reference = 0;
     glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
@@ -16,14 +16,14 @@ COpaqueWhitePicture::COpaqueWhitePicture() {
     const bool lit = glIsEnabled(GL_LIGHTING);
     // Only an alpha test that every opaque fragment passes may be left out.
     const bool passedByAll = glIsEnabled(GL_ALPHA_TEST) && function == GL_GREATER && reference < 1;
-    m_unlit.emplace(GL_LIGHTING, lit);
-    m_untested.emplace(GL_ALPHA_TEST, passedByAll);
+    unlit.emplace(GL_LIGHTING, lit);
+    untested.emplace(GL_ALPHA_TEST, passedByAll);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
 }
 
-COpaqueWhitePicture::~COpaqueWhitePicture() {
+OpaqueWhitePicture::~OpaqueWhitePicture() {
     // Then the members turn the alpha test and the lighting back on.
-    if (m_white) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (white) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
 CTexturedQuad::~CTexturedQuad() {
