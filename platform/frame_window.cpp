@@ -100,6 +100,13 @@ bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// Wider or higher than b, and not narrower or lower: the full screen's size kept, say.
+bool LargerThan(const RECT& a, const RECT& b) {
+    const auto width = [](const RECT& r) { return r.right - r.left; };
+    const auto height = [](const RECT& r) { return r.bottom - r.top; };
+    return width(a) >= width(b) && height(a) >= height(b) && !(width(a) == width(b) && height(a) == height(b));
+}
+
 }  // namespace
 
 // The toolkit frame. It forwards events to the FrameWindow while one owns it; once the owner is
@@ -171,9 +178,18 @@ struct FrameWindow::Impl {
     std::optional<RECT> restoreRect;
     // A full screen asked for again: until it shows, its end is no end.
     bool renewingFullScreen = false;
+    // Where the window was (normal or maximized) when its placement was last taken, and a look a
+    // moment after full screen ended whether it came back larger: a window manager still busy
+    // ending its full screen may answer a request of the toolkit's with the full screen's place
+    // and size (sway), and answers the same request anew with the window's own. A window only
+    // moved meanwhile (by the user) stays where it is.
+    std::optional<RECT> placedRect;
+    guint settleSource = 0;
+    void SettleLater();
 };
 
 FrameWindow::Impl::~Impl() {
+    if (settleSource != 0) g_source_remove(settleSource);
     if (CurrentNativeWindow() == &native) SetCurrentNativeWindow(nullptr);
     ForgetKeys();
     if (frame != nullptr) {
@@ -265,6 +281,7 @@ gboolean Frame::OnWindowState(GtkWidget* widget, GdkEventWindowState* event, Fra
         const WindowPlacement placement = *impl->pendingPlacement;
         impl->pendingPlacement.reset();
         impl->ApplyPlacement(placement);
+        if ((placement.flags & kPlacementByWindowManager) == 0) impl->SettleLater();
     }
     // The window manager ended its full screen (its own key, say).
     impl->owner->OnFullScreenStateEnded();
@@ -702,6 +719,8 @@ BOOL FrameWindow::GetWindowPlacement(WindowPlacement* placement) const {
                          : frame->IsMaximized() ? SW_SHOWMAXIMIZED
                                                 : SW_SHOWNORMAL;
     placement->normalPosition = m_impl->normalRect;
+    m_impl->placedRect.reset();
+    if (IsFullScreenState() == 0 && !frame->IsIconized()) m_impl->placedRect = WindowRect(frame);
     // In the window manager's own full screen the window manager knows the windowed place best:
     // it gives the window back there when that full screen ends.
     if (IsFullScreenState() != 0) placement->flags |= kPlacementByWindowManager;
@@ -732,6 +751,26 @@ void FrameWindow::Impl::MoveResizeNow(const RECT& r) {
                           static_cast<unsigned>(r.right - r.left) * scale,
                           static_cast<unsigned>(r.bottom - r.top) * scale);
     }
+}
+
+void FrameWindow::Impl::SettleLater() {
+    if (settleSource != 0) g_source_remove(settleSource);
+    settleSource = 0;
+    if (!placedRect) return;
+    settleSource = g_timeout_add(
+        kRedrawAfterSwitchMs,
+        +[](gpointer data) -> gboolean {
+            auto* impl = static_cast<FrameWindow::Impl*>(data);
+            impl->settleSource = 0;
+            constexpr auto kElsewhere = GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_ICONIFIED;
+            if (impl->frame != nullptr && impl->placedRect && (StateOf(impl->frame) & kElsewhere) == 0 &&
+                LargerThan(WindowRect(impl->frame), *impl->placedRect)) {
+                impl->MoveResizeNow(*impl->placedRect);
+                if (Display* display = XDisplay(); display != nullptr) XFlush(display);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }
 
 void FrameWindow::Impl::ApplyPlacement(const WindowPlacement& placement) {

@@ -30,10 +30,11 @@ NOT_AT_BUILD_TIME = {
     "devscripts": "the package checks (hardening-check)",
     "git": "the CPack package's commit time; the Debian build takes debian/changelog's",
 }
-# The window-manager matrix runs with the other window tests of the program, which the Debian
-# build, without the benchmarks' frame probe, does not register.
+# The window-manager matrix (and its Wayland sessions, sway's among them) runs with the other
+# window tests of the program, which the Debian build, without the benchmarks' frame probe, does
+# not register.
 for window_manager in ("xfwm4", "fluxbox", "i3-wm", "mutter", "kwin-x11", "xserver-xorg-core",
-                       "xserver-xorg-video-dummy"):
+                       "xserver-xorg-video-dummy", "sway"):
     NOT_AT_BUILD_TIME[window_manager] = "the window-manager matrix of the window tests"
 # What only a Debian build needs.
 DEBIAN_BUILD_ONLY = {"debhelper-compat"}
