@@ -132,7 +132,11 @@ bool ViewQuad(const CVector corners[4], const float texCoords[4][2], QuadView& v
     return true;
 }
 
-bool SeenMagnified(const QuadView& view, int width, int height) {
+namespace {
+
+// Whether every pixel of the part `visible` (count corners, eye space) of the quad's plane sees
+// its texture magnified.
+bool MagnifiedOver(const QuadView& view, int width, int height, const Vector3d* visible, int count) {
     if (width <= 0 || height <= 0) return false;
     const double* p = view.projection;
     const double f = std::min(p[0] * view.viewport[2] / 2.0, p[5] * view.viewport[3] / 2.0);
@@ -149,16 +153,72 @@ bool SeenMagnified(const QuadView& view, int width, int height) {
     const double h = std::fabs(Dot(normal, view.eye[0])) / normalLength;
     if (!(h > 0)) return false;
     // Nothing of it inside the view: no pixel samples it, either filter draws the same nothing.
-    if (view.visibleCount == 0) return true;
+    if (count == 0) return true;
     double farthest = 0;
     double deepest = 0;
-    for (int k = 0; k < view.visibleCount; ++k) {
-        const Vector3d& v = view.visible[k];
+    for (int k = 0; k < count; ++k) {
+        const Vector3d& v = visible[k];
         farthest = std::max(farthest, Dot(v, v));
         deepest = std::max(deepest, -v.z);
     }
     const double texelsPerPixel = std::sqrt(farthest) * deepest / (f * h * std::sqrt(smallest));
     return texelsPerPixel < kMostTexelsPerPixel;
+}
+
+// Rows of margin above a band of the window, for the groups of four pixels across its edge.
+constexpr int kBandMargin = 2;
+
+// The visible part of the quad below window row `row` (plus the margin): clipped by the plane
+// through the eye and that row.
+int ClipBelowRow(const QuadView& view, int row, Vector3d polygon[kMostClippedCorners + 1]) {
+    const double* p = view.projection;
+    const int* vp = view.viewport;
+    // Window y <= row + margin is p5 y / w <= c, with w = -z > 0 inside the view.
+    const double c = 2.0 * (row + kBandMargin - vp[1]) / vp[3] - 1;
+    const auto distance = [&](const Vector3d& q) { return c * -q.z - p[5] * q.y; };
+    int kept = 0;
+    const int count = view.visibleCount;
+    for (int k = 0; k < count; ++k) {
+        const Vector3d& from = view.visible[k];
+        const Vector3d& to = view.visible[(k + 1) % count];
+        const double dFrom = distance(from);
+        const double dTo = distance(to);
+        if (dFrom >= 0 && kept <= kMostClippedCorners) polygon[kept++] = from;
+        if ((dFrom >= 0) != (dTo >= 0) && kept <= kMostClippedCorners) {
+            const double t = dFrom / (dFrom - dTo);
+            polygon[kept++] = from + (to - from) * t;
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+
+bool SeenMagnified(const QuadView& view, int width, int height) {
+    return MagnifiedOver(view, width, height, view.visible, view.visibleCount);
+}
+
+int MagnifiedRowsBelow(const QuadView& view, int width, int height) {
+    const int bottom = view.viewport[1];
+    const int top = bottom + view.viewport[3];
+    if (SeenMagnified(view, width, height)) return top;
+    const auto magnifiedBelow = [&](int row) {
+        Vector3d polygon[kMostClippedCorners + 1];
+        const int count = ClipBelowRow(view, row, polygon);
+        return MagnifiedOver(view, width, height, polygon, count);
+    };
+    // The band only grows with its row, and so does what it must hold: the highest row that holds.
+    int low = bottom;  // holds (an empty band)
+    int high = top;    // does not
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        if (magnifiedBelow(middle)) {
+            low = middle;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
 }
 
 std::unique_ptr<Cutout> Cutout::FromBoundTexture(float reference) {

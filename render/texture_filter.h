@@ -42,6 +42,13 @@ bool ViewQuad(const CVector corners[4], const float texCoords[4][2], QuadView& v
 // covers, with room for the rasterizer's rounding.
 bool SeenMagnified(const QuadView& view, int width, int height);
 
+// The window row up to which (from the viewport's bottom, that row excluded) the quad shows the
+// texture magnified at every pixel it covers there, with a few rows' margin for the pixels a group
+// of four still samples above it: the viewport's top when it does everywhere, its bottom when
+// no such rows are known. A flat quad seen from above without roll (the sea) is magnified near
+// the eye, at the bottom of the window, and minified towards its horizon.
+int MagnifiedRowsBelow(const QuadView& view, int width, int height);
+
 // Which texels of a texture's level 0 can pass an alpha test "greater than reference".
 class Cutout {
 public:

@@ -40,6 +40,9 @@ void COcean::Initialize() {
     SetCorners(CTexCorner(-sx, sy, -sz, 1, 1), CTexCorner(-sx, sy, sz, 1, 0), CTexCorner(sx, sy, sz, 0, 0),
                CTexCorner(sx, sy, -sz, 0, 1));
     SetTexture(tool::LoadTexture(kPictureSea, nullptr, 1, 0));  // blue centre fading to grey
+    // Seen from above, the sea is magnified near the eye and minified towards the horizon.
+    SetLinearWhenMagnified();
+    SetSplitByRows();
     m_bInitialized = 1;
 }
 

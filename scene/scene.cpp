@@ -333,7 +333,10 @@ BOOL CScene::RenderFrame() {
         const int above[4] = {viewport[0], seaRow, viewport[2], viewport[1] + viewport[3] - seaRow};
         const tool::ScopedScissor scissor(above, spared);
         const tool::ScopedDepthFunc strictlyNearer(GL_LESS);
+        // Nothing is drawn after it before the next frame clears the depths: it writes none.
+        glDepthMask(GL_FALSE);
         skyFinishing->Draw();
+        glDepthMask(GL_TRUE);
     }
     CountFrame();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

@@ -70,8 +70,24 @@ void CTexturedQuad::DrawTexturedQuad() {
             texCoords[k][1] = m_corners[k].t;
         }
         tool::QuadView view;
-        const bool magnified = tool::ViewQuad(points, texCoords, view, Wireframe()) &&
-                               tool::SeenMagnified(view, m_levelWidth, m_levelHeight);
+        const bool viewed = tool::ViewQuad(points, texCoords, view, Wireframe());
+        const bool magnified = viewed && tool::SeenMagnified(view, m_levelWidth, m_levelHeight);
+        if (viewed && !magnified && m_splitByRows && m_pCutout == nullptr) {
+            const int* viewport = view.viewport;
+            const int row = tool::MagnifiedRowsBelow(view, m_levelWidth, m_levelHeight);
+            if (row > viewport[1] && !glIsEnabled(GL_SCISSOR_TEST)) {
+                const int below[4] = {viewport[0], viewport[1], viewport[2], row - viewport[1]};
+                const int above[4] = {viewport[0], row, viewport[2], viewport[1] + viewport[3] - row};
+                for (const int* rows : {below, above}) {
+                    const tool::ScopedScissor scissor(rows);
+                    tool::SetMinFilter(rows == below ? GL_LINEAR : m_ownMinFilter);
+                    glBegin(GL_QUADS);
+                    EmitCorners();
+                    glEnd();
+                }
+                return;
+            }
+        }
         tool::SetMinFilter(magnified ? GL_LINEAR : m_ownMinFilter);
         if (magnified && m_pCutout != nullptr) scissored = tool::CutoutBox(view, *m_pCutout, box);
     }

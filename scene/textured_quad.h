@@ -47,6 +47,10 @@ public:
     // the quad is seen magnified at every pixel (the same picture, for less work), and with the
     // texture's own minifying filter, as it is now, otherwise. Binds the texture.
     void SetLinearWhenMagnified();
+    // With SetLinearWhenMagnified: a quad seen magnified only in the lowest rows of the window
+    // (the sea, near the eye) is drawn twice, each time scissored to its rows: there with
+    // GL_LINEAR, above them with its own filter. The same triangles meet the same pixels.
+    void SetSplitByRows() { m_splitByRows = true; }
     // With SetLinearWhenMagnified: where the quad is seen magnified, DrawQuad leaves out the
     // window blocks in which every texel the pixels sample fails the alpha test.
     void SetCutout(std::shared_ptr<const tool::Cutout> cutout);
@@ -63,4 +67,5 @@ public:
     int m_levelWidth = 0;    // the texture's level-0 size, read on first use
     int m_levelHeight = 0;
     std::shared_ptr<const tool::Cutout> m_pCutout;
+    bool m_splitByRows = false;
 };
