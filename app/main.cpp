@@ -1,6 +1,8 @@
 // Palmcrest: the program's entry point reads the command line, then hands over to the
 // application object.
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,11 @@ int main(int argc, char** argv) {
             AnswerCommandLine(request, ProgramName(argc > 0 ? argv[0] : nullptr), PALMCREST_VERSION, stdout, stderr)) {
         return *status;
     }
+    // The C library raises the size from which a block gets pages of its own each time such a
+    // block is freed, and blocks below it that are freed stay in the heap: the start's large
+    // passing blocks (decoded pictures, the driver's staging copies) would then be held for the
+    // rest of the run. A fixed bound keeps handing them back. One set in the environment wins.
+    if (std::getenv("MALLOC_MMAP_THRESHOLD_") == nullptr) mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #ifdef PALMCREST_HAVE_AUDIO_BACKEND
     tonalink_openal::InstallPlatform();
 #endif

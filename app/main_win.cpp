@@ -1,6 +1,7 @@
 #include "app/main_win.h"
 
 #include <GL/gl.h>
+#include <malloc.h>
 
 #include <cstddef>
 #include <exception>
@@ -18,6 +19,7 @@
 #include "platform/glyphs.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
+#include "platform/resources.h"
 #include "platform/system_limits.h"
 #include "platform/window_icon.h"
 
@@ -144,6 +146,11 @@ BOOL CMainWin::Init() try {
     // manager it always is), so it is applied once both are up.
     const BOOL ready = m_scene.Init(&m_gl, &m_soundscape, GetSafeHwnd(), width, height);
     if (ready) {
+        // The textures, sounds and lists are made: the assets they came from are not read again
+        // until the sound device is opened again or a dialog shows its pictures, and what the
+        // loading freed goes back to the system.
+        platform::ReleaseResourcePages();
+        malloc_trim(0);
         platform::RECT client{};
         if (GetClientRect(&client)) OnSize(platform::SIZE_RESTORED, client.right, client.bottom);
     }

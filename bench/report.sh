@@ -30,7 +30,7 @@ report="$build/bench-report.txt"
   echo "== audio: start-up, memory, the mixer's processor share (null output)"
   cmake --build "$build" --target run_audio_startup_bench 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]|^ninja:'
   echo
-  echo "== targets: memory, the first scene frame, the processor per frame (each beside its target)"
+  echo "== targets: memory (Music off and on), the first scene frame, the processor per frame (each beside its target)"
   python3 "$root/bench/targets.py" "$build" ${PALMCREST_BENCH_BEFORE:+"$PALMCREST_BENCH_BEFORE"}
 } | tee "$report"
 echo "report written to $report"

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The frame cost, memory and start-up figures beside their targets, from the benchmarks that
 measure them: peak resident memory from the start through the first menu and 10 s of the scene
-(sound on, Music off: the program's default), the first scene frame with an empty and a filled
-shader cache, and, given an earlier build, the paced processor per frame of both side by side
-at 800 x 600 and 1920 x 1080 with the frame interval.
+(sound on, Music off: the program's default; then through the Music menu, Music off and on),
+the first scene frame with an empty and a filled shader cache, and, given an earlier build,
+the paced processor per frame of both side by side at 800 x 600 and 1920 x 1080 with the
+frame interval.
 
 Usage: targets.py BUILD [BEFORE_PROGRAM]
     BUILD the build folder (its palmcrest, frame_probe.so, compile_probe.so); BEFORE_PROGRAM
@@ -20,6 +21,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
 from xdisplay import start_xvfb  # noqa: E402
 
 MEMORY_TARGET_MIB = 160
+MUSIC_MEMORY_TARGET_MIB = 175
 COLD_TARGET_MS, WARM_TARGET_MS = 250, 150
 FRAME_RATIO_TARGET = 0.80
 SLOT_MS, SLOT_TOLERANCE_MS = 28.0, 1.0
@@ -52,6 +54,13 @@ def main():
         peak = float(re.search(r"^this\s+([0-9.]+)", out, re.M).group(1))
         print("peak resident memory, start, first menu, 10 s, sound on, Music off: %.1f MiB (target <= %d MiB: %s)" %
               (peak, MEMORY_TARGET_MIB, verdict(peak <= MEMORY_TARGET_MIB)))
+        # The same through the Music menu (on a display of its own), with Music off and on.
+        out = run([sys.executable, os.path.join(HERE, "footprint", "music_rss.py"), "--rounds", "3", "--seconds", "10",
+                   "this=" + program], env)
+        off, on = (float(v) for v in re.search(r"^this\s+([0-9.]+)\s+([0-9.]+)", out, re.M).groups())
+        for state, value, target in (("off", off, MEMORY_TARGET_MIB), ("on", on, MUSIC_MEMORY_TARGET_MIB)):
+            print("peak resident memory, start, Music menu, 10 s, sound on, Music %s, empty shader cache: "
+                  "%.1f MiB (target <= %d MiB: %s)" % (state, value, target, verdict(value <= target)))
         out = run([sys.executable, os.path.join(HERE, "footprint", "first_frame.py"), "--rounds", "5",
                    "this=" + program], env)
         for cache, target in (("empty", COLD_TARGET_MS), ("filled", WARM_TARGET_MS)):

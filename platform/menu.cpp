@@ -1,11 +1,69 @@
+#include <gtk/gtk.h>
 #include <wx/menu.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "platform/menu_internal.h"
 #include "platform/window.h"
 
 namespace platform {
+namespace {
+
+// The default theme draws a menu's check mark from a vector picture, which makes the toolkit
+// load its SVG renderer (some 8 MiB, kept for the rest of the run) the first time a menu opens.
+// The theme also holds the same mark drawn at its one size as a recolourable bitmap, which
+// gives the same pixels where a pixel is a pixel: there the menus take that one instead. Only
+// over the default theme (another draws its own marks) and at scale 1 (a larger scale wants the
+// vector picture); ranked just above the theme, so settings and the user's own style still win.
+constexpr char kBitmapMarkStyle[] =
+    "menu menuitem check:checked { -gtk-icon-source: -gtk-recolor(url("
+    "\"resource:///org/gtk/libgtk/theme/Adwaita/assets/check-symbolic.symbolic.png\")); }";
+
+GtkCssProvider* g_markStyle = nullptr;
+
+bool DefaultThemeAtScaleOne(GdkScreen* screen) {
+    gchar* name = nullptr;
+    g_object_get(gtk_settings_get_for_screen(screen), "gtk-theme-name", &name, nullptr);
+    // GTK_THEME names the theme (and its variant after a colon) over the setting.
+    const char* forced = std::getenv("GTK_THEME");
+    const char* theme = forced != nullptr && *forced != '\0' ? forced : name;
+    const std::size_t length = theme == nullptr ? 0 : std::strcspn(theme, ":");
+    const bool adwaita = theme != nullptr && length == 7 && std::strncmp(theme, "Adwaita", 7) == 0;
+    g_free(name);
+    GdkMonitor* monitor = gdk_display_get_monitor(gdk_screen_get_display(screen), 0);
+    return adwaita && (monitor == nullptr || gdk_monitor_get_scale_factor(monitor) == 1);
+}
+
+void ChooseMarkStyle(GdkScreen* screen) {
+    const bool wanted = DefaultThemeAtScaleOne(screen);
+    if (wanted == (g_markStyle != nullptr)) return;
+    if (wanted) {
+        g_markStyle = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(g_markStyle, kBitmapMarkStyle, -1, nullptr);
+        gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(g_markStyle),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_SETTINGS + 1);
+    } else {
+        gtk_style_context_remove_provider_for_screen(screen, GTK_STYLE_PROVIDER(g_markStyle));
+        g_object_unref(g_markStyle);
+        g_markStyle = nullptr;
+    }
+}
+
+void OnThemeChanged(GObject*, GParamSpec*, gpointer screen) { ChooseMarkStyle(static_cast<GdkScreen*>(screen)); }
+
+// Once, when the first menu is made: the toolkit is up by then.
+void UseBitmapMarks() {
+    static bool done = false;
+    GdkScreen* screen = gdk_screen_get_default();
+    if (done || screen == nullptr) return;
+    done = true;
+    ChooseMarkStyle(screen);
+    g_signal_connect(gtk_settings_get_for_screen(screen), "notify::gtk-theme-name", G_CALLBACK(OnThemeChanged), screen);
+}
+
+}  // namespace
 
 int ToolkitCommandId(UINT id) { return kToolkitCommandBase + static_cast<int>(id - kProgramCommandBase); }
 
@@ -33,6 +91,7 @@ BOOL Menu::LoadMenu(std::span<const MenuPopupDesc> popups) {
         }
     }
     if (m_impl->attached) return 0;
+    UseBitmapMarks();
     delete m_impl->bar;
     m_impl->marks.clear();
     m_impl->bar = new wxMenuBar;

@@ -25,6 +25,11 @@ std::span<const EmbeddedResource> EmbeddedResourceTable();
 // The bytes of the resource of this type and id, or nothing when the binary has none.
 [[nodiscard]] std::optional<ResourceBytes> FindResource(std::string_view type, int id);
 
+// Hands the pages of the linked assets back to the system once the program has read what it
+// needs at start: they stay in the executable's file, and a later read brings them back. The
+// bytes are read-only, so nothing a page held is lost; only the resident memory shrinks.
+void ReleaseResourcePages();
+
 // Tests may look resources up in a table of their own instead of the linked one;
 // an empty span restores the linked table.
 void SetResourceTableForTesting(std::span<const EmbeddedResource> table);

@@ -90,6 +90,7 @@ int DataBytesOf(std::uint8_t status) {
 struct ChannelUse {
     bool noteBeforeProgram[16] = {};
     bool programSeen[16] = {};
+    std::vector<std::uint16_t> notes[16];  // as ProgramUse has them, in file order
 };
 
 void AddProgram(std::vector<ProgramUse>& programs, const ProgramUse& use) {
@@ -135,11 +136,12 @@ bool ReadTrack(Cursor track, std::vector<ProgramUse>& programs, ChannelUse& chan
             }
             if ((status & 0xF0u) == 0xB0 && data[0] == 0) banks[channel] = data[1];
             if ((status & 0xF0u) == 0xC0) {
-                AddProgram(programs, ProgramUse{channel, data[0], banks[channel]});
+                AddProgram(programs, ProgramUse{channel, data[0], banks[channel], {}});
                 channels.programSeen[channel] = true;
             }
-            if ((status & 0xF0u) == 0x90 && data[1] != 0 && !channels.programSeen[channel]) {
-                channels.noteBeforeProgram[channel] = true;
+            if ((status & 0xF0u) == 0x90 && data[1] != 0) {
+                if (!channels.programSeen[channel]) channels.noteBeforeProgram[channel] = true;
+                channels.notes[channel].push_back(static_cast<std::uint16_t>(data[0] << 7 | data[1]));
             }
         }
     }
@@ -192,8 +194,12 @@ std::optional<MidiFileSummary> ReadMidiFileSummary(std::span<const std::uint8_t>
     // A channel that plays with no program change of its own plays program 0 (on channel
     // 10, the standard drum kit).
     for (int channel = 0; channel < 16; ++channel) {
-        if (channels.noteBeforeProgram[channel]) AddProgram(summary.programs, ProgramUse{channel, 0, 0});
+        if (channels.noteBeforeProgram[channel]) AddProgram(summary.programs, ProgramUse{channel, 0, 0, {}});
+        std::sort(channels.notes[channel].begin(), channels.notes[channel].end());
+        channels.notes[channel].erase(std::unique(channels.notes[channel].begin(), channels.notes[channel].end()),
+                                      channels.notes[channel].end());
     }
+    for (ProgramUse& use : summary.programs) use.notes = channels.notes[use.channel];
     return summary;
 }
 

@@ -13,6 +13,9 @@ struct ProgramUse {
     int channel = 0;  // 0..15
     int program = 0;  // 0..127
     int bank = 0;     // from controller 0, 0..127
+    // Every note its channel starts in the file, as key * 128 + velocity, rising: the
+    // synthesizer chooses what sounds by these two alone.
+    std::vector<std::uint16_t> notes;
 };
 
 struct MidiFileSummary {

@@ -117,13 +117,17 @@ int CloseSoundfont(void* handle) {
 // The presets a program change to `use` may end at: the one named and the synthesizer's
 // substitutes for it when the soundfont lacks it (bank 0 for an instrument, then its first
 // preset; the percussion bank's first kit).
+// Each plays the notes of the program's channel.
 void AddReach(const ProgramUse& use, std::vector<PresetId>* reach) {
     const auto program = static_cast<std::uint16_t>(use.program);
+    const auto preset = [&](std::uint16_t bank, std::uint16_t number) {
+        return PresetId{bank, number, false, use.notes};
+    };
     if (use.channel == 9) {
-        reach->insert(reach->end(), {PresetId{128, program}, PresetId{128, 0}});
+        reach->insert(reach->end(), {preset(128, program), preset(128, 0)});
     } else {
         reach->insert(reach->end(),
-                      {PresetId{static_cast<std::uint16_t>(use.bank), program}, PresetId{0, program}, PresetId{0, 0}});
+                      {preset(static_cast<std::uint16_t>(use.bank), program), preset(0, program), preset(0, 0)});
     }
 }
 }  // namespace
@@ -153,10 +157,19 @@ struct MidiSynth::FluidState {
         cutName.clear();
         return true;
     }
-    [[nodiscard]] bool Reaches(int bank, int program) const {
-        return cutName.empty() || std::any_of(reach.begin(), reach.end(), [&](const PresetId& id) {
-                   return id.bank == bank && id.number == program;
-               });
+    // The preset is in the cut-down soundfont with every zone these notes may sound through.
+    [[nodiscard]] bool Reaches(int bank, int program, std::span<const std::uint16_t> notes) const {
+        if (cutName.empty()) return true;
+        std::vector<std::uint16_t> covered;
+        for (const PresetId& id : reach) {
+            if (id.bank != bank || id.number != program) continue;
+            if (id.anyNote) return true;
+            covered.insert(covered.end(), id.notes.begin(), id.notes.end());
+        }
+        std::sort(covered.begin(), covered.end());
+        return std::all_of(notes.begin(), notes.end(), [&](std::uint16_t note) {
+            return std::binary_search(covered.begin(), covered.end(), note);
+        });
     }
 };
 
@@ -303,7 +316,7 @@ void MidiSynth::PrepareInstruments(std::span<const ProgramUse> programs) {
     // in memory. Channel 10 (9 from zero) keeps the percussion bank.
     for (const ProgramUse& use : programs) {
         const int bank = use.channel == 9 ? 128 : use.bank;
-        if (!m_fluid->Reaches(bank, use.program) && !m_fluid->LoadWhole()) return;
+        if (!m_fluid->Reaches(bank, use.program, use.notes) && !m_fluid->LoadWhole()) return;
         fluid_synth_program_select(m_fluid->synth, use.channel, m_fluid->soundfont, bank, use.program);
     }
 }
@@ -379,13 +392,29 @@ void MidiSynth::CatchUp(std::chrono::steady_clock::time_point paused, std::chron
     }
 }
 
+bool MidiSynth::NoteReached(int channel, int key, int velocity) {
+    FluidState& fluid = *m_fluid;
+    if (fluid.cutName.empty()) return true;
+    int soundfont = 0, bank = 0, program = 0;
+    if (fluid_synth_get_program(fluid.synth, channel, &soundfont, &bank, &program) != FLUID_OK) return true;
+    const std::uint16_t note[] = {static_cast<std::uint16_t>(key << 7 | velocity)};
+    if (fluid.Reaches(bank, program, note)) return true;
+    // A note the cut-down soundfont may lack a zone for: the channel's preset from the whole one.
+    if (!fluid.LoadWhole()) return false;
+    fluid_synth_program_select(fluid.synth, channel, fluid.soundfont, bank, program);
+    return true;
+}
+
 void MidiSynth::SendShortMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     std::lock_guard lock(m_mutex);
     fluid_synth_t* synth = m_fluid->synth;
     const int channel = status & 0x0F;
     switch (status & 0xF0) {
         case 0x80: fluid_synth_noteoff(synth, channel, data1); break;
-        case 0x90: fluid_synth_noteon(synth, channel, data1, data2); break;
+        case 0x90:
+            if (data2 != 0 && !NoteReached(channel, data1, data2)) break;
+            fluid_synth_noteon(synth, channel, data1, data2);
+            break;
         case 0xA0: fluid_synth_key_pressure(synth, channel, data1, data2); break;
         case 0xB0: fluid_synth_cc(synth, channel, data1, data2); break;
         case 0xC0:

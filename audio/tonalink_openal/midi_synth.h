@@ -79,6 +79,9 @@ private:
 
     std::mutex m_mutex;  // FluidSynth's players are started and deleted beside the renderer
     struct FluidState;
+    // Whether the channel's preset has every zone the note may sound through, the whole
+    // soundfont loaded for it if not; false when that fails. Holds m_mutex.
+    bool NoteReached(int channel, int key, int velocity);
     std::unique_ptr<FluidState> m_fluid;
     std::vector<std::unique_ptr<Player>> m_players;
     std::vector<float> m_left;

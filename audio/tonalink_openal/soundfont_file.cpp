@@ -1,5 +1,6 @@
 #include "audio/tonalink_openal/soundfont_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,9 @@ constexpr std::array<std::string_view, 11> kInfoChunks = {"ifil", "isng", "INAM"
 // last of an instrument zone its sample (the loader takes the first and drops what follows).
 constexpr std::uint16_t kInstrumentGenerator = 41;
 constexpr std::uint16_t kSampleGenerator = 53;
+// A zone's ranges: lowest in the first byte, highest in the second; 0 to 127 when absent.
+constexpr std::uint16_t kKeyRangeGenerator = 43;
+constexpr std::uint16_t kVelocityRangeGenerator = 44;
 // Sample types the loader knows: mono, right, left, linked, compressed (version 3), in ROM.
 constexpr std::uint16_t kSampleCompressed = 0x10;
 constexpr std::uint16_t kSampleInRom = 0x8000;
@@ -309,9 +313,13 @@ void AppendId(std::vector<std::uint8_t>& out, const char* id) { out.insert(out.e
 struct CutTables {
     std::vector<std::uint8_t> headers, bags, modulators, generators;
 };
+// Which zones (by bag index) stay; all of them when empty.
+using ZoneKept = std::vector<bool>;
+bool Kept(const ZoneKept& kept, std::uint32_t zone) { return kept.empty() || kept[zone]; }
+
 CutTables Cut(const Records& headers, std::uint32_t bagField, const Records& bags, const Records& modulators,
               const Records& generators, const std::vector<std::uint32_t>& chosen, std::uint16_t targetGenerator,
-              const std::vector<std::uint32_t>& targets) {
+              const std::vector<std::uint32_t>& targets, const ZoneKept& kept = {}) {
     CutTables cut;
     std::uint32_t bagCount = 0, generatorCount = 0, modulatorCount = 0;
     auto header = [&](std::uint32_t index) {
@@ -323,6 +331,7 @@ CutTables Cut(const Records& headers, std::uint32_t bagField, const Records& bag
     for (std::uint32_t index : chosen) {
         header(index);
         for (std::uint32_t zone = headers.Word(index, bagField); zone < headers.Word(index + 1, bagField); ++zone) {
+            if (!Kept(kept, zone)) continue;
             Append16(cut.bags, generatorCount);
             Append16(cut.bags, modulatorCount);
             ++bagCount;
@@ -352,10 +361,12 @@ CutTables Cut(const Records& headers, std::uint32_t bagField, const Records& bag
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 std::vector<std::uint32_t> Used(const Records& headers, std::uint32_t bagField, const Records& bags,
                                 const Records& generators, const std::vector<std::uint32_t>& chosen,
-                                std::uint16_t targetGenerator, std::uint32_t targets, std::vector<std::uint32_t>* map) {
+                                std::uint16_t targetGenerator, std::uint32_t targets, std::vector<std::uint32_t>* map,
+                                const ZoneKept& kept = {}) {
     map->assign(targets, kNone);
     for (std::uint32_t index : chosen) {
         for (std::uint32_t zone = headers.Word(index, bagField); zone < headers.Word(index + 1, bagField); ++zone) {
+            if (!Kept(kept, zone)) continue;
             for (std::uint32_t g = bags.Word(zone, 0); g < bags.Word(zone + 1, 0); ++g) {
                 if (generators.Word(g, 0) != targetGenerator) continue;
                 (*map)[generators.Word(g, 2)] = 0;
@@ -371,6 +382,77 @@ std::vector<std::uint32_t> Used(const Records& headers, std::uint32_t bagField, 
         }
     }
     return used;
+}
+
+// The notes each instrument may be asked to play: those of every chosen preset with a zone
+// naming it (whatever that zone's own ranges); `any` where one may play every note.
+struct InstrumentNotes {
+    std::vector<bool> any;
+    std::vector<std::vector<std::uint16_t>> notes;
+};
+InstrumentNotes NotesOfInstruments(const std::array<Records, kTableCount>& t, const std::vector<std::uint32_t>& chosen,
+                                   std::span<const PresetId> presets) {
+    InstrumentNotes out;
+    const std::uint32_t instruments = t[kInst].Count() - 1;
+    out.any.assign(instruments, false);
+    out.notes.resize(instruments);
+    for (std::uint32_t p : chosen) {
+        for (const PresetId& id : presets) {
+            if (t[kPhdr].Word(p, 22) != id.bank || t[kPhdr].Word(p, 20) != id.number) continue;
+            for (std::uint32_t zone = t[kPhdr].Word(p, 24); zone < t[kPhdr].Word(p + 1, 24); ++zone) {
+                for (std::uint32_t g = t[kPbag].Word(zone, 0); g < t[kPbag].Word(zone + 1, 0); ++g) {
+                    if (t[kPgen].Word(g, 0) != kInstrumentGenerator) continue;
+                    const std::uint32_t instrument = t[kPgen].Word(g, 2);
+                    if (id.anyNote) out.any[instrument] = true;
+                    auto& notes = out.notes[instrument];
+                    notes.insert(notes.end(), id.notes.begin(), id.notes.end());
+                    break;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// The instrument zones a note may sound through: every zone but those naming a sample whose
+// own key or velocity range (the synthesizer's test, which a global zone's ranges do not
+// enter) holds none of the instrument's notes.
+ZoneKept InstrumentZonesKept(const std::array<Records, kTableCount>& t, const std::vector<std::uint32_t>& instruments,
+                             const InstrumentNotes& notes) {
+    ZoneKept kept(t[kIbag].Count(), true);
+    for (std::uint32_t index : instruments) {
+        if (notes.any[index]) continue;
+        for (std::uint32_t zone = t[kInst].Word(index, 20); zone < t[kInst].Word(index + 1, 20); ++zone) {
+            // The loader takes a key range only as the zone's first generator and a velocity
+            // range only as its first or second, after the key range; it drops any other (so is
+            // any range here that might not be its, the zone then kept for every note).
+            std::uint32_t keys = 0x7F00, velocities = 0x7F00;
+            bool sample = false;
+            int level = 0;
+            for (std::uint32_t g = t[kIbag].Word(zone, 0); g < t[kIbag].Word(zone + 1, 0); ++g) {
+                const std::uint32_t oper = t[kIgen].Word(g, 0);
+                if (oper == kKeyRangeGenerator) {
+                    if (level == 0) keys = t[kIgen].Word(g, 2);
+                    level = level == 0 ? 1 : 2;
+                } else if (oper == kVelocityRangeGenerator) {
+                    if (level <= 1) velocities = t[kIgen].Word(g, 2);
+                    level = 2;
+                } else if (oper == kSampleGenerator) {
+                    sample = true;
+                    break;  // the loader reads no generator after it
+                } else {
+                    level = 2;
+                }
+            }
+            if (!sample) continue;
+            kept[zone] = std::any_of(notes.notes[index].begin(), notes.notes[index].end(), [&](std::uint16_t note) {
+                const std::uint32_t key = note >> 7, velocity = note & 0x7F;
+                return (keys & 0xFF) <= key && key <= keys >> 8 && (velocities & 0xFF) <= velocity &&
+                       velocity <= velocities >> 8;
+            });
+        }
+    }
+    return kept;
 }
 
 }  // namespace
@@ -406,10 +488,12 @@ std::optional<ReducedSoundfont> ReduceSoundfont(const std::string& path, std::sp
     std::vector<std::uint32_t> instrumentMap, sampleMap;
     const std::vector<std::uint32_t> instruments =
         Used(t[kPhdr], 24, t[kPbag], t[kPgen], chosen, kInstrumentGenerator, t[kInst].Count() - 1, &instrumentMap);
+    const ZoneKept zones = InstrumentZonesKept(t, instruments, NotesOfInstruments(t, chosen, presets));
     const std::vector<std::uint32_t> samples =
-        Used(t[kInst], 20, t[kIbag], t[kIgen], instruments, kSampleGenerator, t[kShdr].Count() - 1, &sampleMap);
+        Used(t[kInst], 20, t[kIbag], t[kIgen], instruments, kSampleGenerator, t[kShdr].Count() - 1, &sampleMap, zones);
     const CutTables p = Cut(t[kPhdr], 24, t[kPbag], t[kPmod], t[kPgen], chosen, kInstrumentGenerator, instrumentMap);
-    const CutTables i = Cut(t[kInst], 20, t[kIbag], t[kImod], t[kIgen], instruments, kSampleGenerator, sampleMap);
+    const CutTables i =
+        Cut(t[kInst], 20, t[kIbag], t[kImod], t[kIgen], instruments, kSampleGenerator, sampleMap, zones);
     // The sample headers as they are: their points still index the file's own sample data.
     std::vector<std::uint8_t> sampleHeaders;
     for (std::uint32_t index : samples) {

@@ -23,17 +23,22 @@ namespace tonalink_openal {
 // tables are read, some hundreds of kilobytes for a General MIDI one).
 [[nodiscard]] bool IsWellFormedSoundfontFile(const std::string& path);
 
-// A preset of a soundfont: its bank and its number in the bank.
+// A preset of a soundfont: its bank and its number in the bank, and the notes it is to play
+// (key * 128 + velocity, as ProgramUse has them), unless it may play any.
 struct PresetId {
     std::uint16_t bank = 0;
     std::uint16_t number = 0;
+    bool anyNote = true;
+    std::vector<std::uint16_t> notes;
 };
 
 // A soundfont as the synthesizer is to read it, cut down to some presets: the file's own bytes
 // up to its preset data (its header, INFO and every sample), the form's size changed, then
 // preset data holding only those presets, the instruments they use and the samples those use,
-// each as it is but for the indices. Its tables take a tenth of the whole font's memory for a
-// piece's dozen instruments, and the notes come out the same.
+// each as it is but for the indices. An instrument's zones that none of the notes of the
+// presets using it falls in (by its key and velocity ranges) are left out with their samples:
+// the synthesizer would never choose them. Its tables take a tenth of the whole font's memory
+// for a piece's dozen instruments, the samples loaded a fifth, and the notes come out the same.
 struct ReducedSoundfont {
     std::uint64_t fileBytes = 0;           // the file's own bytes kept, from its start
     std::uint32_t formSize = 0;            // the RIFF form's size field (bytes 4 to 7)

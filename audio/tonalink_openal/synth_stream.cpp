@@ -88,7 +88,7 @@ void SynthStream::PrepareInstrumentsInBackground(const SoundData& midi) {
     std::vector<ProgramUse> programs;
     for (const ProgramUse& use : midi.MidiSummary().programs) {
         const bool loaded = std::any_of(m_preparedPrograms.begin(), m_preparedPrograms.end(), [&](const ProgramUse& p) {
-            return p.channel == use.channel && p.program == use.program && p.bank == use.bank;
+            return p.channel == use.channel && p.program == use.program && p.bank == use.bank && p.notes == use.notes;
         });
         if (!loaded) programs.push_back(use);
     }

@@ -5,12 +5,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/resource_ids.h"
+#include "platform/resources.h"
 #include "resource_views.h"
 
 namespace {
@@ -284,6 +286,38 @@ TEST(HandCursor, HasItsFingertipAtTheHotSpot) {
         }
     EXPECT_GT(shown, 150);
     EXPECT_LT(shown, 600);
+}
+
+// Pages of this process that are resident, from the kernel's count.
+long ResidentPages() {
+    long size = 0, resident = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return -1;
+    if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2) resident = -1;
+    std::fclose(statm);
+    return resident;
+}
+
+// Once handed back, the assets' pages leave the resident set, and every asset reads as before.
+TEST(ResourcePages, ReadTheSameAfterTheyAreHandedBack) {
+    std::vector<uLong> sums;
+    std::size_t bytes = 0;
+    for (const platform::EmbeddedResource& entry : platform::EmbeddedResourceTable()) {
+        const auto size = static_cast<uInt>(entry.end - entry.begin);
+        sums.push_back(crc32(0, entry.begin, size));
+        bytes += size;
+    }
+    const long before = ResidentPages();
+    platform::ReleaseResourcePages();
+    const long after = ResidentPages();
+    ASSERT_GT(before, 0);
+    // All but the pages the assets share with the bytes beside them, less what else moved.
+    EXPECT_GE(before - after, static_cast<long>(bytes / 2 / 4096));
+    std::size_t k = 0;
+    for (const platform::EmbeddedResource& entry : platform::EmbeddedResourceTable()) {
+        EXPECT_EQ(crc32(0, entry.begin, static_cast<uInt>(entry.end - entry.begin)), sums[k++])
+            << entry.type << " " << entry.id;
+    }
 }
 
 }  // namespace

@@ -152,6 +152,18 @@ Bytes WithChunkBeforeTrack(const Bytes& type) {
     return out;
 }
 
+// Each program lists the notes its channel starts, once each and rising: a note-on of velocity
+// 0 (a note-off) and other channels' notes are not among them.
+TEST(MidiFile, ListsTheNotesOfEachProgramsChannel) {
+    const Bytes events = {0x00, 0xC0, 0x05, 0x00, 0x90, 0x40, 0x5A, 0x00, 0x3C, 0x64, 0x10, 0x3C, 0x00, 0x00,
+                          0x3C, 0x64, 0x00, 0xC1, 0x07, 0x00, 0x91, 0x30, 0x20, 0x00, 0xFF, 0x2F, 0x00};
+    const auto summary = tonalink_openal::ReadMidiFileSummary(MidiFile(events));
+    ASSERT_TRUE(summary);
+    ASSERT_EQ(summary->programs.size(), 2u);
+    EXPECT_EQ(summary->programs[0].notes, (std::vector<std::uint16_t>{60 << 7 | 100, 64 << 7 | 90}));
+    EXPECT_EQ(summary->programs[1].notes, (std::vector<std::uint16_t>{48 << 7 | 32}));
+}
+
 TEST(MidiFile, RefusesMalformedFiles) {
     ASSERT_TRUE(tonalink_openal::ReadMidiFileSummary(MidiFile(kNoteAndEnd)));
     ASSERT_TRUE(tonalink_openal::ReadMidiFileSummary(WithChunkBeforeTrack({'X', 'f', 'r', ' '})))
@@ -212,14 +224,16 @@ TEST(MusicCatchUp, APlayingMovesOnByTheTicksItMissed) {
     }
 }
 
-// The soundfont cut down to what a piece can reach sounds as the whole one; a preset outside it
-// brings the whole soundfont in.
+// The soundfont cut down to what a piece can reach sounds as the whole one; a preset outside it,
+// or a note the piece does not play, brings the whole soundfont in.
 TEST(CutDownSoundfont, PlaysThePiecesPresetsAsTheWholeOneAndLoadsTheWholeForAnother) {
     const tonalink_openal::SoundfontSearch search =
         tonalink_openal::FindSoundfont(nullptr, std::array{"/usr/share/sounds/sf2/FluidR3_GM.sf2"});
     if (search.found.empty()) GTEST_SKIP() << "FluidR3_GM is not installed (Debian package fluid-soundfont-gm)";
-    // A piano, a flute and the percussion kit, bank 0 and 128.
-    const std::vector<tonalink_openal::ProgramUse> piece = {{0, 0, 0}, {1, 73, 0}, {9, 0, 0}};
+    // A piano, a flute and the percussion kit, bank 0 and 128, each playing one note.
+    const auto note = [](int key) { return std::vector<std::uint16_t>{static_cast<std::uint16_t>(key << 7 | 100)}; };
+    const std::vector<tonalink_openal::ProgramUse> piece = {
+        {0, 0, 0, note(60)}, {1, 73, 0, note(72)}, {9, 0, 0, note(38)}};
     const auto play = [](tonalink_openal::MidiSynth& synth, int channel, int key) {
         synth.SendShortMessage(static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(key), 100);
         std::vector<float> out;
@@ -241,8 +255,10 @@ TEST(CutDownSoundfont, PlaysThePiecesPresetsAsTheWholeOneAndLoadsTheWholeForAnot
         EXPECT_GT(*std::max_element(expected.begin(), expected.end()), 0.01f) << "channel " << channel;
         EXPECT_EQ(play(*cut, channel, key), expected) << "channel " << channel;
     }
+    // A low piano note, through a zone the piece's notes do not reach.
+    EXPECT_EQ(play(*cut, 0, 30), play(*whole, 0, 30));
     // A violin on a channel the piece does not use.
-    const std::vector<tonalink_openal::ProgramUse> other = {{2, 40, 0}};
+    const std::vector<tonalink_openal::ProgramUse> other = {{2, 40, 0, note(67)}};
     whole->PrepareInstruments(other);
     cut->PrepareInstruments(other);
     EXPECT_EQ(play(*cut, 2, 67), play(*whole, 2, 67));
