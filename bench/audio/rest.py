@@ -5,7 +5,7 @@ and Music off, the wake-ups per second of each audio thread, the processor of th
 and of the servers, and the sink's state once the server's idle time is past; then how long
 Sound on and Music on take from the key to the first sound on the sink's monitor.
 
-    python3 bench/audio/rest.py [--server pipewire|pulseaudio] [--rounds N] LABEL=BUILD_DIR ...
+    python3 bench/audio/rest.py [--server pipewire|pulseaudio] [--rounds N] [--from-suspended] LABEL=BUILD_DIR ...
 
 BUILD_DIR holds palmcrest and tests/soak/soak_shim.so (the frame counter the window tests
 preload). The key's time is taken just before xdotool sends it, so the figure includes the
@@ -150,7 +150,7 @@ class Session:
         server_class = {"pipewire": servers.PipeWire, "pulseaudio": servers.PulseAudio}[kind]
         self.server = server_class(os.path.join(self.display.tmp, "sound-server"))
         self.program = self.monitor = None
-        self.result = {"sound": [], "music": []}
+        self.result = {"sound": [], "music": [], "suspended": []}
         self.server.start()
         if kind == "pulseaudio":
             # The desktop's PulseAudio suspends a sink idle for 5 s, as PipeWire does.
@@ -181,6 +181,35 @@ class Session:
         self.result[what].append(key_to_sound(self.display, self.program, self.window, self.monitor, menu, on, off,
                                               1.0))
 
+    def sink_state(self):
+        sinks = self.server.pactl("list", "short", "sinks") or ""
+        states = [line.split("\t")[-1] for line in sinks.splitlines() if line.split("\t")[1] == self.sink]
+        return states[0] if states else "?"
+
+    def press_from_suspended(self):
+        """Sound on as press gives it, once the sink is suspended (7 s at the most, for a build
+        whose sink never is): the recording of the monitor, which wakes the sink too, begins
+        with the key and ends after it."""
+        deadline = time.monotonic() + 7.0
+        while self.sink_state() != "SUSPENDED" and time.monotonic() < deadline:
+            time.sleep(0.1)
+        suspended = self.sink_state() == "SUSPENDED"
+        self.display.run("xdotool", "windowfocus", "--sync", str(self.window))
+        self.display.run("xdotool", "key", "alt+o")
+        time.sleep(0.2)
+        monitor = Monitor(self.server, self.sink)
+        try:
+            pressed = time.monotonic()
+            self.display.run("xdotool", "key", "s")
+            heard = monitor.onset(pressed)
+            time.sleep(0.5)
+        finally:
+            monitor.close()
+        self.display.run("xdotool", "key", "alt+o")
+        time.sleep(0.2)
+        self.display.run("xdotool", "key", "o")
+        self.result["suspended"].append((None if heard is None else heard - pressed, suspended))
+
     def close(self):
         if self.monitor is not None:
             self.monitor.close()
@@ -199,9 +228,10 @@ def at_once(sessions, action):
         thread.join()
 
 
-def run(builds, kind, rounds, rest_seconds):
+def run(builds, kind, rounds, rest_seconds, from_suspended):
     """Every build's program at once, each on its own server; the presses alternate between
-    them, round by round, the order turned about each round."""
+    them, round by round, the order turned about each round (from a suspended sink, every
+    build's press of a round comes at the same time)."""
     sessions = []
     try:
         for label, build in builds:
@@ -212,10 +242,13 @@ def run(builds, kind, rounds, rest_seconds):
             session.sound_off()
         time.sleep(6.0)  # the servers suspend a sink idle for 5 s
         at_once(sessions, lambda s: s.measure("resting", rest_seconds))
-        for session in sessions:
+        if from_suspended:
+            for round in range(rounds):
+                at_once(sessions, lambda s: s.press_from_suspended())
+        for session in sessions if not from_suspended else ():
             session.start_monitor()
         time.sleep(1.0)
-        for what in ("sound", "music"):
+        for what in ("sound", "music") if not from_suspended else ():
             for round in range(rounds):
                 for session in sessions if round % 2 == 0 else reversed(sessions):
                     session.press(what)
@@ -241,9 +274,12 @@ def main():
     parser.add_argument("--server", default="pipewire", choices=("pipewire", "pulseaudio"))
     parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--rest-seconds", type=float, default=5.0)
+    parser.add_argument("--from-suspended", action="store_true",
+                        help="Sound on only, each press once the sink is suspended")
     parser.add_argument("builds", nargs="+", help="LABEL=BUILD_DIR")
     args = parser.parse_args()
-    results = run([spec.split("=", 1) for spec in args.builds], args.server, args.rounds, args.rest_seconds)
+    results = run([spec.split("=", 1) for spec in args.builds], args.server, args.rounds, args.rest_seconds,
+                  args.from_suspended)
     for label, result in results.items():
         print("%s on %s" % (label, args.server))
         for when in ("playing", "resting"):
@@ -252,8 +288,13 @@ def main():
             print("  %s: wake-ups %s; audio threads %.2f %% of a core, servers %.2f %%; sink %s" % (
                 "Sound on" if when == "playing" else "Sound and Music off", wakeups, r["audio_cpu"],
                 r["servers_cpu"], r["sink"]))
-        print("  key to sound, Sound on: %s" % milliseconds(result["sound"]))
-        print("  key to sound, Music on: %s" % milliseconds(result["music"]))
+        if args.from_suspended:
+            met = sum(1 for _, suspended in result["suspended"] if suspended)
+            print("  key to sound, Sound on, the sink suspended before %d of %d presses: %s" % (
+                met, len(result["suspended"]), milliseconds([heard for heard, _ in result["suspended"]])))
+        else:
+            print("  key to sound, Sound on: %s" % milliseconds(result["sound"]))
+            print("  key to sound, Music on: %s" % milliseconds(result["music"]))
 
 
 if __name__ == "__main__":
