@@ -123,11 +123,14 @@ void ServerStream::SetCorked(bool corked) {
     pa_threaded_mainloop_lock(m_loop);
     if (m_stream != nullptr && corked != m_corked && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
         m_corked = corked;
-        if (pa_operation* cork = pa_stream_cork(m_stream, corked ? 1 : 0, nullptr, nullptr)) pa_operation_unref(cork);
-        // What the server still holds is silence by now: the next sound starts at once.
-        if (corked) {
+        // What the server holds is the silence after the last sound, and a flush while corked
+        // would only have it ask for as much silence again at once, to be played before the
+        // next sound. It is dropped as the stream starts again instead: the server then asks
+        // for its whole latency, mixed from here on, and the first sound leads.
+        if (!corked) {
             if (pa_operation* flush = pa_stream_flush(m_stream, nullptr, nullptr)) pa_operation_unref(flush);
         }
+        if (pa_operation* cork = pa_stream_cork(m_stream, corked ? 1 : 0, nullptr, nullptr)) pa_operation_unref(cork);
     }
     pa_threaded_mainloop_unlock(m_loop);
 }

@@ -39,8 +39,9 @@ public:
     // How long the server lets pass between two of its asks for sound, at most, of late: a
     // change to the mix reaches the speaker whole within it.
     [[nodiscard]] double UpdateSeconds() const;
-    // A corked stream asks for nothing and holds nothing, and lets the server rest its
-    // output; uncorked it asks for its whole latency again at once.
+    // A corked stream asks for nothing and lets the server rest its output; uncorked, what it
+    // held is dropped and it asks for its whole latency again at once, so that what plays
+    // next starts at the head of it.
     void SetCorked(bool corked);
     // The server went away, or took the stream back.
     [[nodiscard]] bool IsLost() const { return m_lost.load(); }

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""The program's sound on a private sound server, builds side by side in one run: with Sound
+"""The program's sound on a private sound server, builds side by side in one run (each build's
+program on a server of its own, all at once, the presses alternating between them): with Sound
 and Music off, the wake-ups per second of each audio thread, the processor of the audio threads
 and of the servers, and the sink's state once the server's idle time is past; then how long
 Sound on and Music on take from the key to the first sound on the sink's monitor.
 
-    python3 bench/audio/rest.py [--server pipewire|pulseaudio] [--rounds N] LABEL=BUILD_DIR ...
+    python3 bench/audio/rest.py [--server pipewire|pulseaudio] [--rounds N] [--from-suspended] LABEL=BUILD_DIR ...
 
 BUILD_DIR holds palmcrest and tests/soak/soak_shim.so (the frame counter the window tests
 preload). The key's time is taken just before xdotool sends it, so the figure includes the
@@ -138,45 +139,125 @@ def key_to_sound(display, program, window, monitor, menu, on, off, settle):
     return None if heard is None else heard - pressed
 
 
-def run(label, build, kind, rounds, rest_seconds):
-    program_session.BIN = os.path.join(build, "palmcrest")
-    program_session.SHIM = os.path.join(build, "tests", "soak", "soak_shim.so")
-    display = program_session.Display()
-    server_class = {"pipewire": servers.PipeWire, "pulseaudio": servers.PulseAudio}[kind]
-    server = server_class(os.path.join(display.tmp, "sound-server"))
-    program = monitor = None
-    try:
-        server.start()
+class Session:
+    """One build's program on a display and a sound server of its own."""
+
+    def __init__(self, label, build, kind):
+        self.label = label
+        program_session.BIN = os.path.join(build, "palmcrest")
+        program_session.SHIM = os.path.join(build, "tests", "soak", "soak_shim.so")
+        self.display = program_session.Display()
+        server_class = {"pipewire": servers.PipeWire, "pulseaudio": servers.PulseAudio}[kind]
+        self.server = server_class(os.path.join(self.display.tmp, "sound-server"))
+        self.program = self.monitor = None
+        self.result = {"sound": [], "music": [], "suspended": []}
+        self.server.start()
         if kind == "pulseaudio":
             # The desktop's PulseAudio suspends a sink idle for 5 s, as PipeWire does.
-            server.pactl("load-module", "module-suspend-on-idle")
-        env = dict((k, server.env[k]) for k in ("PULSE_SERVER", "PULSE_CLIENTCONFIG"))
-        program = program_session.Program(display, "audio-rest-" + label, os.path.join(display.tmp, "config"),
-                                          env=dict(env, ALSOFT_DRIVERS=None))
-        window = program.main_window()
-        program.wait_frames(20)
-        sink = program_session.wait_for(lambda: server.sink_of(program.process.pid), 10, "the program's stream")
-        time.sleep(1.0)
-        playing = at_rest(server, program, 3.0)
-        # Sound off; the music is off from the start.
-        display.run("xdotool", "windowfocus", "--sync", str(window))
-        display.run("xdotool", "key", "--delay", "80", "alt+o", "o")
-        time.sleep(6.0)  # the servers suspend a sink idle for 5 s
-        resting = at_rest(server, program, rest_seconds)
-        # A recording of the monitor keeps the sink running: it begins only now.
-        monitor = Monitor(server, sink)
-        time.sleep(1.0)
-        sound = [key_to_sound(display, program, window, monitor, "alt+o", "s", "o", 1.0) for _ in range(rounds)]
-        music = [key_to_sound(display, program, window, monitor, "alt+m", "m", "u", 1.0) for _ in range(rounds)]
-        program.escape_cleanly(window)
-        return {"playing": playing, "resting": resting, "sound": sound, "music": music}
-    finally:
-        if monitor is not None:
+            self.server.pactl("load-module", "module-suspend-on-idle")
+        env = dict((k, self.server.env[k]) for k in ("PULSE_SERVER", "PULSE_CLIENTCONFIG"))
+        self.program = program_session.Program(self.display, "audio-rest-" + label,
+                                               os.path.join(self.display.tmp, "config"),
+                                               env=dict(env, ALSOFT_DRIVERS=None))
+        self.window = self.program.main_window()
+        self.program.wait_frames(20)
+        self.sink = program_session.wait_for(lambda: self.server.sink_of(self.program.process.pid), 10,
+                                             "the program's stream")
+
+    def sound_off(self):
+        # The music is off from the start.
+        self.display.run("xdotool", "windowfocus", "--sync", str(self.window))
+        self.display.run("xdotool", "key", "--delay", "80", "alt+o", "o")
+
+    def measure(self, when, seconds):
+        self.result[when] = at_rest(self.server, self.program, seconds)
+
+    def start_monitor(self):
+        # A recording of the monitor keeps the sink running: it begins only after the rest.
+        self.monitor = Monitor(self.server, self.sink)
+
+    def press(self, what):
+        menu, on, off = {"sound": ("alt+o", "s", "o"), "music": ("alt+m", "m", "u")}[what]
+        self.result[what].append(key_to_sound(self.display, self.program, self.window, self.monitor, menu, on, off,
+                                              1.0))
+
+    def sink_state(self):
+        sinks = self.server.pactl("list", "short", "sinks") or ""
+        states = [line.split("\t")[-1] for line in sinks.splitlines() if line.split("\t")[1] == self.sink]
+        return states[0] if states else "?"
+
+    def press_from_suspended(self):
+        """Sound on as press gives it, once the sink is suspended (7 s at the most, for a build
+        whose sink never is): the recording of the monitor, which wakes the sink too, begins
+        with the key and ends after it."""
+        deadline = time.monotonic() + 7.0
+        while self.sink_state() != "SUSPENDED" and time.monotonic() < deadline:
+            time.sleep(0.1)
+        suspended = self.sink_state() == "SUSPENDED"
+        self.display.run("xdotool", "windowfocus", "--sync", str(self.window))
+        self.display.run("xdotool", "key", "alt+o")
+        time.sleep(0.2)
+        monitor = Monitor(self.server, self.sink)
+        try:
+            pressed = time.monotonic()
+            self.display.run("xdotool", "key", "s")
+            heard = monitor.onset(pressed)
+            time.sleep(0.5)
+        finally:
             monitor.close()
-        if program is not None:
-            program.stop()
-        server.close()
-        display.close()
+        self.display.run("xdotool", "key", "alt+o")
+        time.sleep(0.2)
+        self.display.run("xdotool", "key", "o")
+        self.result["suspended"].append((None if heard is None else heard - pressed, suspended))
+
+    def close(self):
+        if self.monitor is not None:
+            self.monitor.close()
+        if self.program is not None:
+            self.program.stop()
+        self.server.close()
+        self.display.close()
+
+
+def at_once(sessions, action):
+    """Runs action(session) for every session at the same time."""
+    threads = [threading.Thread(target=action, args=(s,)) for s in sessions]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+
+
+def run(builds, kind, rounds, rest_seconds, from_suspended):
+    """Every build's program at once, each on its own server; the presses alternate between
+    them, round by round, the order turned about each round (from a suspended sink, every
+    build's press of a round comes at the same time)."""
+    sessions = []
+    try:
+        for label, build in builds:
+            sessions.append(Session(label, build, kind))
+        time.sleep(1.0)
+        at_once(sessions, lambda s: s.measure("playing", 3.0))
+        for session in sessions:
+            session.sound_off()
+        time.sleep(6.0)  # the servers suspend a sink idle for 5 s
+        at_once(sessions, lambda s: s.measure("resting", rest_seconds))
+        if from_suspended:
+            for round in range(rounds):
+                at_once(sessions, lambda s: s.press_from_suspended())
+        for session in sessions if not from_suspended else ():
+            session.start_monitor()
+        time.sleep(1.0)
+        for what in ("sound", "music") if not from_suspended else ():
+            for round in range(rounds):
+                for session in sessions if round % 2 == 0 else reversed(sessions):
+                    session.press(what)
+        for session in sessions:
+            session.program.escape_cleanly(session.window)
+        return dict((s.label, s.result) for s in sessions)
+    finally:
+        for session in sessions:
+            session.close()
 
 
 def milliseconds(values):
@@ -193,12 +274,12 @@ def main():
     parser.add_argument("--server", default="pipewire", choices=("pipewire", "pulseaudio"))
     parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("--rest-seconds", type=float, default=5.0)
+    parser.add_argument("--from-suspended", action="store_true",
+                        help="Sound on only, each press once the sink is suspended")
     parser.add_argument("builds", nargs="+", help="LABEL=BUILD_DIR")
     args = parser.parse_args()
-    results = {}
-    for spec in args.builds:
-        label, build = spec.split("=", 1)
-        results[label] = run(label, build, args.server, args.rounds, args.rest_seconds)
+    results = run([spec.split("=", 1) for spec in args.builds], args.server, args.rounds, args.rest_seconds,
+                  args.from_suspended)
     for label, result in results.items():
         print("%s on %s" % (label, args.server))
         for when in ("playing", "resting"):
@@ -207,8 +288,13 @@ def main():
             print("  %s: wake-ups %s; audio threads %.2f %% of a core, servers %.2f %%; sink %s" % (
                 "Sound on" if when == "playing" else "Sound and Music off", wakeups, r["audio_cpu"],
                 r["servers_cpu"], r["sink"]))
-        print("  key to sound, Sound on: %s" % milliseconds(result["sound"]))
-        print("  key to sound, Music on: %s" % milliseconds(result["music"]))
+        if args.from_suspended:
+            met = sum(1 for _, suspended in result["suspended"] if suspended)
+            print("  key to sound, Sound on, the sink suspended before %d of %d presses: %s" % (
+                met, len(result["suspended"]), milliseconds([heard for heard, _ in result["suspended"]])))
+        else:
+            print("  key to sound, Sound on: %s" % milliseconds(result["sound"]))
+            print("  key to sound, Music on: %s" % milliseconds(result["music"]))
 
 
 if __name__ == "__main__":
