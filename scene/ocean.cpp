@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include "render/render_state.h"
+
 #include <cmath>
 
 #include "audio/soundscape.h"
@@ -47,13 +49,13 @@ void COcean::Draw() {
     if (!m_bInitialized) {
         return;
     }
-    glPushMatrix();
+    tool::ModelView::Push();
     Translate(m_position.x, m_position.y, m_position.z);
     {
         const COpaqueWhitePicture white;  // the sea is a bitmap
         DrawQuad();
     }
-    glPopMatrix();
+    tool::ModelView::Pop();
 }
 
 void COcean::Animate() {

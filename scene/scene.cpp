@@ -13,11 +13,11 @@
 #include "render/frame_clip.h"
 #include "render/gl_state.h"
 #include "render/opengl.h"
+#include "render/render_state.h"
 
 namespace {
 
-constexpr long kMusicVolume = -1000;  // hundredths of a decibel: -10 dB
-constexpr float kSceneAlphaReference = 0.5f;
+constexpr long kMusicVolume = -1000;         // hundredths of a decibel: -10 dB
 constexpr int kCryFrameSpacing = 200;        // frames between two gulls' cries
 constexpr int kMostCasterPoints = 16;        // the raft's
 constexpr int kListLength = 22;              // the camera and every element
@@ -56,16 +56,17 @@ BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int h
         s_wireframe = false;
         // A new context: what passes hand on to one another is not known yet.
         tool::handed_on::Forget();
+        tool::ModelView::Forget();
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(tool::kSceneDepthFunc);
         glEnable(GL_DITHER);
-        glEnable(GL_LIGHTING);
+        tool::RenderState::Enable(GL_LIGHTING);
         glEnable(GL_COLOR_MATERIAL);
         glShadeModel(GL_SMOOTH);
 
         m_pGL = gl;
         m_pSoundscape = sound;
-        SetAlphaTest(1, kSceneAlphaReference);
+        SetAlphaTest(1, tool::kScenePass.alphaReference);
         SeedRandom();
 
         SetWindow(window);
@@ -149,9 +150,10 @@ BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int h
 
 BOOL CScene::RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    // The steps inside the frame take its projection and viewport from here.
+    // The steps inside the frame take its projection and viewport from here, and the model-view
+    // matrix from the record, which every matrix step of the frame keeps.
     const tool::FrameProjection kept(m_frame);
+    tool::ModelView::LoadIdentity();
     // The camera, first in the list, sets the view; hidden, it leaves the identity.
     for (int k = 0; k < 16; ++k) m_frame.view[k] = k % 5 == 0 ? 1.0f : 0.0f;
     // The sky's pixels are mostly covered by what comes after it. So it waits: first the land and
@@ -165,6 +167,7 @@ BOOL CScene::RenderFrame() {
     const auto drawPendingSky = [&] {
         if (!skyPending) return;
         skyPending = false;
+        tool::RenderState::Set(tool::kScenePass);
         // As outlines the faces draw their shared edges twice, and there the later face wins only
         // in its own turn: then the sky is drawn whole, here.
         if (Wireframe()) {
@@ -193,11 +196,17 @@ BOOL CScene::RenderFrame() {
             skyPending = true;
         } else if (element->m_bAnimated) {
             if (element != this) drawPendingSky();
+            // Each element's pass starts from the scene's state, whatever the one before left.
+            tool::RenderState::Set(tool::kScenePass);
             element->Animate();
-            if (element == this) std::copy(m_viewMatrix, m_viewMatrix + 16, m_frame.view);
+            if (element == this) {
+                std::copy(m_viewMatrix, m_viewMatrix + 16, m_frame.view);
+                tool::ModelView::Left(m_frame.view);
+            }
         } else {
             if (!DrawnBeforeSky(element)) drawPendingSky();
             if (element == &m_terrain) PrepareTerrain();
+            tool::RenderState::Set(tool::kScenePass);
             element->Draw();
             if (!CastsNoShadow(element)) drawPendingSky();
             element->DrawShadow();
@@ -221,10 +230,12 @@ BOOL CScene::RenderFrame() {
         const int above[4] = {viewport[0], seaRow, viewport[2], viewport[1] + viewport[3] - seaRow};
         const tool::ScopedScissor scissor(above, spared);
         const tool::ScopedDepthFunc strictlyNearer(GL_LESS);
+        tool::RenderState::Set(tool::kScenePass);
         m_sky.Draw();
     }
     CountFrame();
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    tool::ModelView::Forget();
+    tool::RenderState::Colour(1.0f, 1.0f, 1.0f, 1.0f);
     if (m_pGL != nullptr) m_pGL->SwapBuffers();
     return 1;
 }
@@ -297,7 +308,7 @@ void CScene::PrepareTerrain() {
     for (const CPalm& palm : m_palms)
         if (ShadowScissor(frame, boxes[count], &palm)) ++count;
     if (ShadowScissor(frame, boxes[count], &m_raft)) ++count;
-    m_terrain.CoverUnderwater(true, boxes, count);
+    m_terrain.CoverUnderwater(true, boxes, count, &frame);
 }
 
 bool CScene::SeaCoversRowsBelow(const tool::FrameView& frame, int& row) const {

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "render/render_state.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -236,7 +238,7 @@ void CTerrain::Draw() {
     // Nothing to draw until Compose has run (it may never have, after an audio failure).
     if (m_heightField == nullptr) return;
     const tool::ScopedEnable texturing(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
+    tool::RenderState::BindTexture(m_texture);
     // Lit, the white ground colour comes out white whatever the light (its ambient alone is
     // full), so the strip's many vertices are sent unlit: the same colour for less work.
     const COpaqueWhitePicture white;  // the ground is a bitmap

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "render/render_state.h"
 #include "scene/scene.h"
 #include "tests/scene_core/scripted_input.h"
 #include "tests/support/glx_window_test.h"
@@ -74,7 +75,8 @@ std::string Describe(const GlState& s) {
     return text;
 }
 
-// Two unlike states to start from, so that what an element passes through untouched shows.
+// Two unlike states to start from, so that what an element passes through untouched shows. They
+// are set behind the render state's back, which is told so.
 void Preset(int which) {
     if (which == 0) {
         glNormal3f(0.3f, 0.4f, 0.5f);
@@ -85,6 +87,7 @@ void Preset(int which) {
         glBlendFunc(GL_ONE, GL_ZERO);
         glAlphaFunc(GL_GREATER, 0.5f);
         glEnable(GL_ALPHA_TEST);
+        tool::RenderState::Forget();
     } else {
         glNormal3f(-0.6f, 0.0f, 0.8f);
         glColor4f(1, 1, 1, 1);
@@ -94,6 +97,7 @@ void Preset(int which) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glAlphaFunc(GL_GREATER, 0.5f);
         glEnable(GL_ALPHA_TEST);
+        tool::RenderState::Forget();
     }
 }
 
@@ -269,6 +273,7 @@ TEST_F(InheritedState, TheMastsShadowShowsWithTheRaftOutOfSight) {
         // Left bound before the raft: a transparent picture, or what a drawn deck leaves.
         glBindTexture(GL_TEXTURE_2D, k == 0 ? clear : deck.m_texture);
         glTexCoord2f(deck.m_corners[3].s, deck.m_corners[3].t);
+        tool::RenderState::Forget();
         m_scene->m_raft.Draw();
         m_scene->m_raft.DrawShadow();
         pictures[k] = GlxTestWindow::ReadBack();
