@@ -1,8 +1,8 @@
 #include "render/render_state.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -32,8 +32,8 @@ struct Quadruple {
     float v[4] = {1, 1, 1, 1};
 };
 
-constexpr GLenum kRecordedSwitches[] = {GL_TEXTURE_2D, GL_LIGHTING,     GL_ALPHA_TEST,
-                                        GL_BLEND,      GL_CULL_FACE,    GL_SCISSOR_TEST};
+constexpr GLenum kRecordedSwitches[] = {GL_TEXTURE_2D, GL_LIGHTING,  GL_ALPHA_TEST,
+                                        GL_BLEND,      GL_CULL_FACE, GL_SCISSOR_TEST};
 constexpr int kSwitchCount = sizeof(kRecordedSwitches) / sizeof(kRecordedSwitches[0]);
 constexpr int kMostLightingPushes = 16;  // the least attribute stack depth GL promises
 
