@@ -17,13 +17,24 @@ struct Entry {
     T value{};
 };
 
+// Sets the entry to `value` with `call`, unless it is known to stand already.
+template <typename T, typename Call>
+void Change(Entry<T>& entry, const T& value, Call call) {
+    if (entry.known && entry.value == value) return;
+    call();
+    entry.known = true;
+    entry.value = value;
+}
+
 struct AlphaFunctionValue {
     GLenum function = GL_ALWAYS;
     float reference = 0;
+    bool operator==(const AlphaFunctionValue&) const = default;
 };
 struct BlendFunctionValue {
     GLenum source = GL_ONE;
     GLenum target = GL_ZERO;
+    bool operator==(const BlendFunctionValue&) const = default;
 };
 struct Triple {
     float v[3] = {0, 0, 1};
@@ -124,11 +135,7 @@ bool RenderState::Enabled(GLenum capability) {
 }
 
 void RenderState::AlphaFunction(GLenum function, float reference) {
-    Entry<AlphaFunctionValue>& entry = g_record.alpha;
-    if (entry.known && entry.value.function == function && entry.value.reference == reference) return;
-    glAlphaFunc(function, reference);
-    entry.known = true;
-    entry.value = {function, reference};
+    Change(g_record.alpha, {function, reference}, [&] { glAlphaFunc(function, reference); });
 }
 
 void RenderState::AlphaFunctionIn(GLenum& function, float& reference) {
@@ -145,27 +152,15 @@ void RenderState::AlphaFunctionIn(GLenum& function, float& reference) {
 }
 
 void RenderState::BlendFunction(GLenum source, GLenum target) {
-    Entry<BlendFunctionValue>& entry = g_record.blend;
-    if (entry.known && entry.value.source == source && entry.value.target == target) return;
-    glBlendFunc(source, target);
-    entry.known = true;
-    entry.value = {source, target};
+    Change(g_record.blend, {source, target}, [&] { glBlendFunc(source, target); });
 }
 
 void RenderState::BindTexture(GLuint name) {
-    Entry<GLuint>& entry = g_record.texture;
-    if (entry.known && entry.value == name) return;
-    glBindTexture(GL_TEXTURE_2D, name);
-    entry.known = true;
-    entry.value = name;
+    Change(g_record.texture, name, [&] { glBindTexture(GL_TEXTURE_2D, name); });
 }
 
 void RenderState::TextureMode(GLint mode) {
-    Entry<GLint>& entry = g_record.textureMode;
-    if (entry.known && entry.value == mode) return;
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode);
-    entry.known = true;
-    entry.value = mode;
+    Change(g_record.textureMode, mode, [&] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode); });
 }
 
 void RenderState::Colour(float r, float g, float b, float a) {
