@@ -17,6 +17,10 @@ struct Entry {
     T value{};
 };
 
+// How many times the record has changed: a pass set again with nothing changed since it was
+// last set needs no look at its entries.
+unsigned long g_changes = 0;
+
 // Sets the entry to `value` with `call`, unless it is known to stand already.
 template <typename T, typename Call>
 void Change(Entry<T>& entry, const T& value, Call call) {
@@ -24,6 +28,7 @@ void Change(Entry<T>& entry, const T& value, Call call) {
     call();
     entry.known = true;
     entry.value = value;
+    ++g_changes;
 }
 
 struct AlphaFunctionValue {
@@ -43,9 +48,7 @@ struct Quadruple {
     float v[4] = {1, 1, 1, 1};
 };
 
-constexpr GLenum kRecordedSwitches[] = {GL_TEXTURE_2D, GL_LIGHTING,  GL_ALPHA_TEST,
-                                        GL_BLEND,      GL_CULL_FACE, GL_SCISSOR_TEST};
-constexpr int kSwitchCount = sizeof(kRecordedSwitches) / sizeof(kRecordedSwitches[0]);
+constexpr int kSwitchCount = 6;
 constexpr int kMostLightingPushes = 16;  // the least attribute stack depth GL promises
 
 struct Record {
@@ -63,10 +66,17 @@ struct Record {
 };
 Record g_record;
 
+// The recorded switches' places in the record; -1 for any other.
 int SwitchIndex(GLenum capability) {
-    for (int k = 0; k < kSwitchCount; ++k)
-        if (kRecordedSwitches[k] == capability) return k;
-    return -1;
+    switch (capability) {
+        case GL_TEXTURE_2D: return 0;
+        case GL_LIGHTING: return 1;
+        case GL_ALPHA_TEST: return 2;
+        case GL_BLEND: return 3;
+        case GL_CULL_FACE: return 4;
+        case GL_SCISSOR_TEST: return 5;
+        default: return -1;
+    }
 }
 
 bool Same(const float* a, const float* b, int n) {
@@ -78,6 +88,7 @@ bool Same(const float* a, const float* b, int n) {
 void RecordColour(float r, float g, float b, float a) {
     g_record.colour.known = true;
     g_record.colour.value = {{r, g, b, a}};
+    ++g_changes;
 }
 
 float ByteColour(unsigned char c) { return static_cast<float>(c) / 255.0f; }
@@ -91,6 +102,9 @@ std::pair<GLuint, GLint>* FilterOf(GLuint texture) {
 }  // namespace
 
 void RenderState::Set(const PassState& pass) {
+    static const PassState* s_last = nullptr;
+    static unsigned long s_changesThen = 0;
+    if (s_last == &pass && s_changesThen == g_changes) return;
     Enable(GL_LIGHTING, pass.lighting);
     Enable(GL_CULL_FACE, pass.cullFace);
     AlphaFunction(GL_GREATER, pass.alphaReference);
@@ -99,11 +113,14 @@ void RenderState::Set(const PassState& pass) {
     // The function of a pass without blending stays as the last blended one left it.
     if (pass.blending) BlendFunction(pass.blendSource, pass.blendTarget);
     Enable(GL_BLEND, pass.blending);
+    s_last = &pass;
+    s_changesThen = g_changes;
 }
 
 void RenderState::Forget() {
     const int pushes = g_record.lightingPushes;
     g_record = Record{};
+    ++g_changes;
     // An attribute stack's depth is GL's: what is pushed still comes off, as unknown.
     g_record.lightingPushes = pushes;
 }
@@ -115,6 +132,7 @@ void RenderState::Enable(GLenum capability, bool on) {
         if (entry.known && entry.value == on) return;
         entry.known = true;
         entry.value = on;
+        ++g_changes;
     }
     if (on) {
         glEnable(capability);
@@ -255,6 +273,7 @@ void RenderState::PopLighting() {
     glPopAttrib();
     if (g_record.lightingPushes == 0) return;
     --g_record.lightingPushes;
+    ++g_changes;
     Entry<bool>& lighting = g_record.switches[SwitchIndex(GL_LIGHTING)];
     lighting = g_record.lightingPushes < kMostLightingPushes ? g_record.pushedLighting[g_record.lightingPushes]
                                                              : Entry<bool>{};
@@ -278,10 +297,10 @@ void MultiplyTop(const float m[16]) {
     if (!top.known) return;
     const std::array<float, 16> a = top.value;
     float* p = top.value.data();
-    for (int i = 0; i < 4; ++i) {
-        const float ai0 = a[i], ai1 = a[4 + i], ai2 = a[8 + i], ai3 = a[12 + i];
-        for (int j = 0; j < 4; ++j)
-            p[4 * j + i] = ai0 * m[4 * j] + ai1 * m[4 * j + 1] + ai2 * m[4 * j + 2] + ai3 * m[4 * j + 3];
+    // A column of the product at a time, each element summed left to right as GL sums it.
+    for (int j = 0; j < 4; ++j) {
+        const float b0 = m[4 * j], b1 = m[4 * j + 1], b2 = m[4 * j + 2], b3 = m[4 * j + 3];
+        for (int i = 0; i < 4; ++i) p[4 * j + i] = a[i] * b0 + a[4 + i] * b1 + a[8 + i] * b2 + a[12 + i] * b3;
     }
 }
 

@@ -5,10 +5,9 @@
 
 #include <GL/gl.h>
 
-#include "render/render_state.h"
-
 #include "platform/resource_ids.h"
 #include "render/opengl.h"
+#include "render/render_state.h"
 #include "render/texture_loader.h"
 #include "render/view_volume.h"
 

@@ -5,11 +5,10 @@
 
 #include <GL/gl.h>
 
-#include "render/render_state.h"
-
 #include <cmath>
 
 #include "platform/resource_ids.h"
+#include "render/render_state.h"
 #include "render/texture_loader.h"
 
 namespace {

@@ -5,12 +5,11 @@
 
 #include <GL/gl.h>
 
-#include "render/render_state.h"
-
 #include <cmath>
 
 #include "audio/soundscape.h"
 #include "platform/resource_ids.h"
+#include "render/render_state.h"
 #include "render/texture_loader.h"
 
 namespace {

@@ -5,9 +5,8 @@
 
 #include <GL/gl.h>
 
-#include "render/render_state.h"
-
 #include "platform/resource_ids.h"
+#include "render/render_state.h"
 #include "render/texture_loader.h"
 #include "render/view_volume.h"
 

@@ -5,9 +5,7 @@
 #include "scene/raft.h"
 
 #include <GL/gl.h>
-
 #include <GL/glu.h>
-#include "render/render_state.h"
 
 #include <cmath>
 
@@ -15,6 +13,7 @@
 #include "platform/resource_ids.h"
 #include "render/gl_state.h"
 #include "render/opengl.h"
+#include "render/render_state.h"
 #include "render/texture_loader.h"
 #include "render/view_volume.h"
 

@@ -5,13 +5,12 @@
 
 #include <GL/gl.h>
 
-#include "render/render_state.h"
-
 #include <cmath>
 #include <cstdlib>
 
 #include "audio/soundscape.h"
 #include "render/gl_state.h"
+#include "render/render_state.h"
 #include "render/view_volume.h"
 
 int g_frameCount = 0;

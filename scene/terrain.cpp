@@ -2,14 +2,13 @@
 
 #include <GL/gl.h>
 
-#include "render/render_state.h"
-
 #include <algorithm>
 #include <cmath>
 
 #include "platform/app_exception.h"
 #include "platform/resource_ids.h"
 #include "render/gl_state.h"
+#include "render/render_state.h"
 #include "render/texture_loader.h"
 #include "render/vector.h"
 #include "render/view_volume.h"
