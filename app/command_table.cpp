@@ -1,6 +1,11 @@
 #include "app/command_table.h"
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "audio/tonalink/exception.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -17,11 +22,22 @@ void IgnoringAudioFailure(Call&& call) {
 using platform::MenuItemDesc;
 using platform::MenuPopupDesc;
 
-constexpr MenuItemDesc kRender[] = {
-    {"&Sky", ID_RENDER_SKY, true},           {"&Terrain", ID_RENDER_TERRAIN, true}, {"&Ocean", ID_RENDER_OCEAN, true},
-    {"&Palms", ID_RENDER_PALMS, true},       {"&Raft", ID_RENDER_RAFT, true},       {"&Crates", ID_RENDER_CRATES, true},
-    {"Se&agulls", ID_RENDER_SEAGULLS, true},
-};
+// The scene's elements that the Render menu lists, in SceneElement's order.
+std::vector<const ElementDecl*> RenderElements() {
+    std::vector<const ElementDecl*> listed;
+    for (const ElementDecl& declared : CScene::Elements())
+        if (declared.element) listed.push_back(&declared);
+    std::sort(listed.begin(), listed.end(),
+              [](const ElementDecl* a, const ElementDecl* b) { return *a->element < *b->element; });
+    return listed;
+}
+
+std::vector<MenuItemDesc> RenderItems() {
+    std::vector<MenuItemDesc> items;
+    for (const ElementDecl* declared : RenderElements())
+        items.push_back({declared->menuText, declared->command, declared->shownAtStart});
+    return items;
+}
 constexpr MenuItemDesc kScreenMode[] = {
     {"&Maximized", ID_SCREEN_MAXIMIZED, false},
     {"&Normal", ID_SCREEN_NORMAL, true},
@@ -44,23 +60,7 @@ constexpr MenuItemDesc kAbout[] = {
     {"&About", ID_ABOUT, false, platform::MenuItemKind::Plain},
 };
 
-const MenuPopupDesc kMainMenu[] = {
-    {"&Render", kRender},
-    {"&Screen mode", kScreenMode},
-    {"R&endering model", kRenderingModel},
-    {"S&ound", kSound},
-    {"&Music", kMusic},
-    {"&About", kAbout},
-};
-
-constexpr CommandRow kCommands[] = {
-    {ID_RENDER_SKY, CommandAction::ToggleElement, SceneElement::Sky, 0, 0},
-    {ID_RENDER_TERRAIN, CommandAction::ToggleElement, SceneElement::Terrain, 0, 0},
-    {ID_RENDER_OCEAN, CommandAction::ToggleElement, SceneElement::Ocean, 0, 0},
-    {ID_RENDER_PALMS, CommandAction::ToggleElement, SceneElement::Palms, 0, 0},
-    {ID_RENDER_RAFT, CommandAction::ToggleElement, SceneElement::Raft, 0, 0},
-    {ID_RENDER_CRATES, CommandAction::ToggleElement, SceneElement::Crates, 0, 0},
-    {ID_RENDER_SEAGULLS, CommandAction::ToggleElement, SceneElement::Seagulls, 0, 0},
+constexpr CommandRow kMenuCommands[] = {
     {ID_SCREEN_MAXIMIZED, CommandAction::ShowMaximized, std::nullopt, ID_SCREEN_MAXIMIZED, ID_SCREEN_NORMAL},
     {ID_SCREEN_NORMAL, CommandAction::ShowNormal, std::nullopt, ID_SCREEN_NORMAL, ID_SCREEN_MAXIMIZED},
     {ID_SCREEN_FULLSCREEN, CommandAction::FullScreen, std::nullopt, 0, 0},
@@ -74,14 +74,36 @@ constexpr CommandRow kCommands[] = {
     {ID_ABOUT, CommandAction::About, std::nullopt, 0, 0},
 };
 
+std::vector<CommandRow> Commands() {
+    std::vector<CommandRow> rows;
+    for (const ElementDecl* declared : RenderElements())
+        rows.push_back({declared->command, CommandAction::ToggleElement, declared->element, 0, 0});
+    rows.insert(rows.end(), std::begin(kMenuCommands), std::end(kMenuCommands));
+    return rows;
+}
+
 }  // namespace
 
-std::span<const platform::MenuPopupDesc> MainMenu() { return kMainMenu; }
+std::span<const platform::MenuPopupDesc> MainMenu() {
+    static const std::vector<MenuItemDesc> render = RenderItems();
+    static const MenuPopupDesc menu[] = {
+        {"&Render", render},
+        {"&Screen mode", kScreenMode},
+        {"R&endering model", kRenderingModel},
+        {"S&ound", kSound},
+        {"&Music", kMusic},
+        {"&About", kAbout},
+    };
+    return menu;
+}
 
-std::span<const CommandRow> CommandTable() { return kCommands; }
+std::span<const CommandRow> CommandTable() {
+    static const std::vector<CommandRow> rows = Commands();
+    return rows;
+}
 
 std::optional<CommandRow> FindCommand(UINT id) {
-    for (const CommandRow& row : kCommands) {
+    for (const CommandRow& row : CommandTable()) {
         if (row.id == id) return row;
     }
     return std::nullopt;

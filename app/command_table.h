@@ -9,13 +9,8 @@
 #include "platform/window.h"
 #include "scene/scene_element.h"
 
-constexpr UINT ID_RENDER_SKY = 40001;
-constexpr UINT ID_RENDER_TERRAIN = 40002;
-constexpr UINT ID_RENDER_OCEAN = 40003;
-constexpr UINT ID_RENDER_PALMS = 40004;
-constexpr UINT ID_RENDER_RAFT = 40005;
-constexpr UINT ID_RENDER_CRATES = 40006;
-constexpr UINT ID_RENDER_SEAGULLS = 40007;
+// The Render items' command ids are the scene elements' own (CScene::Elements); these are the
+// rest of the menu's.
 constexpr UINT ID_SCREEN_MAXIMIZED = 40008;
 constexpr UINT ID_SCREEN_NORMAL = 40009;
 constexpr UINT ID_SCREEN_FULLSCREEN = 40010;
@@ -28,7 +23,8 @@ constexpr UINT ID_MUSIC_OFF = 40016;
 constexpr UINT ID_ABOUT = 40017;
 constexpr UINT ID_SCREEN_HIDEMENU = 40018;
 
-// The menu bar's pop-ups in order, with the marks the bar starts with.
+// The menu bar's pop-ups in order, with the marks the bar starts with. The Render pop-up lists
+// the scene's elements in SceneElement's order, each marked if it starts shown.
 std::span<const platform::MenuPopupDesc> MainMenu();
 
 enum class CommandAction {
@@ -54,6 +50,7 @@ struct CommandRow {
     UINT clears;                          // the item unmarked after the action (0: none)
 };
 
+// Every command: the scene elements' Render toggles, then the rest of the menu's.
 std::span<const CommandRow> CommandTable();
 std::optional<CommandRow> FindCommand(UINT id);
 

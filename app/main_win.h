@@ -55,7 +55,9 @@ public:
     CScene m_scene;
     CSoundscape m_soundscape;
     // The Render items' marks, which the scene's own visible flags hold: one state, under the
-    // window's names for it. They follow the scene, which must be built before them.
+    // window's names for it. They follow the scene, which must be built before them. Nothing
+    // reads them: a command sets its item's mark from the scene (ExecuteCommand), so an element
+    // added later needs no name here.
     int& m_bShowSky = m_scene.Shown(SceneElement::Sky);
     int& m_bShowTerrain = m_scene.Shown(SceneElement::Terrain);
     int& m_bShowOcean = m_scene.Shown(SceneElement::Ocean);

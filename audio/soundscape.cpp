@@ -1,5 +1,7 @@
 #include "audio/soundscape.h"
 
+#include <iterator>
+
 #include "platform/resource_ids.h"
 
 namespace {
@@ -7,23 +9,44 @@ namespace {
 constexpr long kMasterVolume = 1000;  // hundredths of a decibel: +10 dB on both performances
 constexpr DWORD kPChannels = 64;
 
-// What fills each slot, in loading order (the music is loaded before the waves).
+// Each slot, declared once, in loading order (the music is loaded before the waves): what
+// fills it, and whether it plays on the effects performance, placed in 3D, or on the ambience
+// performance, without a position.
 struct SlotSource {
     SoundSlot slot;
     const char* type;
     int id;
     BOOL isMidiFile;
+    bool effect;
 };
 constexpr SlotSource kLoadOrder[] = {
-    {SoundSlot::GullCry, "SOUNDS", kSoundGullCryLong, 0}, {SoundSlot::GullLaugh, "SOUNDS", kSoundGullCryLaugh, 0},
-    {SoundSlot::Raft, "SOUNDS", kSoundRaftLoop, 0},       {SoundSlot::Sky, "SOUNDS", kSoundSkyAmbience, 0},
-    {SoundSlot::Music, "MIDI", kMusicIsland, 1},          {SoundSlot::Waves, "SOUNDS", kSoundBreakingWave, 0},
+    {SoundSlot::GullCry, "SOUNDS", kSoundGullCryLong, 0, true},
+    {SoundSlot::GullLaugh, "SOUNDS", kSoundGullCryLaugh, 0, true},
+    {SoundSlot::Raft, "SOUNDS", kSoundRaftLoop, 0, true},
+    {SoundSlot::Sky, "SOUNDS", kSoundSkyAmbience, 0, false},
+    {SoundSlot::Music, "MIDI", kMusicIsland, 1, false},
+    {SoundSlot::Waves, "SOUNDS", kSoundBreakingWave, 0, false},
 };
 
 constexpr int Index(SoundSlot slot) { return static_cast<int>(slot); }
 constexpr bool IsSlot(SoundSlot slot) { return Index(slot) >= 0 && Index(slot) < CSoundscape::kSlotCount; }
-constexpr int kFirstAmbientSlot = Index(SoundSlot::Sky);  // the slots before it play as effects
-constexpr bool OnEffects(int slot) { return slot < kFirstAmbientSlot; }
+constexpr bool OnEffects(int slot) {
+    for (const SlotSource& source : kLoadOrder)
+        if (Index(source.slot) == slot) return source.effect;
+    return false;
+}
+
+// Every slot is filled, once.
+constexpr bool EachSlotOnce() {
+    if (std::size(kLoadOrder) != CSoundscape::kSlotCount) return false;
+    for (int slot = 0; slot < CSoundscape::kSlotCount; ++slot) {
+        int sources = 0;
+        for (const SlotSource& source : kLoadOrder) sources += Index(source.slot) == slot ? 1 : 0;
+        if (sources != 1) return false;
+    }
+    return true;
+}
+static_assert(EachSlotOnce());
 
 }  // namespace
 
@@ -57,8 +80,8 @@ bool CSoundscape::Initialize(HWND window) {
     // The ambient slots have no position: without 3D processing they sound at their own volume
     // wherever the listener is, instead of fading with its distance from the origin (some 35 dB
     // down at the start view).
-    for (int slot = kFirstAmbientSlot; slot < kSlotCount; ++slot) {
-        m_slots[slot].m_buffer.SetMode(DS3DMODE_DISABLE, DS3D_IMMEDIATE);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (!OnEffects(slot)) m_slots[slot].m_buffer.SetMode(DS3DMODE_DISABLE, DS3D_IMMEDIATE);
     }
     LoadSounds();
     m_bInitialized = 1;

@@ -7,7 +7,8 @@
 #include "platform/types.h"
 
 // The six sound slots. The gulls' cries and the raft's loop play on the effects performance,
-// the others on the ambience performance.
+// the others on the ambience performance (each slot's source says which). A new slot comes
+// last.
 enum class SoundSlot : int {
     GullCry,    // the long cry
     GullLaugh,  // the laughing cry; a gull picks one of the two at random

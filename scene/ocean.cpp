@@ -51,7 +51,7 @@ void COcean::Draw() {
     tool::ModelView::Push();
     Translate(m_position.x, m_position.y, m_position.z);
     {
-        const COpaqueWhitePicture white;  // the sea is a bitmap
+        const OpaqueWhitePicture white;  // the sea is a bitmap
         DrawQuad();
     }
     tool::ModelView::Pop();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
+#include <utility>
 
 #include "audio/soundscape.h"
 #include "audio/tonalink/exception.h"
@@ -19,9 +21,106 @@ namespace {
 
 constexpr long kMusicVolume = -1000;         // hundredths of a decibel: -10 dB
 constexpr int kCryFrameSpacing = 200;        // frames between two gulls' cries
-constexpr int kMostCasterPoints = 16;        // the raft's
-constexpr int kListLength = 22;              // the camera and every element
 constexpr float kNearPlaneAboveSea = 0.01f;  // scene units, beyond any rounding of its corners
+
+// The scene's member `kMember` (an element, or an array of alike ones) as a declaration sees it.
+template <auto kMember>
+constexpr int MemberCount() {
+    using Member = std::remove_reference_t<decltype(std::declval<CScene&>().*kMember)>;
+    if constexpr (std::is_array_v<Member>) return static_cast<int>(std::extent_v<Member>);
+    return 1;
+}
+template <auto kMember>
+CSceneObject* Member(CScene& scene, int index) {
+    auto& member = scene.*kMember;
+    if constexpr (std::is_array_v<std::remove_reference_t<decltype(member)>>) {
+        return &member[index];
+    } else {
+        return &member;
+    }
+}
+template <typename Element, int kPoints>
+int CasterPoints(const CSceneObject& element, CVector points[]) {
+    static_assert(kPoints <= kMostCasterPoints);
+    static_cast<const Element&>(element).ShadowCasterPoints(points);
+    return kPoints;
+}
+// The declaration `declared` of the member `kMember`, with which members it is.
+template <auto kMember>
+constexpr ElementDecl Declare(ElementDecl declared) {
+    declared.count = MemberCount<kMember>();
+    declared.member = &Member<kMember>;
+    return declared;
+}
+
+// Every element, in the list's order (the order of initialization and of drawing, which is
+// also the blending order); the Render menu lists them in SceneElement's order.
+constexpr ElementDecl kElements[] = {
+    Declare<&CScene::m_sky>({.element = SceneElement::Sky,
+                             .menuText = "&Sky",
+                             .command = 40001,
+                             .loop = SoundSlot::Sky,
+                             .sky = SkyOrder::TheSky}),
+    Declare<&CScene::m_terrain>(
+        {.element = SceneElement::Terrain, .menuText = "&Terrain", .command = 40002, .sky = SkyOrder::BeforeSky}),
+    Declare<&CScene::m_light>({.sky = SkyOrder::BeforeSky}),
+    Declare<&CScene::m_palms>({.element = SceneElement::Palms,
+                               .menuText = "&Palms",
+                               .command = 40004,
+                               .sky = SkyOrder::BeforeSky,
+                               .casterPoints = &CasterPoints<CPalm, 4>}),
+    Declare<&CScene::m_raft>({.element = SceneElement::Raft,
+                              .menuText = "&Raft",
+                              .command = 40005,
+                              .loop = SoundSlot::Raft,
+                              .casterPoints = &CasterPoints<CRaft, 16>}),
+    Declare<&CScene::m_ocean>(
+        {.element = SceneElement::Ocean, .menuText = "&Ocean", .command = 40003, .loop = SoundSlot::Waves}),
+    Declare<&CScene::m_crates>({.element = SceneElement::Crates,
+                                .menuText = "&Crates",
+                                .command = 40006,
+                                .casterPoints = &CasterPoints<CCrate, 8>}),
+    Declare<&CScene::m_seagulls>({.element = SceneElement::Seagulls, .menuText = "Se&agulls", .command = 40007}),
+};
+
+// The camera and every element.
+constexpr int kListLength = [] {
+    int length = 1;
+    for (const ElementDecl& declared : kElements) length += declared.count;
+    return length;
+}();
+
+// Every Render element is declared once, and the menu's elements are SceneElement's first ones.
+constexpr bool EachElementDeclaredOnce() {
+    int listed = 0;
+    for (const ElementDecl& declared : kElements) {
+        if (!declared.element) continue;
+        ++listed;
+        int same = 0;
+        for (const ElementDecl& other : kElements) same += other.element == declared.element ? 1 : 0;
+        if (same != 1) return false;
+    }
+    for (const ElementDecl& declared : kElements)
+        if (declared.element && static_cast<int>(*declared.element) >= listed) return false;
+    return true;
+}
+static_assert(EachElementDeclaredOnce());
+
+const ElementDecl* Declared(SceneElement element) {
+    for (const ElementDecl& declared : kElements)
+        if (declared.element == element) return &declared;
+    return nullptr;
+}
+
+// Calls visit(declaration, element, index) for every entry of the list after the camera, in order.
+template <typename List, typename Visit>
+void Walk(List& list, Visit&& visit) {
+    std::size_t at = 1;
+    for (const ElementDecl& declared : kElements) {
+        for (int i = 0; i < declared.count && at < list.size(); ++i, ++at)
+            visit(declared, list[at], static_cast<int>(at));
+    }
+}
 
 // Placement of a palm or crate and the three points of the ground its shadow falls on.
 struct Placement {
@@ -119,14 +218,13 @@ BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int h
         m_objects.clear();
         m_objects.reserve(kListLength);
         m_objects.push_back(this);
-        m_objects.push_back(&m_sky);
-        m_objects.push_back(&m_terrain);
-        m_objects.push_back(&m_light);
-        for (CPalm& palm : m_palms) m_objects.push_back(&palm);
-        m_objects.push_back(&m_raft);
-        m_objects.push_back(&m_ocean);
-        for (CCrate& crate : m_crates) m_objects.push_back(&crate);
-        for (CSeagull& gull : m_seagulls) m_objects.push_back(&gull);
+        for (const ElementDecl& declared : kElements) {
+            for (int i = 0; i < declared.count; ++i) {
+                CSceneObject* element = declared.member(*this, i);
+                element->m_bVisible = declared.shownAtStart ? 1 : 0;
+                m_objects.push_back(element);
+            }
+        }
 
         // An audio failure stops initialization inside one element; the elements after it are
         // never initialized, and each of them then neither draws nor sounds (they check this
@@ -162,65 +260,76 @@ BOOL CScene::RenderFrame() {
     // each shadow meets exactly the pixels it would have; the rest of the sky comes last and fills
     // only what nothing drawn in front of it covers. Its depth test there passes only where the
     // sky is strictly nearer, which is where it would have won in its own turn.
-    bool skyPending = false;
-    bool skyFinishing = false;
+    CSceneObject* sky = nullptr;  // the sky, while it waits
+    CSceneObject* skyFinishing = nullptr;
     const auto drawPendingSky = [&] {
-        if (!skyPending) return;
-        skyPending = false;
+        if (sky == nullptr) return;
+        CSceneObject* const waiting = std::exchange(sky, nullptr);
         tool::RenderState::Set(tool::kScenePass);
         // As outlines the faces draw their shared edges twice, and there the later face wins only
         // in its own turn: then the sky is drawn whole, here.
         if (Wireframe()) {
-            m_sky.Draw();
+            waiting->Draw();
             return;
         }
         const tool::FrameView& frame = m_frame;
         GLint box[4];
         if (!ShadowScissor(frame, box)) {
-            skyFinishing = true;
+            skyFinishing = waiting;
             return;
         }
         if (frame.CoveredBy(box)) {
-            m_sky.Draw();
+            waiting->Draw();
             return;
         }
         {
             const tool::ScopedScissor scissor(box);
-            m_sky.Draw();
+            waiting->Draw();
         }
-        skyFinishing = true;
+        skyFinishing = waiting;
     };
-    for (CSceneObject* element : m_objects) {
-        if (!element->m_bVisible) continue;
-        if (element == &m_sky) {
-            skyPending = true;
-        } else if (element->m_bAnimated) {
-            if (element != this) drawPendingSky();
+    const auto sound = [](CSceneObject& element) {
+        if (!element.m_bSoundOn) return;
+        // A sound that fails this frame is simply not heard; the picture goes on.
+        try {
+            element.UpdateSound();
+        } catch (tonalink::CDMusicException&) {
+        }
+    };
+    // The camera, first in the list, sets the view before anything is drawn.
+    if (!m_objects.empty() && m_bVisible) {
+        if (m_bAnimated) {
+            Animate();
+            std::copy(m_viewMatrix, m_viewMatrix + 16, m_frame.view);
+            tool::ModelView::Left(m_frame.view);
+        } else {
+            Draw();
+            DrawShadow();
+        }
+        sound(*this);
+    }
+    // Before the land is drawn: whether the sea hides its land below the waterline.
+    if (!m_objects.empty() && m_terrain.m_bVisible) PrepareTerrain();
+    Walk(m_objects, [&](const ElementDecl& declared, CSceneObject* element, int) {
+        if (!element->m_bVisible) return;
+        if (declared.sky == SkyOrder::TheSky) {
+            sky = element;
+        } else {
+            if (declared.sky == SkyOrder::AfterSky) drawPendingSky();
             // Each element's pass starts from the scene's state, whatever the one before left.
             tool::RenderState::Set(tool::kScenePass);
-            element->Animate();
-            if (element == this) {
-                std::copy(m_viewMatrix, m_viewMatrix + 16, m_frame.view);
-                tool::ModelView::Left(m_frame.view);
-            }
-        } else {
-            if (!DrawnBeforeSky(element)) drawPendingSky();
-            if (element == &m_terrain) PrepareTerrain();
-            tool::RenderState::Set(tool::kScenePass);
-            element->Draw();
-            if (!CastsNoShadow(element)) drawPendingSky();
-            element->DrawShadow();
-        }
-        if (element->m_bSoundOn) {
-            // A sound that fails this frame is simply not heard; the picture goes on.
-            try {
-                element->UpdateSound();
-            } catch (tonalink::CDMusicException&) {
+            if (element->m_bAnimated) {
+                element->Animate();
+            } else {
+                element->Draw();
+                if (declared.casterPoints != nullptr) drawPendingSky();
+                element->DrawShadow();
             }
         }
-    }
+        sound(*element);
+    });
     drawPendingSky();
-    if (skyFinishing) {
+    if (skyFinishing != nullptr) {
         // Where the sea covers whole rows of the window, the sky lies behind it and fails the
         // depth test: the last pass spares them.
         const tool::FrameView& frame = m_frame;
@@ -231,7 +340,7 @@ BOOL CScene::RenderFrame() {
         const tool::ScopedScissor scissor(above, spared);
         const tool::ScopedDepthFunc strictlyNearer(GL_LESS);
         tool::RenderState::Set(tool::kScenePass);
-        m_sky.Draw();
+        skyFinishing->Draw();
     }
     CountFrame();
     tool::ModelView::Forget();
@@ -240,50 +349,22 @@ BOOL CScene::RenderFrame() {
     return 1;
 }
 
-bool CScene::DrawnBeforeSky(const CSceneObject* element) const {
-    // Opaque or cut out by the alpha test, never blended, and well inside the sky box.
-    if (CastsNoShadow(element)) return true;
-    for (const CPalm& palm : m_palms)
-        if (element == &palm) return true;
-    return false;
-}
-
-bool CScene::CastsNoShadow(const CSceneObject* element) const { return element == &m_terrain || element == &m_light; }
-
-bool CScene::ShadowScissor(const tool::FrameView& frame, GLint box[4], const CSceneObject* only) const {
+bool CScene::ShadowScissor(const tool::FrameView& frame, GLint box[4], int only) const {
     // The shadow casters' points, flattened by their shadow matrices and projected with the view
     // of this frame (the model-view matrix between two elements is the camera's).
     CVector points[kListLength][kMostCasterPoints];
     tool::ShadowCaster casters[kListLength];
     int count = 0;
-    for (const CSceneObject* caster : m_objects) {
+    Walk(m_objects, [&](const ElementDecl& declared, const CSceneObject* caster, int at) {
         // Only what is shown and initialized throws a shadow.
-        if (!caster->m_bVisible || !caster->m_bInitialized || (only != nullptr && caster != only)) continue;
-        if (count == kListLength) break;
-        const int n = ShadowCasterPoints(caster, points[count]);
-        if (n == 0) continue;
+        if (declared.casterPoints == nullptr || !caster->m_bVisible || !caster->m_bInitialized) return;
+        if ((only >= 0 && at != only) || count == kListLength) return;
         casters[count].points = points[count];
-        casters[count].count = n;
+        casters[count].count = declared.casterPoints(*caster, points[count]);
         casters[count].shadowMatrix = caster->m_shadowMatrix;
         ++count;
-    }
+    });
     return tool::ShadowScissorBox(frame, casters, count, box);
-}
-
-int CScene::ShadowCasterPoints(const CSceneObject* element, CVector points[]) const {
-    for (const CPalm& palm : m_palms) {
-        if (element != &palm) continue;
-        palm.ShadowCasterPoints(points);
-        return 4;
-    }
-    for (const CCrate& crate : m_crates) {
-        if (element != &crate) continue;
-        crate.ShadowCasterPoints(points);
-        return 8;
-    }
-    if (element != &m_raft) return 0;
-    m_raft.ShadowCasterPoints(points);
-    return 16;
 }
 
 void CScene::PrepareTerrain() {
@@ -303,11 +384,13 @@ void CScene::PrepareTerrain() {
         return;
     // Where shadows blend before the sea is drawn (the palms' and the raft's), the land under
     // them shows through them: it must be there. The crates' shadows come after the sea.
-    GLint boxes[4][4];
+    GLint boxes[kListLength][4];
     int count = 0;
-    for (const CPalm& palm : m_palms)
-        if (ShadowScissor(frame, boxes[count], &palm)) ++count;
-    if (ShadowScissor(frame, boxes[count], &m_raft)) ++count;
+    bool beforeSea = true;
+    Walk(m_objects, [&](const ElementDecl& declared, const CSceneObject*, int at) {
+        if (declared.element == SceneElement::Ocean) beforeSea = false;
+        if (beforeSea && declared.casterPoints != nullptr && ShadowScissor(frame, boxes[count], at)) ++count;
+    });
     m_terrain.CoverUnderwater(true, boxes, count, &frame);
 }
 
@@ -341,60 +424,37 @@ void CScene::KeepProjection() {
     glGetIntegerv(GL_VIEWPORT, m_frame.viewport);
 }
 
-void CScene::RestartLoop(const CSceneObject& element, SoundSlot slot) {
-    if (m_pSoundscape == nullptr) return;
+std::span<const ElementDecl> CScene::Elements() { return kElements; }
+
+void CScene::RestartLoop(const ElementDecl& declared) {
+    if (m_pSoundscape == nullptr || !declared.loop) return;
+    const CSceneObject& element = *declared.member(*this, 0);
     if (element.m_bVisible && element.m_bSoundOn) {
-        m_pSoundscape->Play(slot, kPlaySecondary);
+        m_pSoundscape->Play(*declared.loop, kPlaySecondary);
     } else {
-        m_pSoundscape->Stop(slot);
+        m_pSoundscape->Stop(*declared.loop);
     }
 }
 
 void CScene::ToggleElement(int index) {
-    if (index < 0 || index >= kSceneElementCount) return;
+    if (index < 0) return;
     ToggleElement(static_cast<SceneElement>(index));
 }
 
 void CScene::ToggleElement(SceneElement element) {
+    const ElementDecl* declared = Declared(element);
+    if (declared == nullptr) return;
     // Flags first, then the soundscape: a failing sound leaves the picture as commanded.
-    const auto flip = [](CSceneObject& object) { object.m_bVisible = !object.m_bVisible; };
-    switch (element) {
-        case SceneElement::Sky:
-            flip(m_sky);
-            RestartLoop(m_sky, SoundSlot::Sky);
-            break;
-        case SceneElement::Terrain: flip(m_terrain); break;
-        case SceneElement::Ocean:
-            flip(m_ocean);
-            RestartLoop(m_ocean, SoundSlot::Waves);
-            break;
-        case SceneElement::Palms:
-            for (CPalm& palm : m_palms) flip(palm);
-            break;
-        case SceneElement::Raft:
-            flip(m_raft);
-            RestartLoop(m_raft, SoundSlot::Raft);
-            break;
-        case SceneElement::Crates:
-            for (CCrate& crate : m_crates) flip(crate);
-            break;
-        case SceneElement::Seagulls:
-            for (CSeagull& gull : m_seagulls) flip(gull);
-            break;
+    for (int i = 0; i < declared->count; ++i) {
+        CSceneObject& member = *declared->member(*this, i);
+        member.m_bVisible = !member.m_bVisible;
     }
+    RestartLoop(*declared);
 }
 
 int& CScene::Shown(SceneElement element) {
-    switch (element) {
-        case SceneElement::Sky: return m_sky.m_bVisible;
-        case SceneElement::Terrain: return m_terrain.m_bVisible;
-        case SceneElement::Ocean: return m_ocean.m_bVisible;
-        case SceneElement::Palms: return m_palms[0].m_bVisible;
-        case SceneElement::Raft: return m_raft.m_bVisible;
-        case SceneElement::Crates: return m_crates[0].m_bVisible;
-        case SceneElement::Seagulls: break;
-    }
-    return m_seagulls[0].m_bVisible;
+    // Every element of SceneElement is declared (checked above).
+    return Declared(element)->member(*this, 0)->m_bVisible;
 }
 
 void CScene::EnableSound(int on) {
@@ -404,14 +464,15 @@ void CScene::EnableSound(int on) {
     if ((on != 0) == (m_bSoundOn != 0)) return;
     for (CSceneObject* element : m_objects) element->m_bSoundOn = on;
     if (m_pSoundscape == nullptr) return;
-    if (on) {
-        if (m_ocean.m_bVisible) m_pSoundscape->Play(SoundSlot::Waves, kPlaySecondary);
-        if (m_sky.m_bVisible) m_pSoundscape->Play(SoundSlot::Sky, kPlaySecondary);
-        if (m_raft.m_bVisible) m_pSoundscape->Play(SoundSlot::Raft, kPlaySecondary);
-    } else {
-        m_pSoundscape->Stop(SoundSlot::Waves);
-        m_pSoundscape->Stop(SoundSlot::Sky);
-        m_pSoundscape->Stop(SoundSlot::Raft);
+    // On, the shown elements' loops start (the hidden ones are already silent); off, every
+    // element's loop stops.
+    for (const ElementDecl& declared : kElements) {
+        if (!declared.loop) continue;
+        if (!on) {
+            m_pSoundscape->Stop(*declared.loop);
+        } else if (declared.member(*this, 0)->m_bVisible) {
+            m_pSoundscape->Play(*declared.loop, kPlaySecondary);
+        }
     }
 }
 

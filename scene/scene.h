@@ -3,6 +3,7 @@
 // renders them every frame in that order, and carries out the Render, Sound and Music commands.
 // The scene is itself the camera, the first entry of its element list.
 
+#include <span>
 #include <vector>
 
 #include "platform/types.h"
@@ -20,7 +21,6 @@
 
 class COpenGL;
 class CSoundscape;
-enum class SoundSlot : int;
 
 class CScene : public CCamera {
 public:
@@ -35,14 +35,18 @@ public:
     void SetMouseLook(int on) { m_bMouseLook = on; }
     // Polygons as outlines or filled, from the next frame on (every element and its shadow).
     void SetWireframe(bool on);
-    // Hides a shown element (every one of a group) or shows a hidden one, with its sound.
+    // Hides a shown element (every one of a group) or shows a hidden one, with its loop.
     void ToggleElement(SceneElement element);
-    // The same by the element's index 0..6 in SceneElement's order; any other index does nothing.
+    // The same by the element's index in SceneElement's order (the Render menu's); an index no
+    // element has does nothing.
     void ToggleElement(int index);
     // The element's visible flag: a group's first member's, which the others always follow.
     int& Shown(SceneElement element);
     void EnableSound(int on);
     void EnableMusic(int on);
+    // Every element and group the scene holds, declared once each, in the list's (the drawing)
+    // order after the camera.
+    static std::span<const ElementDecl> Elements();
 
     COpenGL* m_pGL = nullptr;
     CSunLight m_light;
@@ -54,20 +58,14 @@ public:
     CRaft m_raft;
     CSeagull m_seagulls[10];
     CSoundscape* m_pSoundscape = nullptr;
-    std::vector<CSceneObject*> m_objects;  // 22 entries after Init, not owning
+    std::vector<CSceneObject*> m_objects;  // the camera, then every declared element; not owning
     int m_bMusicOn = 0;                    // Music on was chosen last; the music starts only on command
 
 private:
-    // Whether the element's Draw may come before a sky still to be drawn this frame.
-    bool DrawnBeforeSky(const CSceneObject* element) const;
-    // Whether the element's DrawShadow draws nothing (then the sky may wait past it too).
-    bool CastsNoShadow(const CSceneObject* element) const;
     // A window rectangle (x, y, width, height) that holds every visible shadow of this frame
-    // (only that caster's when one is named); false when no such shadow can reach the window.
-    bool ShadowScissor(const tool::FrameView& frame, int box[4], const CSceneObject* only = nullptr) const;
-    // Points (at most 16) whose hull holds what of the element throws a shadow, and how many;
-    // none for an element without a planar shadow.
-    int ShadowCasterPoints(const CSceneObject* element, CVector points[]) const;
+    // (only that of the list's entry `only` when one is named); false when no such shadow can
+    // reach the window.
+    bool ShadowScissor(const tool::FrameView& frame, int box[4], int only = -1) const;
     // The lowest window row above which the sea, as just drawn, may leave a pixel uncovered:
     // every row below lies wholly on the sea. False when no such row is known.
     bool SeaCoversRowsBelow(const tool::FrameView& frame, int& row) const;
@@ -77,7 +75,7 @@ private:
     // Keeps the projection and the viewport GL holds now: they change only with the window's size.
     void KeepProjection();
     // Plays the element's loop if it is shown with sound on, stops it otherwise.
-    void RestartLoop(const CSceneObject& element, SoundSlot slot);
+    void RestartLoop(const ElementDecl& declared);
 
     // The camera's matrices and the viewport of this frame, kept here so that the frame never
     // reads them back: the view as the camera set it, the projection and viewport as they were

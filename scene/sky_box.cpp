@@ -55,7 +55,7 @@ void CSkyBox::Draw() {
     if (!m_bInitialized) return;
     // The faces are bitmaps, without alpha. Without the alpha test the rasterizer also compares
     // depths first and skips the fragments that what is drawn already covers.
-    const COpaqueWhitePicture white;
+    const OpaqueWhitePicture white;
     // Each face binds its own bitmap; texturing stays on from the first to the last.
     const tool::ScopedEnable texturing(GL_TEXTURE_2D);
     for (CTexturedQuad& face : m_faces) face.DrawTexturedQuad();

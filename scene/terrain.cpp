@@ -240,7 +240,7 @@ void CTerrain::Draw() {
     tool::RenderState::BindTexture(m_texture);
     // Lit, the white ground colour comes out white whatever the light (its ambient alone is
     // full), so the strip's many vertices are sent unlit: the same colour for less work.
-    const COpaqueWhitePicture white;  // the ground is a bitmap
+    const OpaqueWhitePicture white;  // the ground is a bitmap
     // Under a filled sea seen from above, the land below the waterline is hidden wherever no
     // shadow blends over it: then only the dry triangles are sent.
     const bool covered = m_covered && m_dryList != 0;

@@ -4,25 +4,25 @@
 
 #include "render/texture_filter.h"
 
-COpaqueWhitePicture::COpaqueWhitePicture() {
+OpaqueWhitePicture::OpaqueWhitePicture() {
     GLfloat colour[4];
     tool::RenderState::ColourIn(colour);
-    m_white = colour[0] == 1 && colour[1] == 1 && colour[2] == 1 && colour[3] == 1;
-    if (!m_white) return;
+    white = colour[0] == 1 && colour[1] == 1 && colour[2] == 1 && colour[3] == 1;
+    if (!white) return;
     GLenum function = 0;
     GLfloat reference = 0;
     tool::RenderState::AlphaFunctionIn(function, reference);
     const bool lit = tool::RenderState::Enabled(GL_LIGHTING);
     // Only an alpha test that every opaque fragment passes may be left out.
     const bool passedByAll = tool::RenderState::Enabled(GL_ALPHA_TEST) && function == GL_GREATER && reference < 1;
-    m_unlit.emplace(GL_LIGHTING, lit);
-    m_untested.emplace(GL_ALPHA_TEST, passedByAll);
+    unlit.emplace(GL_LIGHTING, lit);
+    untested.emplace(GL_ALPHA_TEST, passedByAll);
     tool::RenderState::TextureMode(GL_REPLACE);
 }
 
-COpaqueWhitePicture::~COpaqueWhitePicture() {
+OpaqueWhitePicture::~OpaqueWhitePicture() {
     // Then the members turn the alpha test and the lighting back on.
-    if (m_white) tool::RenderState::TextureMode(GL_MODULATE);
+    if (white) tool::RenderState::TextureMode(GL_MODULATE);
 }
 
 CTexturedQuad::~CTexturedQuad() {

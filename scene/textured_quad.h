@@ -13,17 +13,17 @@
 // shows them in an opaque white colour: unlit, the picture replacing the colour, and without the
 // alpha test, which every such fragment passes. The same pixels, for less work per vertex and
 // per pixel. Under any other colour nothing changes.
-class COpaqueWhitePicture {
+class OpaqueWhitePicture {
 public:
-    COpaqueWhitePicture();
-    ~COpaqueWhitePicture();
-    COpaqueWhitePicture(const COpaqueWhitePicture&) = delete;
-    COpaqueWhitePicture& operator=(const COpaqueWhitePicture&) = delete;
+    OpaqueWhitePicture();
+    ~OpaqueWhitePicture();
+    OpaqueWhitePicture(const OpaqueWhitePicture&) = delete;
+    OpaqueWhitePicture& operator=(const OpaqueWhitePicture&) = delete;
 
 private:
-    bool m_white = false;
-    std::optional<tool::ScopedDisable> m_unlit;
-    std::optional<tool::ScopedDisable> m_untested;  // undone first, as the last one set
+    bool white = false;
+    std::optional<tool::ScopedDisable> unlit;
+    std::optional<tool::ScopedDisable> untested;  // undone first, as the last one set
 };
 
 class CTexturedQuad : public CSceneObject {

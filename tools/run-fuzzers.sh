@@ -27,9 +27,9 @@ fuzz_one() {
   local dict=()
   [ -f "$root/fuzz/$t/$t.dict" ] && dict=(-dict="$root/fuzz/$t/$t.dict")
   # An input that takes more than 10 s is kept and named, but ends the run without failing it:
-  # the synthesizer's MIDI player has been seen to take minutes over one made-up file (it is
-  # FluidSynth's own time, not a fault of the program's), and the fuzzer would otherwise wait
-  # twenty minutes on it.
+  # the synthesizer's MIDI player spins for ever on some made-up files (chunk types that are
+  # not text: the MIDI screen refuses those now, but the player may have others), and the
+  # fuzzer would otherwise wait twenty minutes on one.
   if ! TMPDIR="$work/tmp" ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/$t/fuzz_$t" -max_total_time="$seconds" \
       -rss_limit_mb=2048 -timeout=10 -timeout_exitcode=0 "${dict[@]}" -artifact_prefix="$work/artifacts/" \
       "$work/corpus" >"$work/log.txt" 2>&1; then

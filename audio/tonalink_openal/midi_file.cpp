@@ -46,6 +46,13 @@ public:
         }
         m_position += count;
     }
+    // Whether the next four bytes are printable ASCII, as every chunk's type must be.
+    [[nodiscard]] bool AsciiTag() const {
+        if (!m_good || Remaining() < 4) return false;
+        return std::all_of(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_position),
+                           m_bytes.begin() + static_cast<std::ptrdiff_t>(m_position + 4),
+                           [](std::uint8_t b) { return b >= 0x20 && b <= 0x7E; });
+    }
     bool Tag(const char* tag) {
         if (!m_good || Remaining() < 4 || std::memcmp(m_bytes.data() + m_position, tag, 4) != 0) return false;
         m_position += 4;
@@ -171,7 +178,10 @@ std::optional<MidiFileSummary> ReadMidiFileSummary(std::span<const std::uint8_t>
     while (found < summary.tracks) {
         if (file.Remaining() < 8) return std::nullopt;
         const bool isTrack = file.Tag("MTrk");
-        if (!isTrack) file.Skip(4);  // an unknown chunk is skipped, as the format allows
+        // An unknown chunk is skipped, as the format allows; but a type that is not four
+        // ASCII characters is damage, and the synthesizer's player spins for ever on some.
+        if (!isTrack && !file.AsciiTag()) return std::nullopt;
+        if (!isTrack) file.Skip(4);
         const std::uint32_t length = file.BigEndian(4);
         Cursor chunk = file.Sub(length);
         if (!file.Good()) return std::nullopt;

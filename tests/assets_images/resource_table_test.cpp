@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct Row {
     Layout layout;
     int width, height;
 };
+// CTest names each case by what gtest prints of it: the resource, not its bytes.
+void PrintTo(const Row& row, std::ostream* os) { *os << row.type << ' ' << row.id; }
 
 const Row kRows[] = {
     {"TGA", 102, Layout::Tga32, 128, 128},    {"TGA", 121, Layout::Tga32, 128, 128},

@@ -15,17 +15,4 @@ if [ "$status" -eq 77 ]; then
 fi
 [ "$status" -eq 0 ] || { echo "FAIL: the generator exited with $status"; exit 1; }
 
-fail=0
-for made in "$out"/*; do
-  name="$(basename "$made")"
-  if [ ! -f "$committed/$name" ]; then
-    echo "FAIL: $name is generated but not committed"; fail=1
-  elif ! cmp "$made" "$committed/$name"; then
-    echo "FAIL: $name differs from the committed file"; fail=1
-  fi
-done
-for kept in "$committed"/*; do
-  [ -f "$out/$(basename "$kept")" ] || { echo "FAIL: $(basename "$kept") is committed but no longer generated"; fail=1; }
-done
-[ "$fail" -eq 0 ] && echo "all $(ls "$out" | wc -l) sound files match"
-exit "$fail"
+bash "$(dirname "$0")/../support/same_files.sh" "$out" "$committed"

@@ -143,8 +143,19 @@ TEST(MidiFile, ReadsTheProgramsMusic) {
     EXPECT_NEAR(summary->lengthTicks / 480.0, 32.0, 3.0);
 }
 
+// The note file with an empty chunk of the given type before its track.
+Bytes WithChunkBeforeTrack(const Bytes& type) {
+    Bytes out = MidiFile(kNoteAndEnd);
+    Bytes chunk = type;
+    chunk.insert(chunk.end(), {0, 0, 0, 0});
+    out.insert(out.begin() + 14, chunk.begin(), chunk.end());
+    return out;
+}
+
 TEST(MidiFile, RefusesMalformedFiles) {
     ASSERT_TRUE(tonalink_openal::ReadMidiFileSummary(MidiFile(kNoteAndEnd)));
+    ASSERT_TRUE(tonalink_openal::ReadMidiFileSummary(WithChunkBeforeTrack({'X', 'f', 'r', ' '})))
+        << "an unknown chunk is skipped";
     Bytes shortHeader = MidiFile(kNoteAndEnd);
     shortHeader[7] = 4;
     Bytes trackTooLong = MidiFile(kNoteAndEnd);
@@ -168,6 +179,8 @@ TEST(MidiFile, RefusesMalformedFiles) {
         MidiFile({0x00, 0xFF, 0x01, 0x7F, 'a'}),                     // a text longer than its track
         MidiFile({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x90, 0x3C, 0x64}),  // a delta time of five bytes
         MidiFile({0x00, 0x90, 0x3C, 0xE4, 0x00, 0xFF, 0x2F, 0x00}),  // a data byte with its top bit set
+        WithChunkBeforeTrack({0xFF, 0xFF, 0xFF, 0xFC}),              // a chunk type that is not text
+        WithChunkBeforeTrack({'A', 'B', 'C', 0x00}),
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_FALSE(tonalink_openal::ReadMidiFileSummary(cases[i])) << "case " << i;

@@ -117,40 +117,65 @@ private:
     CScene& m_scene;
 };
 
+struct Step {
+    UINT id;
+    const char* loopsAfter;  // cumulative plays/stops of slots 2..5
+};
+
+UINT RenderCommand(SceneElement element) {
+    for (const ElementDecl& declared : CScene::Elements())
+        if (declared.element == element) return declared.command;
+    return 0;
+}
+
 TEST_F(SceneCommands, MenuCommandsReachTheirElementsAndSounds) {
     ASSERT_EQ(Init(), 1);
     SceneTarget target(*scene);
-    struct Step {
-        UINT id;
-        std::optional<SceneElement> hides;
-        const char* loopsAfter;  // cumulative plays/stops of slots 2..5
-    };
-    const Step steps[] = {
-        {ID_RENDER_SKY, SceneElement::Sky, "2:0/0 3:0/1 4:0/0 5:0/0 "},
-        {ID_RENDER_TERRAIN, SceneElement::Terrain, "2:0/0 3:0/1 4:0/0 5:0/0 "},
-        {ID_RENDER_OCEAN, SceneElement::Ocean, "2:0/0 3:0/1 4:0/1 5:0/0 "},
-        {ID_RENDER_PALMS, SceneElement::Palms, "2:0/0 3:0/1 4:0/1 5:0/0 "},
-        {ID_RENDER_RAFT, SceneElement::Raft, "2:0/1 3:0/1 4:0/1 5:0/0 "},
-        {ID_RENDER_CRATES, SceneElement::Crates, "2:0/1 3:0/1 4:0/1 5:0/0 "},
-        {ID_RENDER_SEAGULLS, SceneElement::Seagulls, "2:0/1 3:0/1 4:0/1 5:0/0 "},
-        {ID_RENDER_SKY, std::nullopt, "2:0/1 3:1/1 4:0/1 5:0/0 "},
-        {ID_SOUND_OFF, std::nullopt, "2:0/2 3:1/2 4:0/2 5:0/0 "},
-        {ID_SOUND_ON, std::nullopt, "2:0/2 3:2/2 4:0/2 5:0/0 "},  // only the shown sky
-        {ID_MUSIC_ON, std::nullopt, "2:0/2 3:2/2 4:0/2 5:1/0 "},
-        {ID_MUSIC_OFF, std::nullopt, "2:0/2 3:2/2 4:0/2 5:1/1 "},
-    };
     fake().ClearCalls();
+    // Each element's Render item hides it (every member of a group) and stops its loop, and
+    // nothing else; the second time it shows it and plays the loop again, sound being on.
+    int looping = 0;
+    for (const ElementDecl& declared : CScene::Elements()) {
+        if (!declared.element) continue;
+        SCOPED_TRACE(declared.menuText);
+        const std::string before = Loops();
+        const int slot = declared.loop ? static_cast<int>(*declared.loop) : -1;
+        const int plays = slot < 0 ? 0 : world->Plays(slot);
+        const int stops = slot < 0 ? 0 : world->Stops(slot);
+        ASSERT_TRUE(ExecuteCommand(declared.command, target));
+        EXPECT_FALSE(scene->Shown(*declared.element));
+        for (int i = 0; i < declared.count; ++i) EXPECT_EQ(declared.member(*scene, i)->m_bVisible, 0) << i;
+        EXPECT_FALSE(target.marks[declared.command]);
+        if (slot < 0) {
+            EXPECT_EQ(Loops(), before);
+        } else {
+            EXPECT_EQ(world->Stops(slot), stops + 1);
+        }
+        ASSERT_TRUE(ExecuteCommand(declared.command, target));
+        EXPECT_TRUE(scene->Shown(*declared.element));
+        EXPECT_TRUE(target.marks[declared.command]);
+        if (slot >= 0) {
+            EXPECT_EQ(world->Plays(slot), plays + 1);
+        }
+        looping += slot < 0 ? 0 : 1;
+    }
+    EXPECT_EQ(looping, 3) << "the sky's, the sea's and the raft's";
+    EXPECT_EQ(Loops(), "2:1/1 3:1/1 4:1/1 5:0/0 ");
+
+    // Sound and Music reach the loops and the music; Sound on starts only the shown ones.
+    const Step steps[] = {
+        {ID_SOUND_OFF, "2:1/2 3:1/2 4:1/2 5:0/0 "},
+        {RenderCommand(SceneElement::Ocean), "2:1/2 3:1/2 4:1/3 5:0/0 "},
+        {RenderCommand(SceneElement::Raft), "2:1/3 3:1/2 4:1/3 5:0/0 "},
+        {ID_SOUND_ON, "2:1/3 3:2/2 4:1/3 5:0/0 "},  // only the shown sky
+        {ID_MUSIC_ON, "2:1/3 3:2/2 4:1/3 5:1/0 "},
+        {ID_MUSIC_OFF, "2:1/3 3:2/2 4:1/3 5:1/1 "},
+    };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.id);
         ASSERT_TRUE(ExecuteCommand(step.id, target));
         EXPECT_EQ(Loops(), step.loopsAfter);
-        if (step.hides) {
-            EXPECT_FALSE(scene->Shown(*step.hides));
-            EXPECT_FALSE(target.marks[step.id]);
-        }
     }
-    EXPECT_TRUE(scene->Shown(SceneElement::Sky));
-    EXPECT_TRUE(target.marks[ID_RENDER_SKY]);
 
     GLint mode[2] = {};
     ASSERT_TRUE(ExecuteCommand(ID_MODEL_WIREFRAME, target));
@@ -205,10 +230,11 @@ TEST_F(SceneCommands, AudioFailureDuringInitIsSilentAndLeavesLaterElementsInert)
 
     input.held = {platform::VK_UP, platform::VK_LEFT};
     for (int i = 0; i < 3; ++i) EXPECT_EQ(scene->RenderFrame(), 1);
-    for (int i = 0; i < 7; ++i) {
-        scene->ToggleElement(i);
+    for (const ElementDecl& declared : CScene::Elements()) {
+        if (!declared.element) continue;
+        scene->ToggleElement(*declared.element);
         scene->RenderFrame();
-        scene->ToggleElement(i);
+        scene->ToggleElement(*declared.element);
     }
     scene->EnableSound(0);
     scene->EnableSound(1);

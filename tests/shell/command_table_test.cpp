@@ -14,8 +14,23 @@
 #include "app/command_table.h"
 #include "audio/tonalink/com_types.h"
 #include "audio/tonalink/exception.h"
+#include "scene/scene.h"
 
 namespace {
+
+// The scene's elements that have a Render item.
+std::vector<ElementDecl> RenderElements() {
+    std::vector<ElementDecl> listed;
+    for (const ElementDecl& declared : CScene::Elements())
+        if (declared.element) listed.push_back(declared);
+    return listed;
+}
+
+UINT RenderCommand(SceneElement element) {
+    for (const ElementDecl& declared : RenderElements())
+        if (declared.element == element) return declared.command;
+    return 0;
+}
 
 // Records what a command does, with the scene's shown flags and the window's marks as state.
 class RecordingTarget final : public CommandTarget {
@@ -29,10 +44,10 @@ public:
     void ToggleElement(SceneElement element) override {
         const int index = static_cast<int>(element);
         calls.push_back("ToggleElement(" + std::to_string(index) + ")");
-        flags[index] = !flags[index];
+        flags[element] = !Shown(element);
         FailSoundIfAsked();
     }
-    bool Shown(SceneElement element) override { return flags[static_cast<int>(element)] != 0; }
+    bool Shown(SceneElement element) override { return !flags.contains(element) || flags[element] != 0; }
     void ShowWindow(int command) override { calls.push_back("ShowWindow(" + std::to_string(command) + ")"); }
     void OnFullScreen() override { calls.push_back("OnFullScreen"); }
     void OnHideMenu() override { calls.push_back("OnHideMenu"); }
@@ -54,7 +69,7 @@ public:
 
     bool soundFails = false;
     std::vector<std::string> calls;
-    int flags[7] = {1, 1, 1, 1, 1, 1, 1};
+    std::map<SceneElement, int> flags;  // every element shown until toggled
     std::map<UINT, bool> marks;
 };
 
@@ -87,10 +102,10 @@ TEST(CommandTable, EveryItemIsACommandOnceAndEveryCommandIsInTheMenu) {
         EXPECT_TRUE(ids.insert(shown.item.id).second) << "a second item with id " << shown.item.id;
     }
     for (const CommandRow& row : CommandTable()) EXPECT_EQ(ids.count(row.id), 1u) << row.id;
-    // The command ids that reach the window are 40001 to 40018, each once.
-    ASSERT_EQ(ids.size(), 18u);
+    // The command ids that reach the window run from 40001 without a gap, each once.
+    ASSERT_GE(ids.size(), 18u);
     EXPECT_EQ(*ids.begin(), 40001u);
-    EXPECT_EQ(*ids.rbegin(), 40018u);
+    EXPECT_EQ(*ids.rbegin(), 40000u + ids.size());
 }
 
 TEST(CommandTable, EveryPopupAndItemUnderlinesALetterOfItsOwn) {
@@ -118,14 +133,7 @@ TEST(CommandTable, EachLabelNamesWhatItsCommandDoes) {
         const char* popup;
         const char* label;
     };
-    const Label labels[] = {
-        {"ToggleElement(0)", "&Render", "&Sky"},
-        {"ToggleElement(1)", "&Render", "&Terrain"},
-        {"ToggleElement(2)", "&Render", "&Ocean"},
-        {"ToggleElement(3)", "&Render", "&Palms"},
-        {"ToggleElement(4)", "&Render", "&Raft"},
-        {"ToggleElement(5)", "&Render", "&Crates"},
-        {"ToggleElement(6)", "&Render", "Se&agulls"},
+    std::vector<Label> labels = {
         {"ShowWindow(3)", "&Screen mode", "&Maximized"},
         {"ShowWindow(1)", "&Screen mode", "&Normal"},
         {"OnFullScreen", "&Screen mode", "&Full Screen (ALT + ENTER)"},
@@ -138,6 +146,12 @@ TEST(CommandTable, EachLabelNamesWhatItsCommandDoes) {
         {"EnableMusic(0)", "&Music", "M&usic off"},
         {"About", "&About", "&About"},
     };
+    // A Render item toggles the element whose name it reads, as the element declares it.
+    std::vector<std::string> toggles;
+    for (const ElementDecl& declared : RenderElements())
+        toggles.push_back("ToggleElement(" + std::to_string(static_cast<int>(*declared.element)) + ")");
+    for (std::size_t i = 0; i < toggles.size(); ++i)
+        labels.push_back({toggles[i].c_str(), "&Render", RenderElements()[i].menuText});
     std::set<std::string> seen;
     for (const ShownItem& shown : MenuItems()) {
         SCOPED_TRACE(shown.item.text);
@@ -145,14 +159,43 @@ TEST(CommandTable, EachLabelNamesWhatItsCommandDoes) {
         ASSERT_TRUE(ExecuteCommand(shown.item.id, target));
         ASSERT_EQ(target.calls.size(), 1u);
         const std::string& does = target.calls[0];
-        const auto label =
-            std::find_if(std::begin(labels), std::end(labels), [&](const Label& l) { return does == l.does; });
-        ASSERT_NE(label, std::end(labels)) << "an item that does " << does;
+        const auto label = std::find_if(labels.begin(), labels.end(), [&](const Label& l) { return does == l.does; });
+        ASSERT_NE(label, labels.end()) << "an item that does " << does;
         EXPECT_EQ(shown.popup, label->popup) << does;
         EXPECT_EQ(shown.item.text, label->label) << does;
         EXPECT_TRUE(seen.insert(does).second) << "two items do " << does;
     }
-    EXPECT_EQ(seen.size(), std::size(labels));
+    EXPECT_EQ(seen.size(), labels.size());
+}
+
+// The Render pop-up lists every element of SceneElement once, in its order, under the element's
+// own text and command id, marked as the element starts; each item toggles its element only,
+// and its mark then follows what the scene shows.
+TEST(CommandTable, RenderListsEveryElementInOrderAndTogglesIt) {
+    const platform::MenuPopupDesc& render = MainMenu()[0];
+    ASSERT_EQ(render.text, "&Render");
+    const std::vector<ElementDecl> elements = RenderElements();
+    ASSERT_EQ(render.items.size(), elements.size());
+    ASSERT_FALSE(elements.empty());
+    for (std::size_t i = 0; i < render.items.size(); ++i) {
+        const platform::MenuItemDesc& item = render.items[i];
+        SCOPED_TRACE(item.text);
+        const auto declared = std::find_if(elements.begin(), elements.end(), [&](const ElementDecl& e) {
+            return static_cast<std::size_t>(*e.element) == i;
+        });
+        ASSERT_NE(declared, elements.end()) << "no element " << i;
+        EXPECT_EQ(item.text, declared->menuText);
+        EXPECT_EQ(item.id, declared->command);
+        EXPECT_EQ(item.checked, declared->shownAtStart);
+        EXPECT_EQ(item.kind, platform::MenuItemKind::Check);
+
+        RecordingTarget target;
+        ASSERT_TRUE(ExecuteCommand(item.id, target));
+        EXPECT_EQ(target.calls, std::vector<std::string>{"ToggleElement(" + std::to_string(i) + ")"});
+        EXPECT_FALSE(target.marks[item.id]);
+        ASSERT_TRUE(ExecuteCommand(item.id, target));
+        EXPECT_TRUE(target.marks[item.id]);
+    }
 }
 
 // The marks the bar starts with are those of the state the program starts in: every element
@@ -181,14 +224,8 @@ struct CommandCase {
 };
 
 TEST(CommandTable, EveryCommandsActionAndMarks) {
+    // The Render toggles, one for each element, are above.
     const CommandCase cases[] = {
-        {40001, {"ToggleElement(0)"}, {{40001, false}}},
-        {40002, {"ToggleElement(1)"}, {{40002, false}}},
-        {40003, {"ToggleElement(2)"}, {{40003, false}}},
-        {40004, {"ToggleElement(3)"}, {{40004, false}}},
-        {40005, {"ToggleElement(4)"}, {{40005, false}}},
-        {40006, {"ToggleElement(5)"}, {{40006, false}}},
-        {40007, {"ToggleElement(6)"}, {{40007, false}}},
         {40008, {"ShowWindow(3)"}, {{40008, true}, {40009, false}}},
         {40009, {"ShowWindow(1)"}, {{40008, false}, {40009, true}}},
         {40010, {"OnFullScreen"}, {{40010, false}}},  // its mark is the window's business
@@ -208,37 +245,39 @@ TEST(CommandTable, EveryCommandsActionAndMarks) {
         EXPECT_EQ(target.calls, c.calls);
         for (const auto& [id, checked] : c.marksAfter) EXPECT_EQ(target.marks[id], checked) << "mark of " << id;
     }
-    EXPECT_EQ(CommandTable().size(), std::size(cases));
+    EXPECT_EQ(CommandTable().size(), std::size(cases) + RenderElements().size());
 }
 
 TEST(CommandTable, RenderToggleTwiceRestoresFlagAndMark) {
     RecordingTarget target;
-    ExecuteCommand(40003, target);
-    EXPECT_EQ(target.flags[2], 0);
-    ExecuteCommand(40003, target);
-    EXPECT_EQ(target.flags[2], 1);
-    EXPECT_TRUE(target.marks[40003]);
+    const UINT ocean = RenderCommand(SceneElement::Ocean);
+    ExecuteCommand(ocean, target);
+    EXPECT_FALSE(target.Shown(SceneElement::Ocean));
+    ExecuteCommand(ocean, target);
+    EXPECT_TRUE(target.Shown(SceneElement::Ocean));
+    EXPECT_TRUE(target.marks[ocean]);
 }
 
 TEST(CommandTable, ToggleFollowsTheFlagNotTheMark) {
     RecordingTarget target;
-    target.marks[40005] = false;  // a mark out of step with its flag
-    ExecuteCommand(40005, target);
-    EXPECT_EQ(target.flags[4], 0);
-    EXPECT_FALSE(target.marks[40005]);
+    const UINT raft = RenderCommand(SceneElement::Raft);
+    target.marks[raft] = false;  // a mark out of step with its flag
+    ExecuteCommand(raft, target);
+    EXPECT_FALSE(target.Shown(SceneElement::Raft));
+    EXPECT_FALSE(target.marks[raft]);
 }
 
 TEST(CommandTable, AFailingSoundLeavesTheCommandDoneAndTheProgramRunning) {
     RecordingTarget target;
     target.soundFails = true;
-    for (UINT id : {40001u, 40003u, 40005u, 40014u, 40013u, 40015u, 40016u}) {
+    const SceneElement looping[] = {SceneElement::Sky, SceneElement::Ocean, SceneElement::Raft};
+    for (SceneElement element : looping) EXPECT_NO_THROW(EXPECT_TRUE(ExecuteCommand(RenderCommand(element), target)));
+    for (UINT id : {40014u, 40013u, 40015u, 40016u}) {
         SCOPED_TRACE(id);
         EXPECT_NO_THROW(EXPECT_TRUE(ExecuteCommand(id, target)));
     }
-    EXPECT_EQ(target.flags[0], 0);
-    EXPECT_EQ(target.flags[2], 0);
-    EXPECT_EQ(target.flags[4], 0);
-    EXPECT_FALSE(target.marks[40003]);
+    for (SceneElement element : looping) EXPECT_FALSE(target.Shown(element));
+    EXPECT_FALSE(target.marks[RenderCommand(SceneElement::Ocean)]);
     EXPECT_TRUE(target.marks[40013]);
     EXPECT_FALSE(target.marks[40014]);
     EXPECT_FALSE(target.marks[40015]);

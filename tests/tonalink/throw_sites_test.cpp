@@ -2,6 +2,7 @@
 // platform's failure, each with its member-function text and line. Each case also ends with
 // the leak check of LibraryWorld, so a throw never costs a reference.
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ struct ThrowSite {
     HRESULT code;
     int line;
 };
+// CTest names each case by what gtest prints of it: the site, not its bytes.
+void PrintTo(const ThrowSite& site, std::ostream* os) { *os << site.name; }
 
 void Nothing(LibraryWorld&) {}
 void Music(LibraryWorld& w) { w.CreateMusic(); }

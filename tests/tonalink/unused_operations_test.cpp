@@ -1,6 +1,7 @@
 // The operations the program does not call: each refuses an empty object with DM_FAILED at its
 // guard line and reports the platform's failure at its call line, with its own text.
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -25,6 +26,8 @@ struct Operation {
     const char* failPattern;  // the platform call the operation makes
     std::function<void(LibraryWorld&)> action;
 };
+// CTest names each case by what gtest prints of it: the operation, not its bytes.
+void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 
 CAPathPerformance& P(LibraryWorld& w) { return w.Performance(); }
 C3DSegment& S(LibraryWorld& w) { return w.Segment(); }
