@@ -338,7 +338,9 @@ TEST_F(InheritedState, HidingAnElementLeavesTheOthersPixelsAsTheyWere) {
             if (own > 0) ++drawnSomewhere[k];
             const bool cast = elements[k] == SceneElement::Palms || elements[k] == SceneElement::Raft ||
                               elements[k] == SceneElement::Crates;
-            if (&view == &views[4] && cast) EXPECT_EQ(own, 0) << "seen, where it should be out of sight";
+            if (&view == &views[4] && cast) {
+                EXPECT_EQ(own, 0) << "seen, where it should be out of sight";
+            }
             EXPECT_EQ(changed, 0) << own << " pixels of its own";
         }
     }
