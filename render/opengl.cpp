@@ -5,6 +5,7 @@
 
 #include "platform/app_exception.h"
 #include "platform/gl_binding.h"
+#include "render/render_state.h"
 
 namespace {
 
@@ -90,18 +91,8 @@ BOOL COpenGL::Print(std::string text) {
 }
 
 void SetAlphaTest(BOOL enable, float reference) {
-    if (enable) {
-        glAlphaFunc(GL_GREATER, reference);
-        glEnable(GL_ALPHA_TEST);
-    } else {
-        glDisable(GL_ALPHA_TEST);
-    }
+    if (enable) tool::RenderState::AlphaFunction(GL_GREATER, reference);
+    tool::RenderState::Enable(GL_ALPHA_TEST, enable != 0);
 }
 
-void SetCullFace(BOOL enable) {
-    if (enable) {
-        glEnable(GL_CULL_FACE);
-    } else {
-        glDisable(GL_CULL_FACE);
-    }
-}
+void SetCullFace(BOOL enable) { tool::RenderState::Enable(GL_CULL_FACE, enable != 0); }

@@ -18,6 +18,7 @@
 #include "render/texture_filter.h"
 
 #include "render/frame_clip.h"
+#include "render/render_state.h"
 
 #include <GL/gl.h>
 
@@ -88,7 +89,7 @@ bool ViewQuad(const CVector corners[4], const float texCoords[4][2], QuadView& v
     if (outlines) return false;
     float m[16];
     float p[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    ModelView::Current(m);
     FrameProjection::Projection(p);
     FrameProjection::Viewport(view.viewport);
     // An affine model-view, and a perspective centred on the view axis (what gluPerspective makes).
@@ -290,12 +291,11 @@ bool Cutout::AnyPassing(int x0, int y0, int x1, int y1) const {
 }
 
 bool CutoutBox(const QuadView& view, const Cutout& cutout, int box[4]) {
-    GLint function = 0;
+    GLenum function = 0;
     GLfloat reference = 0;
-    glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
-    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
-    if (!glIsEnabled(GL_ALPHA_TEST) || function != GL_GREATER || reference < cutout.m_reference ||
-        glIsEnabled(GL_SCISSOR_TEST))
+    RenderState::AlphaFunctionIn(function, reference);
+    if (!RenderState::Enabled(GL_ALPHA_TEST) || function != GL_GREATER || reference < cutout.m_reference ||
+        RenderState::Enabled(GL_SCISSOR_TEST))
         return false;
     const double* p = view.projection;
     const int* vp = view.viewport;
@@ -407,10 +407,6 @@ bool CutoutBox(const QuadView& view, const Cutout& cutout, int box[4]) {
     return true;
 }
 
-void SetMinFilter(int filter) {
-    GLint current = 0;
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &current);
-    if (current != filter) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-}
+void SetMinFilter(int filter) { RenderState::MinFilter(filter); }
 
 }  // namespace tool

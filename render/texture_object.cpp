@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "render/mipmap_chain.h"
+#include "render/render_state.h"
 #include "render/texture_loader.h"
 
 #ifndef GL_BGR_EXT
@@ -23,7 +24,9 @@ namespace tool {
 unsigned int CreateTexture(const CTextureImage& image, int clamp) {
     GLuint name = 0;
     glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
+    // A name given again after a deletion starts with GL's defaults, not what the record holds.
+    RenderState::ForgetTexture(name);
+    RenderState::BindTexture(name);
 
     GLenum format = GL_RGBA;
     GLint sourceAlignment = 1;
@@ -68,6 +71,7 @@ unsigned int CreateTexture(const CTextureImage& image, int clamp) {
 
     if (clamp == 0) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        RenderState::MinFilterLeft(name, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     } else {
         // Filters stay at OpenGL's defaults here.

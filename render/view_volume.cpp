@@ -1,6 +1,7 @@
 #include "render/view_volume.h"
 
 #include "render/frame_clip.h"
+#include "render/render_state.h"
 
 #include <GL/gl.h>
 
@@ -21,7 +22,7 @@ bool OutsideView(const CVector* points, int count, const float* extra) {
     if (count <= 0) return false;
     float modelView[16];
     float projection[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    ModelView::Current(modelView);
     FrameProjection::Projection(projection);
     double mv[16], p[16], object[16];
     for (int k = 0; k < 16; ++k) {

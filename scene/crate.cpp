@@ -7,6 +7,7 @@
 
 #include "platform/resource_ids.h"
 #include "render/opengl.h"
+#include "render/render_state.h"
 #include "render/texture_loader.h"
 #include "render/view_volume.h"
 
@@ -37,16 +38,16 @@ void CCrate::Draw() {
     if (!m_bInitialized) {
         return;
     }
-    glPushMatrix();
+    tool::ModelView::Push();
     Translate(m_position.x, m_position.y, m_position.z);
     // Here and flattened as the shadow: out of sight, nothing is sent.
     CVector corners[8];
     tool::BoxCorners(CVector(-m_size.x, -m_size.y, -m_size.z), m_size, corners);
     if (tool::OutsideView(corners, 8)) {
         // The elements after it find what a drawn crate leaves.
-        glPopMatrix();
+        tool::ModelView::Pop();
         m_faces[4].LeaveAsDrawn();
-        glDisable(GL_TEXTURE_2D);
+        tool::RenderState::Disable(GL_TEXTURE_2D);
         return;
     }
     // The five faces share the planks: texturing is switched on and the picture bound once for
@@ -54,8 +55,8 @@ void CCrate::Draw() {
     // back-to-back quads into one draw, and its software rasterizer then rounds a few pixels
     // along the faces' edges differently. An empty batch of points between two faces keeps them
     // apart without touching any state.
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, m_faces[0].m_texture);
+    tool::RenderState::Enable(GL_TEXTURE_2D);
+    tool::RenderState::BindTexture(m_faces[0].m_texture);
     for (const CTexturedQuad& face : m_faces) {
         glBegin(GL_QUADS);
         face.EmitCorners();
@@ -63,8 +64,8 @@ void CCrate::Draw() {
         glBegin(GL_POINTS);
         glEnd();
     }
-    glDisable(GL_TEXTURE_2D);
-    glPopMatrix();
+    tool::RenderState::Disable(GL_TEXTURE_2D);
+    tool::ModelView::Pop();
 }
 
 void CCrate::ShadowCasterPoints(CVector points[8]) const {

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/resource_ids.h"
+#include "render/render_state.h"
 #include "render/texture_loader.h"
 
 namespace {
@@ -43,12 +44,12 @@ void CFlag::Draw() {
     if (!m_bInitialized) {
         return;
     }
-    glPushMatrix();
+    tool::ModelView::Push();
     Translate(m_position.x, m_position.y, m_position.z);
     // Across the flag runs along world -z and the wave along world x.
     Rotate(90, 0, 1, 0);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
+    tool::RenderState::Enable(GL_TEXTURE_2D);
+    tool::RenderState::BindTexture(m_texture);
     // The 484 quads go as one array; the raft's shadow draws the same array again.
     if (m_bVerticesStale) {
         FillVertices();
@@ -60,7 +61,7 @@ void CFlag::Draw() {
     glDrawArrays(GL_QUADS, 0, kLast * kLast * 4);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
-    glPopMatrix();
+    tool::ModelView::Pop();
     // Texturing stays enabled for whatever the raft draws next.
 }
 

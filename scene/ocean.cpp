@@ -9,6 +9,7 @@
 
 #include "audio/soundscape.h"
 #include "platform/resource_ids.h"
+#include "render/render_state.h"
 #include "render/texture_loader.h"
 
 namespace {
@@ -50,13 +51,13 @@ void COcean::Draw() {
     if (!m_bInitialized) {
         return;
     }
-    glPushMatrix();
+    tool::ModelView::Push();
     Translate(m_position.x, m_position.y, m_position.z);
     {
         const OpaqueWhitePicture white;  // the sea is a bitmap
         DrawQuad();
     }
-    glPopMatrix();
+    tool::ModelView::Pop();
 }
 
 void COcean::Animate() {

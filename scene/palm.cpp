@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include "platform/resource_ids.h"
+#include "render/render_state.h"
 #include "render/texture_loader.h"
 #include "render/view_volume.h"
 
@@ -14,8 +15,9 @@ std::shared_ptr<const tool::Cutout> CPalm::s_cutouts[2];
 
 void CPalm::LoadTextures() {
     // The pictures' transparent texels, judged for the alpha test in force (the scene's).
+    GLenum function = 0;
     GLfloat reference = 0;
-    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+    tool::RenderState::AlphaFunctionIn(function, reference);
     // Both 128 x 128: the round one for palms of kind 1, the bowed one for every other kind.
     s_textures[0] = tool::LoadTexture(kPicturePalmRound, "TGA", 0, 0);
     s_cutouts[0] = tool::Cutout::FromBoundTexture(reference);
@@ -41,16 +43,16 @@ void CPalm::Draw() {
     if (!m_bInitialized) {
         return;
     }
-    glPushMatrix();
+    tool::ModelView::Push();
     Translate(m_position.x, m_position.y, m_position.z);
     // Both quads lie in this box around the trunk; out of sight, nothing is sent.
     CVector corners[8];
     tool::BoxCorners(CVector(0, 0, -m_size.x), CVector(m_size.x, m_size.y, m_size.x), corners);
     if (tool::OutsideView(corners, 8)) {
         // The elements after it find what a drawn palm leaves.
-        glPopMatrix();
+        tool::ModelView::Pop();
         LeaveAsDrawn();
-        glDisable(GL_TEXTURE_2D);
+        tool::RenderState::Disable(GL_TEXTURE_2D);
         m_angle = 90;
         return;
     }
@@ -60,7 +62,7 @@ void CPalm::Draw() {
     Translate(halfWidth, 0, halfWidth);
     Rotate(90, 0, 1, 0);
     DrawQuad();
-    glPopMatrix();
+    tool::ModelView::Pop();
 }
 
 void CPalm::ShadowCasterPoints(CVector points[4]) const {
@@ -81,13 +83,13 @@ void CPalm::DrawShadow() {
     if (tool::OutsideView(casters, 4, m_shadowMatrix)) {
         LeaveShadowAsDrawn();
         LeaveAsDrawn();
-        glDisable(GL_TEXTURE_2D);
+        tool::RenderState::Disable(GL_TEXTURE_2D);
         return;
     }
     BeginShadow();
-    glPushMatrix();
+    tool::ModelView::Push();
     Translate(m_position.x, m_position.y, m_position.z);
     DrawQuad();
-    glPopMatrix();
+    tool::ModelView::Pop();
     EndShadow();
 }

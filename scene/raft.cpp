@@ -13,6 +13,7 @@
 #include "platform/resource_ids.h"
 #include "render/gl_state.h"
 #include "render/opengl.h"
+#include "render/render_state.h"
 #include "render/texture_loader.h"
 #include "render/view_volume.h"
 
@@ -96,7 +97,7 @@ void CRaft::Draw() {
     const float py = m_position.y;
     const float pz = m_position.z;
 
-    glPushMatrix();
+    tool::ModelView::Push();
     // Tilting before the raft's own translations also moves it: the deck's centre is drawn at
     // about (10, 24.4, 103.1), on the ground.
     Rotate(kTilt, 1, 0, 0);
@@ -111,13 +112,13 @@ void CRaft::Draw() {
         m_deck.LeaveAsDrawn();
         LeaveMastNormal();
         tool::handed_on::WhiteTextured();
-        glPopMatrix();
+        tool::ModelView::Pop();
         return;
     }
     for (CCrate& beam : m_beams) {
-        glPushMatrix();
+        tool::ModelView::Push();
         beam.Draw();
-        glPopMatrix();
+        tool::ModelView::Pop();
     }
     m_flag.Animate();
     {
@@ -131,13 +132,13 @@ void CRaft::Draw() {
     m_deck.DrawQuad();
 
     // The mast stands on the deck at (px, py, pz - 3) and reaches up to the flag's top.
-    glDisable(GL_TEXTURE_2D);
-    glColor3ub(40, 30, 0);
-    glTranslatef(12, kMastHeight, 7);
-    glRotatef(90, 1, 0, 0);
+    tool::RenderState::Disable(GL_TEXTURE_2D);
+    tool::RenderState::ColourBytes(40, 30, 0);
+    tool::ModelView::Translate(12, kMastHeight, 7);
+    tool::ModelView::Rotate(90, 1, 0, 0);
     DrawMast();
     tool::handed_on::WhiteTextured();
-    glPopMatrix();
+    tool::ModelView::Pop();
 }
 
 void CRaft::ShadowCasterPoints(CVector points[16]) const {
@@ -181,23 +182,23 @@ void CRaft::DrawShadow() {
         // What the drawn shadow leaves: the pass's state, the mast's normal, the flag's picture.
         LeaveShadowAsDrawn();
         LeaveMastNormal();
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, m_flag.m_texture);
+        tool::RenderState::Enable(GL_TEXTURE_2D);
+        tool::RenderState::BindTexture(m_flag.m_texture);
         return;
     }
     BeginShadow();
-    glPushMatrix();
+    tool::ModelView::Push();
     Rotate(kTilt, 1, 0, 0);
-    glPushMatrix();
+    tool::ModelView::Push();
     Translate(px - 12, py, pz - 10);
-    glTranslatef(12, kMastHeight, 7);
+    tool::ModelView::Translate(12, kMastHeight, 7);
     SetCullFace(1);
-    glRotatef(90, 1, 0, 0);
+    tool::ModelView::Rotate(90, 1, 0, 0);
     DrawMast();
     SetCullFace(0);
-    glPopMatrix();
+    tool::ModelView::Pop();
     m_flag.Draw();  // not advanced: the shadow shows the flag as just drawn
-    glPopMatrix();
+    tool::ModelView::Pop();
     EndShadow();
 }
 

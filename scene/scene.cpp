@@ -15,11 +15,11 @@
 #include "render/frame_clip.h"
 #include "render/gl_state.h"
 #include "render/opengl.h"
+#include "render/render_state.h"
 
 namespace {
 
-constexpr long kMusicVolume = -1000;  // hundredths of a decibel: -10 dB
-constexpr float kSceneAlphaReference = 0.5f;
+constexpr long kMusicVolume = -1000;         // hundredths of a decibel: -10 dB
 constexpr int kCryFrameSpacing = 200;        // frames between two gulls' cries
 constexpr float kNearPlaneAboveSea = 0.01f;  // scene units, beyond any rounding of its corners
 
@@ -155,16 +155,17 @@ BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int h
         s_wireframe = false;
         // A new context: what passes hand on to one another is not known yet.
         tool::handed_on::Forget();
+        tool::ModelView::Forget();
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(tool::kSceneDepthFunc);
         glEnable(GL_DITHER);
-        glEnable(GL_LIGHTING);
+        tool::RenderState::Enable(GL_LIGHTING);
         glEnable(GL_COLOR_MATERIAL);
         glShadeModel(GL_SMOOTH);
 
         m_pGL = gl;
         m_pSoundscape = sound;
-        SetAlphaTest(1, kSceneAlphaReference);
+        SetAlphaTest(1, tool::kScenePass.alphaReference);
         SeedRandom();
 
         SetWindow(window);
@@ -247,9 +248,10 @@ BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int h
 
 BOOL CScene::RenderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    // The steps inside the frame take its projection and viewport from here.
+    // The steps inside the frame take its projection and viewport from here, and the model-view
+    // matrix from the record, which every matrix step of the frame keeps.
     const tool::FrameProjection kept(m_frame);
+    tool::ModelView::LoadIdentity();
     // The camera, first in the list, sets the view; hidden, it leaves the identity.
     for (int k = 0; k < 16; ++k) m_frame.view[k] = k % 5 == 0 ? 1.0f : 0.0f;
     // The sky's pixels are mostly covered by what comes after it. So it waits: first the land and
@@ -263,6 +265,7 @@ BOOL CScene::RenderFrame() {
     const auto drawPendingSky = [&] {
         if (sky == nullptr) return;
         CSceneObject* const waiting = std::exchange(sky, nullptr);
+        tool::RenderState::Set(tool::kScenePass);
         // As outlines the faces draw their shared edges twice, and there the later face wins only
         // in its own turn: then the sky is drawn whole, here.
         if (Wireframe()) {
@@ -298,6 +301,7 @@ BOOL CScene::RenderFrame() {
         if (m_bAnimated) {
             Animate();
             std::copy(m_viewMatrix, m_viewMatrix + 16, m_frame.view);
+            tool::ModelView::Left(m_frame.view);
         } else {
             Draw();
             DrawShadow();
@@ -312,6 +316,8 @@ BOOL CScene::RenderFrame() {
             sky = element;
         } else {
             if (declared.sky == SkyOrder::AfterSky) drawPendingSky();
+            // Each element's pass starts from the scene's state, whatever the one before left.
+            tool::RenderState::Set(tool::kScenePass);
             if (element->m_bAnimated) {
                 element->Animate();
             } else {
@@ -333,13 +339,15 @@ BOOL CScene::RenderFrame() {
         const int above[4] = {viewport[0], seaRow, viewport[2], viewport[1] + viewport[3] - seaRow};
         const tool::ScopedScissor scissor(above, spared);
         const tool::ScopedDepthFunc strictlyNearer(GL_LESS);
+        tool::RenderState::Set(tool::kScenePass);
         // Nothing is drawn after it before the next frame clears the depths: it writes none.
         glDepthMask(GL_FALSE);
         skyFinishing->Draw();
         glDepthMask(GL_TRUE);
     }
     CountFrame();
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    tool::ModelView::Forget();
+    tool::RenderState::Colour(1.0f, 1.0f, 1.0f, 1.0f);
     if (m_pGL != nullptr) m_pGL->SwapBuffers();
     return 1;
 }
@@ -386,7 +394,7 @@ void CScene::PrepareTerrain() {
         if (declared.element == SceneElement::Ocean) beforeSea = false;
         if (beforeSea && declared.casterPoints != nullptr && ShadowScissor(frame, boxes[count], at)) ++count;
     });
-    m_terrain.CoverUnderwater(true, boxes, count);
+    m_terrain.CoverUnderwater(true, boxes, count, &frame);
 }
 
 bool CScene::SeaCoversRowsBelow(const tool::FrameView& frame, int& row) const {

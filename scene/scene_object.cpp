@@ -2,23 +2,18 @@
 
 #include <GL/gl.h>
 
-#include "render/opengl.h"
-
-namespace {
-constexpr float kShadowAlphaReference = 0.2f;  // cuts a textured caster's shadow to its shape
-constexpr float kSceneAlphaReference = 0.5f;   // the scene-wide value, restored after a shadow
-constexpr float kShadowOpacity = 0.3f;
-}  // namespace
+#include "render/gl_state.h"
+#include "render/render_state.h"
 
 void CSceneObject::SetPosition(float x, float y, float z) { m_position = CVector(x, y, z); }
 
 void CSceneObject::SetSize(float x, float y, float z) { m_size = CVector(x, y, z); }
 
-void CSceneObject::Translate(float x, float y, float z) { glTranslatef(x, y, z); }
+void CSceneObject::Translate(float x, float y, float z) { tool::ModelView::Translate(x, y, z); }
 
 void CSceneObject::Rotate(float angle, float x, float y, float z) {
     m_angle = angle;
-    glRotatef(angle, x, y, z);
+    tool::ModelView::Rotate(angle, x, y, z);
 }
 
 void CSceneObject::SetShadowPlane(const CSceneObject& light, const CVector points[3]) {
@@ -28,22 +23,17 @@ void CSceneObject::SetShadowPlane(const CSceneObject& light, const CVector point
 }
 
 void CSceneObject::BeginShadow() {
-    glPushMatrix();
-    glPushAttrib(GL_LIGHTING_BIT);
-    glDisable(GL_LIGHTING);
-    glMultMatrixf(m_shadowMatrix);
-    SetAlphaTest(1, kShadowAlphaReference);
-    glColor4f(0.0f, 0.0f, 0.0f, kShadowOpacity);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    tool::ModelView::Push();
+    tool::RenderState::PushLighting();
+    tool::RenderState::Set(tool::kShadowPass);
+    tool::ModelView::Multiply(m_shadowMatrix);
 }
 
 void CSceneObject::EndShadow() {
-    SetAlphaTest(1, kSceneAlphaReference);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glDisable(GL_BLEND);
-    glPopAttrib();
-    glPopMatrix();
+    // The lighting comes back with the attribute stack; the rest as the scene's pass has it.
+    tool::RenderState::PopLighting();
+    tool::RenderState::Set(tool::kScenePass);
+    tool::ModelView::Pop();
 }
 
 void CSceneObject::LeaveShadowAsDrawn() {

@@ -10,6 +10,7 @@
 
 #include "audio/soundscape.h"
 #include "render/gl_state.h"
+#include "render/render_state.h"
 #include "render/view_volume.h"
 
 int g_frameCount = 0;
@@ -135,7 +136,7 @@ void CSeagull::Animate() {
     m_offsetZ = static_cast<float>(std::sin(4 * angle * kPi / 360)) * m_radius;
     const float heading = Heading(angle);
 
-    glPushMatrix();
+    tool::ModelView::Push();
     Translate(m_position.x + m_offsetX, m_position.y, m_position.z + m_offsetZ);
     Rotate(heading, 0, 1, 0);
     // A gull out of sight beats its wings all the same, and leaves what a drawn one leaves.
@@ -144,11 +145,12 @@ void CSeagull::Animate() {
                      CVector(kModelHalfLength, kWingTop + 2 * kWingStep, kModelHalfSpan), corners);
     if (tool::OutsideView(corners, 8)) {
         BeatWings();
+        tool::handed_on::Normal(kLitNormal);
         tool::handed_on::WhiteTextured();
     } else {
         Draw();
     }
-    glPopMatrix();
+    tool::ModelView::Pop();
 }
 
 void CSeagull::BeatWings() {
@@ -169,7 +171,7 @@ void CSeagull::Draw() {
     BeatWings();
     const float wing = m_size.y;
 
-    glDisable(GL_TEXTURE_2D);
+    tool::RenderState::Disable(GL_TEXTURE_2D);
     // The gulls send no normals of their own: they are lit with the one the raft's mast has
     // always left current, and ask for it here so that the raft's drawing no longer decides.
     tool::handed_on::Normal(kLitNormal);
@@ -183,7 +185,7 @@ void CSeagull::Draw() {
             glBegin(polygon.kind);
             open = polygon.kind;
         }
-        glColor3ub(polygon.r, polygon.g, polygon.b);
+        tool::RenderState::SendColour(polygon.r, polygon.g, polygon.b);
         for (int k = 0; k < polygon.count; ++k) {
             const GullVertex& v = polygon.v[k];
             glVertex3f(v.x, v.onWing ? wing : 0.0f, v.z);

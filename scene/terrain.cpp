@@ -8,6 +8,7 @@
 #include "platform/app_exception.h"
 #include "platform/resource_ids.h"
 #include "render/gl_state.h"
+#include "render/render_state.h"
 #include "render/texture_loader.h"
 #include "render/vector.h"
 #include "render/view_volume.h"
@@ -236,7 +237,7 @@ void CTerrain::Draw() {
     // Nothing to draw until Compose has run (it may never have, after an audio failure).
     if (m_heightField == nullptr) return;
     const tool::ScopedEnable texturing(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, m_texture);
+    tool::RenderState::BindTexture(m_texture);
     // Lit, the white ground colour comes out white whatever the light (its ambient alone is
     // full), so the strip's many vertices are sent unlit: the same colour for less work.
     const OpaqueWhitePicture white;  // the ground is a bitmap

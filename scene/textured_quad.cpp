@@ -2,33 +2,35 @@
 
 #include <GL/gl.h>
 
+#include "render/render_state.h"
 #include "render/texture_filter.h"
 
 OpaqueWhitePicture::OpaqueWhitePicture() {
     GLfloat colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
+    tool::RenderState::ColourIn(colour);
     white = colour[0] == 1 && colour[1] == 1 && colour[2] == 1 && colour[3] == 1;
     if (!white) return;
-    GLint function = 0;
+    GLenum function = 0;
     GLfloat reference = 0;
-    glGetIntegerv(GL_ALPHA_TEST_FUNC, &function);
-    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
-    const bool lit = glIsEnabled(GL_LIGHTING);
+    tool::RenderState::AlphaFunctionIn(function, reference);
+    const bool lit = tool::RenderState::Enabled(GL_LIGHTING);
     // Only an alpha test that every opaque fragment passes may be left out.
-    const bool passedByAll = glIsEnabled(GL_ALPHA_TEST) && function == GL_GREATER && reference < 1;
+    const bool passedByAll = tool::RenderState::Enabled(GL_ALPHA_TEST) && function == GL_GREATER && reference < 1;
     unlit.emplace(GL_LIGHTING, lit);
     untested.emplace(GL_ALPHA_TEST, passedByAll);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    tool::RenderState::TextureMode(GL_REPLACE);
 }
 
 OpaqueWhitePicture::~OpaqueWhitePicture() {
     // Then the members turn the alpha test and the lighting back on.
-    if (white) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (white) tool::RenderState::TextureMode(GL_MODULATE);
 }
 
 CTexturedQuad::~CTexturedQuad() {
     // Name 0 is never a texture; deleting it is harmless but needs no context.
-    if (m_texture != 0) glDeleteTextures(1, &m_texture);
+    if (m_texture == 0) return;
+    glDeleteTextures(1, &m_texture);
+    tool::RenderState::ForgetTexture(m_texture);
 }
 
 void CTexturedQuad::SetCorners(CTexCorner a, CTexCorner b, CTexCorner c, CTexCorner d) {
@@ -42,12 +44,13 @@ void CTexturedQuad::SetTexture(unsigned int name) { m_texture = name; }
 
 void CTexturedQuad::SetLinearWhenMagnified() {
     if (m_texture == 0) return;
-    glBindTexture(GL_TEXTURE_2D, m_texture);
+    tool::RenderState::BindTexture(m_texture);
     GLint filter = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &m_levelWidth);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &m_levelHeight);
     m_ownMinFilter = filter;
+    tool::RenderState::MinFilterLeft(m_texture, filter);
 }
 
 void CTexturedQuad::SetCutout(std::shared_ptr<const tool::Cutout> cutout) { m_pCutout = std::move(cutout); }
@@ -58,7 +61,7 @@ void CTexturedQuad::DrawQuad() {
 }
 
 void CTexturedQuad::DrawTexturedQuad() {
-    glBindTexture(GL_TEXTURE_2D, m_texture);
+    tool::RenderState::BindTexture(m_texture);
     int box[4] = {0, 0, 0, 0};
     bool scissored = false;
     if (m_ownMinFilter != 0) {
@@ -75,7 +78,7 @@ void CTexturedQuad::DrawTexturedQuad() {
         if (viewed && !magnified && m_splitByRows && m_pCutout == nullptr) {
             const int* viewport = view.viewport;
             const int row = tool::MagnifiedRowsBelow(view, m_levelWidth, m_levelHeight);
-            if (row > viewport[1] && !glIsEnabled(GL_SCISSOR_TEST)) {
+            if (row > viewport[1] && !tool::RenderState::Enabled(GL_SCISSOR_TEST)) {
                 const int below[4] = {viewport[0], viewport[1], viewport[2], row - viewport[1]};
                 const int above[4] = {viewport[0], row, viewport[2], viewport[1] + viewport[3] - row};
                 for (const int* rows : {below, above}) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/render_state.h"
 #include "render/texture_filter.h"
 #include "scene/textured_quad.h"
 #include "tests/support/glx_window_test.h"
@@ -167,12 +168,14 @@ TEST_F(LinearWhenMagnified, CutOutPixelsAreLeftOutAndTheRestIsTheSame) {
     glAlphaFunc(GL_GREATER, 0.5f);
     glEnable(GL_ALPHA_TEST);
     glEnable(GL_DEPTH_TEST);
+    tool::RenderState::Forget();  // set here behind the render state's back
     CTexturedQuad reference;
     CTexturedQuad cut;
     for (CTexturedQuad* quad : {&reference, &cut}) SetQuad(*quad, MakeCutoutTexture());
     cut.SetLinearWhenMagnified();
     glBindTexture(GL_TEXTURE_2D, cut.m_texture);
     cut.SetCutout(tool::Cutout::FromBoundTexture(0.5f));
+    tool::RenderState::Forget();
     ASSERT_NE(cut.m_pCutout, nullptr);
     reference.SetLinearWhenMagnified();  // the same filters, drawn whole
     const Pose poses[] = {
@@ -203,6 +206,7 @@ TEST_F(LinearWhenMagnified, CutOutPixelsAreLeftOutAndTheRestIsTheSame) {
     EXPECT_FALSE(tool::CutoutBox(view, *cut.m_pCutout, box));
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_DEPTH_TEST);
+    tool::RenderState::Forget();
     glViewport(0, 0, GlxTestWindow::kWidth, GlxTestWindow::kHeight);
 }
 

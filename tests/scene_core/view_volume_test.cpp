@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "render/frame_clip.h"
+#include "render/render_state.h"
 #include "render/view_volume.h"
 #include "tests/support/glx_window_test.h"
 
@@ -98,6 +99,74 @@ TEST_F(KeptView, LookAtGivesGlsOwnNumbers) {
         ++cases;
     }
     EXPECT_EQ(cases, 2000);
+}
+
+}  // namespace
+
+namespace {
+
+class KeptModelView : public GlxWindowTest {
+protected:
+    void TearDown() override {
+        tool::ModelView::Forget();
+        GlxWindowTest::TearDown();
+    }
+};
+
+// Inside a frame the elements' matrices are kept as GL computes them: after every step the
+// scene takes (a move, a turn about one axis either way, a shadow's projective product, a push
+// and a pop) the record must hold GL's own numbers.
+TEST_F(KeptModelView, EveryStepGivesGlsOwnNumbers) {
+    glMatrixMode(GL_MODELVIEW);
+    std::srand(7);
+    const auto any = [](float range) { return (static_cast<float>(std::rand()) / RAND_MAX * 2 - 1) * range; };
+    const auto expectGls = [](const char* step, int k) {
+        ASSERT_TRUE(tool::ModelView::Known()) << step;
+        float gl[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, gl);
+        float kept[16];
+        tool::ModelView::Current(kept);
+        for (int i = 0; i < 16; ++i)
+            ASSERT_EQ(std::memcmp(&gl[i], &kept[i], sizeof(float)), 0)
+                << step << ", case " << k << " element " << i << ": " << gl[i] << " against " << kept[i];
+    };
+    for (int k = 0; k < 300; ++k) {
+        const CVector eye(any(400), 24 + any(200), any(400));
+        const CVector target(eye.x + any(2), eye.y + any(2), eye.z + any(2));
+        const CVector up(0, 1, 0);
+        tool::ModelView::LoadIdentity();
+        expectGls("identity", k);
+        gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z);
+        float view[16];
+        tool::LookAtView(eye, target, up, view);
+        tool::ModelView::Left(view);
+        expectGls("look-at", k);
+        tool::ModelView::Push();
+        tool::ModelView::Translate(any(200), any(60), any(200));
+        expectGls("move", k);
+        const float axes[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
+        for (const auto& axis : axes) {
+            tool::ModelView::Rotate(any(360), axis[0], axis[1], axis[2]);
+            expectGls("turn", k);
+        }
+        tool::ModelView::Rotate(90, 0, 1, 0);
+        tool::ModelView::Rotate(6, 1, 0, 0);
+        expectGls("the scene's own turns", k);
+        tool::ModelView::Push();
+        float shadow[16];
+        for (float& e : shadow) e = any(2);
+        tool::ModelView::Multiply(shadow);
+        expectGls("shadow", k);
+        tool::ModelView::Translate(any(20), any(20), any(20));
+        expectGls("move after the shadow", k);
+        tool::ModelView::Pop();
+        expectGls("first pop", k);
+        tool::ModelView::Pop();
+        expectGls("second pop", k);
+    }
+    // Outside a frame the record knows nothing and GL is asked.
+    tool::ModelView::Forget();
+    EXPECT_FALSE(tool::ModelView::Known());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "render/render_state.h"
 #include "scene/scene.h"
 #include "tests/scene_core/scripted_input.h"
 #include "tests/support/glx_window_test.h"
@@ -74,7 +75,8 @@ std::string Describe(const GlState& s) {
     return text;
 }
 
-// Two unlike states to start from, so that what an element passes through untouched shows.
+// Two unlike states to start from, so that what an element passes through untouched shows. They
+// are set behind the render state's back, which is told so.
 void Preset(int which) {
     if (which == 0) {
         glNormal3f(0.3f, 0.4f, 0.5f);
@@ -85,6 +87,7 @@ void Preset(int which) {
         glBlendFunc(GL_ONE, GL_ZERO);
         glAlphaFunc(GL_GREATER, 0.5f);
         glEnable(GL_ALPHA_TEST);
+        tool::RenderState::Forget();
     } else {
         glNormal3f(-0.6f, 0.0f, 0.8f);
         glColor4f(1, 1, 1, 1);
@@ -94,6 +97,7 @@ void Preset(int which) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glAlphaFunc(GL_GREATER, 0.5f);
         glEnable(GL_ALPHA_TEST);
+        tool::RenderState::Forget();
     }
 }
 
@@ -269,6 +273,7 @@ TEST_F(InheritedState, TheMastsShadowShowsWithTheRaftOutOfSight) {
         // Left bound before the raft: a transparent picture, or what a drawn deck leaves.
         glBindTexture(GL_TEXTURE_2D, k == 0 ? clear : deck.m_texture);
         glTexCoord2f(deck.m_corners[3].s, deck.m_corners[3].t);
+        tool::RenderState::Forget();
         m_scene->m_raft.Draw();
         m_scene->m_raft.DrawShadow();
         pictures[k] = GlxTestWindow::ReadBack();
@@ -278,6 +283,71 @@ TEST_F(InheritedState, TheMastsShadowShowsWithTheRaftOutOfSight) {
     EXPECT_EQ(Differing(pictures[0], pictures[1]), 0);
     const std::vector<unsigned char> white(pictures[1].size(), 255);
     EXPECT_GT(Differing(pictures[1], white), 1000) << "no shadow at all";
+}
+
+// No element's drawing reaches another's pixels: with one element (or group) hidden, every pixel
+// that element and its shadow do not cover comes out as with it shown, in views where it is
+// drawn and in views where it is out of sight (culled, when it must leave no trace at all). The
+// pixels it covers are those its frame alone, over a grey background, draws.
+TEST_F(InheritedState, HidingAnElementLeavesTheOthersPixelsAsTheyWere) {
+    struct View {
+        const char* name;
+        CVector eye;
+        CVector target;
+    };
+    const View views[] = {
+        {"start view", {0, 47, 0}, {1, 47, 1}},
+        {"the raft and the crates", {60, 40, 140}, {10, 30, 100}},
+        {"the palms from above", {-60, 90, -40}, {20, 30, 40}},
+        {"a gull close by", {-114, 73, -114}, {-120, 70, -120}},
+        {"out to sea, the island behind", {-150, 40, -150}, {-151, 39.5f, -151}},
+    };
+    const SceneElement elements[] = {SceneElement::Sky,     SceneElement::Terrain, SceneElement::Ocean,
+                                     SceneElement::Palms,   SceneElement::Raft,    SceneElement::Crates,
+                                     SceneElement::Seagulls};
+    // Each picture from a scene just started, so that the sea, the flag and the gulls stand alike.
+    const auto picture = [&](const View& view, const std::vector<SceneElement>& hidden) {
+        NewScene();
+        glClearColor(0.5f, 0.5f, 0.5f, 1);
+        for (const SceneElement e : hidden) m_scene->ToggleElement(e);
+        return Frame(view.eye, view.target);
+    };
+    int drawnSomewhere[7] = {};
+    for (const View& view : views) {
+        SCOPED_TRACE(view.name);
+        const std::vector<unsigned char> whole = picture(view, {});
+        const std::vector<unsigned char> empty = picture(view, std::vector<SceneElement>(elements, elements + 7));
+        for (int k = 0; k < 7; ++k) {
+            SCOPED_TRACE(static_cast<int>(elements[k]));
+            std::vector<SceneElement> others;
+            for (const SceneElement e : elements)
+                if (e != elements[k]) others.push_back(e);
+            const std::vector<unsigned char> alone = picture(view, others);
+            const std::vector<unsigned char> without = picture(view, {elements[k]});
+            int own = 0, changed = 0;
+            for (std::size_t i = 0; i < whole.size(); i += 3) {
+                const auto differ = [i](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+                    return a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+                };
+                if (differ(alone, empty)) {
+                    ++own;
+                } else if (differ(whole, without)) {
+                    ++changed;
+                }
+            }
+            if (own > 0) ++drawnSomewhere[k];
+            const bool cast = elements[k] == SceneElement::Palms || elements[k] == SceneElement::Raft ||
+                              elements[k] == SceneElement::Crates;
+            if (&view == &views[4] && cast) {
+                EXPECT_EQ(own, 0) << "seen, where it should be out of sight";
+            }
+            EXPECT_EQ(changed, 0) << own << " pixels of its own";
+        }
+    }
+    glClearColor(0, 0, 0, 0);
+    // Every element was seen in at least one view, and the view out to sea saw no palm, crate
+    // or raft: there they were culled.
+    for (int k = 0; k < 7; ++k) EXPECT_GT(drawnSomewhere[k], 0) << static_cast<int>(elements[k]);
 }
 
 }  // namespace
