@@ -4,7 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <future>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace tonalink_openal {
 namespace {
@@ -48,6 +55,37 @@ struct SndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
+// The decodings asked for ahead and not yet taken, by the address and length of their bytes,
+// done one after the other on one thread, which ends when none is left. The state is never
+// destroyed: a program may end while that thread still decodes.
+using WaveKey = std::pair<const std::uint8_t*, std::size_t>;
+struct Ahead {
+    std::mutex lock;
+    std::map<WaveKey, std::future<std::optional<PcmClip>>> results;
+    std::deque<std::pair<std::span<const std::uint8_t>, std::promise<std::optional<PcmClip>>>> queue;
+    bool working = false;
+};
+
+Ahead& TheAhead() {
+    static Ahead* const ahead = new Ahead;
+    return *ahead;
+}
+
+void DecodeQueued() {
+    Ahead& ahead = TheAhead();
+    for (;;) {
+        std::unique_lock<std::mutex> hold(ahead.lock);
+        if (ahead.queue.empty()) {
+            ahead.working = false;
+            return;
+        }
+        auto next = std::move(ahead.queue.front());
+        ahead.queue.pop_front();
+        hold.unlock();
+        next.second.set_value(DecodeWave(next.first));
+    }
+}
+
 }  // namespace
 
 bool LooksLikeWave(std::span<const std::uint8_t> bytes) {
@@ -81,6 +119,39 @@ std::optional<PcmClip> DecodeWave(std::span<const std::uint8_t> bytes) {
     }
     if (sf_error(file.get()) != SF_ERR_NO_ERROR || clip.samples.empty()) return std::nullopt;
     return clip;
+}
+
+void DecodeWaveAhead(std::span<const std::uint8_t> bytes) {
+    Ahead& ahead = TheAhead();
+    const std::lock_guard<std::mutex> hold(ahead.lock);
+    const WaveKey key{bytes.data(), bytes.size()};
+    if (ahead.results.count(key) != 0) return;
+    std::promise<std::optional<PcmClip>> result;
+    auto future = result.get_future();
+    if (!ahead.working) {
+        try {
+            std::thread(DecodeQueued).detach();
+        } catch (const std::system_error&) {
+            return;  // decoded when taken
+        }
+        ahead.working = true;
+    }
+    ahead.queue.emplace_back(bytes, std::move(result));
+    ahead.results.emplace(key, std::move(future));
+}
+
+std::optional<PcmClip> TakeWave(std::span<const std::uint8_t> bytes) {
+    std::future<std::optional<PcmClip>> decoded;
+    {
+        Ahead& ahead = TheAhead();
+        const std::lock_guard<std::mutex> hold(ahead.lock);
+        const auto found = ahead.results.find(WaveKey{bytes.data(), bytes.size()});
+        if (found != ahead.results.end()) {
+            decoded = std::move(found->second);
+            ahead.results.erase(found);
+        }
+    }
+    return decoded.valid() ? decoded.get() : DecodeWave(bytes);
 }
 
 }  // namespace tonalink_openal
