@@ -68,7 +68,14 @@ void PrepareQueued() {
         const auto& [id, type, isBitmap] = next.first;
         Prepared prepared;
         prepared.decoded = Decode(id, type.c_str(), isBitmap, prepared.image) == 1;
-        if (prepared.decoded) prepared.chain = BuildTextureChain(prepared.image);
+        if (prepared.decoded) {
+            prepared.chain = BuildTextureChain(prepared.image);
+            // A picture scaled to its chain's level 0 is not uploaded itself: not kept either.
+            if (!prepared.chain.sourceIsLevelZero) {
+                prepared.image.pixels.reset();
+                prepared.image.pixelBytes = 0;
+            }
+        }
         next.second.set_value(std::move(prepared));
     }
 }
