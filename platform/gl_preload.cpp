@@ -3,8 +3,8 @@
 #include <GL/glx.h>
 #include <dlfcn.h>
 
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <system_error>
