@@ -2,17 +2,12 @@
 
 #include "render/texture_loader.h"
 
-#include <deque>
-#include <future>
-#include <map>
-#include <mutex>
+#include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <tuple>
-#include <utility>
 
 #include "platform/app_exception.h"
+#include "platform/made_ahead.h"
 
 namespace tool {
 namespace {
@@ -25,19 +20,11 @@ struct Prepared {
     MipmapChain chain;
 };
 
-// The pictures asked for ahead and not yet loaded, by LoadTexture's arguments, prepared one after
-// the other on one thread, which ends when none is left. The state is never destroyed: a program
-// may end while that thread still works.
+// The pictures asked for ahead and not yet loaded, by LoadTexture's arguments. Never destroyed:
+// a program may end while its thread still works.
 using PictureKey = std::tuple<int, std::string, int>;
-struct Ahead {
-    std::mutex lock;
-    std::map<PictureKey, std::future<Prepared>> results;
-    std::deque<std::pair<PictureKey, std::promise<Prepared>>> queue;
-    bool working = false;
-};
-
-Ahead& TheAhead() {
-    static Ahead* const ahead = new Ahead;
+platform::MadeAhead<PictureKey, Prepared>& Ahead() {
+    static auto* const ahead = new platform::MadeAhead<PictureKey, Prepared>;
     return *ahead;
 }
 
@@ -45,77 +32,38 @@ PictureKey KeyOf(int id, const char* type, int isBitmap) {
     return {id, isBitmap == 0 && type != nullptr ? type : "", isBitmap != 0 ? 1 : 0};
 }
 
-// The picture's pixels: 0 when the resource is missing, -1 when it does not decode.
-int Decode(int id, const char* type, int isBitmap, CTextureImage& image) {
-    if (isBitmap != 0) return LoadBitmapImage(id, image) != 0 ? 1 : 0;
+// The picture's pixels; false when the resource is missing or does not decode.
+bool Decode(int id, const char* type, int isBitmap, CTextureImage& image) {
+    if (isBitmap != 0) return LoadBitmapImage(id, image) != 0;
     std::unique_ptr<std::uint8_t[]> bytes;
     std::size_t size = 0;
-    if (LoadResourceBytes(id, type, bytes, size) == 0) return 0;
-    return ParseTga(bytes.get(), size, image) != 0 ? 1 : -1;
+    return LoadResourceBytes(id, type, bytes, size) != 0 && ParseTga(bytes.get(), size, image) != 0;
 }
 
-void PrepareQueued() {
-    Ahead& ahead = TheAhead();
-    for (;;) {
-        std::unique_lock<std::mutex> hold(ahead.lock);
-        if (ahead.queue.empty()) {
-            ahead.working = false;
-            return;
+Prepared Prepare(int id, const std::string& type, int isBitmap) {
+    Prepared prepared;
+    prepared.decoded = Decode(id, type.c_str(), isBitmap, prepared.image);
+    if (prepared.decoded) {
+        prepared.chain = BuildTextureChain(prepared.image);
+        // A picture scaled to its chain's level 0 is not uploaded itself: not kept either.
+        if (!prepared.chain.sourceIsLevelZero) {
+            prepared.image.pixels.reset();
+            prepared.image.pixelBytes = 0;
         }
-        auto next = std::move(ahead.queue.front());
-        ahead.queue.pop_front();
-        hold.unlock();
-        const auto& [id, type, isBitmap] = next.first;
-        Prepared prepared;
-        prepared.decoded = Decode(id, type.c_str(), isBitmap, prepared.image) == 1;
-        if (prepared.decoded) {
-            prepared.chain = BuildTextureChain(prepared.image);
-            // A picture scaled to its chain's level 0 is not uploaded itself: not kept either.
-            if (!prepared.chain.sourceIsLevelZero) {
-                prepared.image.pixels.reset();
-                prepared.image.pixelBytes = 0;
-            }
-        }
-        next.second.set_value(std::move(prepared));
     }
+    return prepared;
 }
 
 }  // namespace
 
 void PrepareTexture(int id, const char* type, int isBitmap) {
-    Ahead& ahead = TheAhead();
-    const std::lock_guard<std::mutex> hold(ahead.lock);
     const PictureKey key = KeyOf(id, type, isBitmap);
-    if (ahead.results.count(key) != 0) return;
-    std::promise<Prepared> result;
-    auto future = result.get_future();
-    if (!ahead.working) {
-        try {
-            std::thread(PrepareQueued).detach();
-        } catch (const std::system_error&) {
-            return;  // decoded when loaded
-        }
-        ahead.working = true;
-    }
-    ahead.queue.emplace_back(key, std::move(result));
-    ahead.results.emplace(key, std::move(future));
+    Ahead().Start(key, [key] { return Prepare(std::get<0>(key), std::get<1>(key), std::get<2>(key)); });
 }
 
 unsigned int LoadTexture(int id, const char* type, int isBitmap, int clamp) {
-    std::future<Prepared> ahead;
-    {
-        Ahead& state = TheAhead();
-        const std::lock_guard<std::mutex> hold(state.lock);
-        const auto found = state.results.find(KeyOf(id, type, isBitmap));
-        if (found != state.results.end()) {
-            ahead = std::move(found->second);
-            state.results.erase(found);
-        }
-    }
-    if (ahead.valid()) {
-        const Prepared prepared = ahead.get();
-        if (prepared.decoded) return CreateTexture(prepared.image, prepared.chain, clamp);
-    }
+    if (const std::optional<Prepared> prepared = Ahead().Take(KeyOf(id, type, isBitmap)); prepared && prepared->decoded)
+        return CreateTexture(prepared->image, prepared->chain, clamp);
     // Both the raw bytes and the decoded pixels are owned here and released on every exit.
     CTextureImage image;
     if (isBitmap == 0) {

@@ -4,14 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
-#include <future>
-#include <map>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
+
+#include "platform/made_ahead.h"
 
 namespace tonalink_openal {
 namespace {
@@ -55,35 +51,12 @@ struct SndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
-// The decodings asked for ahead and not yet taken, by the address and length of their bytes,
-// done one after the other on one thread, which ends when none is left. The state is never
-// destroyed: a program may end while that thread still decodes.
+// The waves asked for ahead and not yet taken, by the address and length of their bytes. Never
+// destroyed: a program may end while its thread still decodes.
 using WaveKey = std::pair<const std::uint8_t*, std::size_t>;
-struct Ahead {
-    std::mutex lock;
-    std::map<WaveKey, std::future<std::optional<PcmClip>>> results;
-    std::deque<std::pair<std::span<const std::uint8_t>, std::promise<std::optional<PcmClip>>>> queue;
-    bool working = false;
-};
-
-Ahead& TheAhead() {
-    static Ahead* const ahead = new Ahead;
+platform::MadeAhead<WaveKey, std::optional<PcmClip>>& Ahead() {
+    static auto* const ahead = new platform::MadeAhead<WaveKey, std::optional<PcmClip>>;
     return *ahead;
-}
-
-void DecodeQueued() {
-    Ahead& ahead = TheAhead();
-    for (;;) {
-        std::unique_lock<std::mutex> hold(ahead.lock);
-        if (ahead.queue.empty()) {
-            ahead.working = false;
-            return;
-        }
-        auto next = std::move(ahead.queue.front());
-        ahead.queue.pop_front();
-        hold.unlock();
-        next.second.set_value(DecodeWave(next.first));
-    }
 }
 
 }  // namespace
@@ -122,36 +95,12 @@ std::optional<PcmClip> DecodeWave(std::span<const std::uint8_t> bytes) {
 }
 
 void DecodeWaveAhead(std::span<const std::uint8_t> bytes) {
-    Ahead& ahead = TheAhead();
-    const std::lock_guard<std::mutex> hold(ahead.lock);
-    const WaveKey key{bytes.data(), bytes.size()};
-    if (ahead.results.count(key) != 0) return;
-    std::promise<std::optional<PcmClip>> result;
-    auto future = result.get_future();
-    if (!ahead.working) {
-        try {
-            std::thread(DecodeQueued).detach();
-        } catch (const std::system_error&) {
-            return;  // decoded when taken
-        }
-        ahead.working = true;
-    }
-    ahead.queue.emplace_back(bytes, std::move(result));
-    ahead.results.emplace(key, std::move(future));
+    Ahead().Start(WaveKey{bytes.data(), bytes.size()}, [bytes] { return DecodeWave(bytes); });
 }
 
 std::optional<PcmClip> TakeWave(std::span<const std::uint8_t> bytes) {
-    std::future<std::optional<PcmClip>> decoded;
-    {
-        Ahead& ahead = TheAhead();
-        const std::lock_guard<std::mutex> hold(ahead.lock);
-        const auto found = ahead.results.find(WaveKey{bytes.data(), bytes.size()});
-        if (found != ahead.results.end()) {
-            decoded = std::move(found->second);
-            ahead.results.erase(found);
-        }
-    }
-    return decoded.valid() ? decoded.get() : DecodeWave(bytes);
+    if (auto decoded = Ahead().Take(WaveKey{bytes.data(), bytes.size()})) return std::move(*decoded);
+    return DecodeWave(bytes);
 }
 
 }  // namespace tonalink_openal
