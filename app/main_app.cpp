@@ -1,5 +1,7 @@
 #include "app/main_app.h"
 
+#include <malloc.h>
+
 #include <new>
 #include <string>
 
@@ -15,6 +17,11 @@ namespace {
 
 // The scheduled start of the frame being rendered, in tick-count milliseconds.
 DWORD g_frameClock = 0;
+
+// The threads that made the start ready (the driver, the sounds, the sky's pictures) allocated
+// in heaps of their own, which the allocator keeps when what they decoded is freed on the main
+// thread: given back once, after the first scene frame, inside the wait for the next one.
+bool g_startHeapsReturned = false;
 
 // How long a second copy waits for a copy that is still starting to show its window.
 constexpr DWORD kStartingInstanceWait = 5000;  // ms
@@ -77,6 +84,10 @@ BOOL CMainApp::InitInstance() {
 BOOL CMainApp::OnIdle(LONG /*count*/) {
     if (auto* window = static_cast<CMainWin*>(m_pMainWnd); window != nullptr) {
         window->m_scene.RenderFrame();
+        if (!g_startHeapsReturned) {
+            g_startHeapsReturned = true;
+            malloc_trim(0);
+        }
         PaceFrame();
     }
     return 1;

@@ -16,6 +16,7 @@
 #include "platform/cursor.h"
 #include "platform/display_mode.h"
 #include "platform/gl_binding.h"
+#include "platform/gl_preload.h"
 #include "platform/glyphs.h"
 #include "platform/message_box.h"
 #include "platform/profile.h"
@@ -126,10 +127,19 @@ BOOL CMainWin::Init() try {
     int width = kWidth;
     int height = kHeight;
     try {
+        // While the window is made, the OpenGL driver loads and the sounds decode, each on a
+        // thread of its own; the sky's pictures follow once the window stands (earlier, their
+        // threads would slow the toolkit down more than they save). The context, the soundscape
+        // and the scene, made next, find them ready.
+        platform::PreloadGlDriver();
+        CSoundscape::PrepareSounds();
         CreateMainWindow(kTitle, kWidth, kHeight, 0);
+        CScene::PrepareTextures();
         const UINT dpi = platform::GetDpiForWindow(GetSafeHwnd());
         width = static_cast<int>(static_cast<UINT>(kWidth) * dpi / platform::USER_DEFAULT_SCREEN_DPI);
         height = static_cast<int>(static_cast<UINT>(kHeight) * dpi / platform::USER_DEFAULT_SCREEN_DPI);
+        // The driver's own screen is gone before the context counts the rasterizer's threads.
+        platform::AwaitGlDriver();
         m_gl.InitializeOpenGL(GetSafeHwnd(), width, height, kColourBits);
         if (platform::AddressSpaceShort(kSoundDeviceRoom)) throw std::bad_alloc();
         m_soundscape.Initialize(GetSafeHwnd());

@@ -88,6 +88,13 @@ bool CSoundscape::Initialize(HWND window) {
     return true;
 }
 
+void CSoundscape::PrepareSounds() {
+    for (const SlotSource& source : kLoadOrder) {
+        tonalink::PrepareResource(nullptr,
+                                  tonalink::FindResourceA(nullptr, tonalink::MakeIntResource(source.id), source.type));
+    }
+}
+
 bool CSoundscape::LoadSounds() {
     for (const SlotSource& source : kLoadOrder) {
         const int slot = Index(source.slot);

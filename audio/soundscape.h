@@ -36,6 +36,9 @@ public:
 
     // Creates the audio objects and loads every sound; throws tonalink::CDMusicException.
     bool Initialize(HWND window);
+    // Tells the audio platform which sounds Initialize will load, so that it may begin to decode
+    // them while the rest of the program starts. Nothing is loaded or played.
+    static void PrepareSounds();
     bool LoadSounds();
 
     // Slot operations: a slot of 6 or more is refused (false) without any library call. Play

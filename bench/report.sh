@@ -11,7 +11,7 @@ build="${1:-$root/build-bench}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALMCREST_SANITIZE=OFF \
   -DPALMCREST_BENCH=ON >/dev/null
 cmake --build "$build" --target palmcrest palmcrest_frame_probe palmcrest_compile_probe render_frame_bench \
-  audio_startup_bench >/dev/null
+  audio_startup_bench music_bench >/dev/null
 
 report="$build/bench-report.txt"
 {
@@ -30,7 +30,17 @@ report="$build/bench-report.txt"
   echo "== audio: start-up, memory, the mixer's processor share (null output)"
   cmake --build "$build" --target run_audio_startup_bench 2>&1 | grep -vE '^\[[0-9]+/[0-9]+\]|^ninja:'
   echo
-  echo "== targets: memory (Music off and on), the first scene frame, the processor per frame (each beside its target)"
-  python3 "$root/bench/targets.py" "$build" ${PALMCREST_BENCH_BEFORE:+"$PALMCREST_BENCH_BEFORE"}
+  echo "== targets: each figure beside its target, one line each (bench/targets.py FIGURE)"
+  targets=(python3 "$root/bench/targets.py" "$build")
+  # Peak resident memory, start, first menu, 10 s, sound on, Music off: <= 160 MiB.
+  "${targets[@]}" memory
+  # The same with Music on and the default soundfont: <= 175 MiB.
+  "${targets[@]}" memory-music-on
+  # The first scene frame from the process's start: <= 250 ms cold, <= 150 ms warm.
+  "${targets[@]}" first-frame
+  # The music's first note, from the Music on command: <= 300 ms.
+  "${targets[@]}" first-note
+  # Processor per frame, paced, against an earlier build: <= 0.80 x at both sizes, 28 ms held.
+  "${targets[@]}" frame-cost ${PALMCREST_BENCH_BEFORE:+--before "$PALMCREST_BENCH_BEFORE"}
 } | tee "$report"
 echo "report written to $report"

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/gl_binding.h"
+#include "platform/gl_preload.h"
 #include "platform/message_box.h"
 #include "platform/native_window.h"
 #include "platform/system_limits.h"
@@ -308,6 +309,7 @@ int Application::Run(int argc, char** argv) {
     g_toolkitUp = false;
     g_unhandled = false;
     const int status = wxEntry(toolkitArgc, argv);
+    AwaitGlDriver();  // a start that failed before the context may have left the driver loading
     // wxEntry has deleted the toolkit's application object.
     if (!g_toolkitUp) {
         std::fprintf(stderr, "%s: the user interface toolkit could not start on display \"%s\".\n", m_appName.c_str(),

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "render/mipmap_chain.h"
+
 namespace tool {
 
 // How a decoded image's bytes are ordered within a pixel and padded per row.
@@ -29,8 +31,13 @@ struct CTextureImage {
 // small enough that a corrupt header cannot ask for gigabytes.
 constexpr std::int32_t kMaxImageSide = 8192;
 
-// Throws CAppException (codes 4 and 5) on failure. type is used only for TGA ("TGA").
+// Throws CAppException (codes 4 and 5) on failure. type is used only for TGA ("TGA"). A picture
+// prepared with PrepareTexture is uploaded as it was decoded there (waited for), once.
 unsigned int LoadTexture(int id, const char* type, int isBitmap, int clamp);
+// Starts decoding the picture LoadTexture will load with these arguments, and building its
+// mipmap chain, on a thread of the loader's own, while the program does other things. Nothing
+// when it was started already or the system refuses the thread.
+void PrepareTexture(int id, const char* type, int isBitmap);
 // Copies a resource into a new buffer the caller owns; 1 on success, 0 if absent.
 int LoadResourceBytes(int id, const char* type, std::unique_ptr<std::uint8_t[]>& out, std::size_t& size);
 // Decodes an uncompressed true-colour TGA; 0 if its kind is unsupported or it is truncated.
@@ -42,5 +49,9 @@ int ParseDib(const std::uint8_t* bytes, std::size_t size, CTextureImage& image);
 int LoadBitmapImage(int id, CTextureImage& image);
 // Creates the mipmapped texture object; leaves it bound to GL_TEXTURE_2D.
 unsigned int CreateTexture(const CTextureImage& image, int clamp);
+// The same with the image's mipmap chain built already (by BuildTextureChain).
+unsigned int CreateTexture(const CTextureImage& image, const MipmapChain& chain, int clamp);
+// The mipmap chain CreateTexture uploads for the image.
+MipmapChain BuildTextureChain(const CTextureImage& image);
 
 }  // namespace tool

@@ -21,7 +21,25 @@
 
 namespace tool {
 
+namespace {
+
+// The bitmap rows are padded to 4 bytes, the TGA rows packed.
+GLint SourceAlignment(const CTextureImage& image) { return image.layout == PixelLayout::Bgr4ByteRows ? 4 : 1; }
+
+}  // namespace
+
+MipmapChain BuildTextureChain(const CTextureImage& image) {
+    const std::size_t alignment = static_cast<std::size_t>(SourceAlignment(image));
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(image.width) * image.bytesPerPixel + alignment - 1) / alignment * alignment;
+    return BuildMipmapChain(image.pixels.get(), image.width, image.height, image.bytesPerPixel, rowBytes);
+}
+
 unsigned int CreateTexture(const CTextureImage& image, int clamp) {
+    return CreateTexture(image, BuildTextureChain(image), clamp);
+}
+
+unsigned int CreateTexture(const CTextureImage& image, const MipmapChain& chain, int clamp) {
     GLuint name = 0;
     glGenTextures(1, &name);
     // A name given again after a deletion starts with GL's defaults, not what the record holds.
@@ -29,23 +47,16 @@ unsigned int CreateTexture(const CTextureImage& image, int clamp) {
     RenderState::BindTexture(name);
 
     GLenum format = GL_RGBA;
-    GLint sourceAlignment = 1;
+    const GLint sourceAlignment = SourceAlignment(image);
     switch (image.layout) {
         case PixelLayout::RgbaPacked: format = GL_RGBA; break;
-        case PixelLayout::Bgr4ByteRows:
-            format = GL_BGR_EXT;
-            sourceAlignment = 4;
-            break;
+        case PixelLayout::Bgr4ByteRows: format = GL_BGR_EXT; break;
         case PixelLayout::RgbPacked: format = GL_RGB; break;
     }
     // The bitmap rows are padded to 4 bytes: after a bitmap or a 24-bit TGA the unpack
     // alignment is left at 4; a 32-bit TGA leaves it as it found it.
     GLint priorAlignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &priorAlignment);
-    const std::size_t rowBytes = (static_cast<std::size_t>(image.width) * image.bytesPerPixel + sourceAlignment - 1) /
-                                 sourceAlignment * sourceAlignment;
-    const MipmapChain chain =
-        BuildMipmapChain(image.pixels.get(), image.width, image.height, image.bytesPerPixel, rowBytes);
     // Every texture is stored with alpha, a bitmap's opaque: the rasterizer compiles a program for
     // each combination of state and texture format it draws with, and a picture without alpha
     // samples as one whose alpha is 1 everywhere under the scene's GL_MODULATE and GL_REPLACE

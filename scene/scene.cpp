@@ -149,6 +149,8 @@ void Place(CSceneObject& element, const Placement& at) {
 
 }  // namespace
 
+void CScene::PrepareTextures() { CSkyBox::PrepareTextures(); }
+
 BOOL CScene::Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int height) {
     try {
         // A new context fills its polygons, whatever an earlier scene left the mode at.

@@ -29,6 +29,9 @@ public:
 
     // Sets up OpenGL state and every element; FALSE after a reported CAppException.
     BOOL Init(COpenGL* gl, CSoundscape* sound, HWND window, int width, int height);
+    // Begins to decode the largest pictures Init will load (the sky's) and to build their
+    // mipmap chains, on a thread of their own, while the program does other things before Init.
+    static void PrepareTextures();
     // Renders and presents one frame; always TRUE.
     BOOL RenderFrame();
     BOOL Resize(int width, int height);

@@ -9,7 +9,14 @@
 
 namespace {
 constexpr long kFullVolume = 0;  // hundredths of a decibel
+// The faces' bitmaps in drawing order: the top, then the sides.
+constexpr int kFaceBitmaps[5] = {kPictureSkyTop, kPictureSkyMinusZ, kPictureSkyPlusZ, kPictureSkyMinusX,
+                                 kPictureSkyPlusX};
 }  // namespace
+
+void CSkyBox::PrepareTextures() {
+    for (const int bitmap : kFaceBitmaps) tool::PrepareTexture(bitmap, nullptr, 1);
+}
 
 void CSkyBox::Initialize() {
     const CVector lo(m_position.x - m_size.x / 2, m_position.y - m_size.y / 2, m_position.z - m_size.z / 2);
@@ -22,15 +29,15 @@ void CSkyBox::Initialize() {
         CTexCorner corners[4];
     };
     const Face faces[5] = {
-        {kPictureSkyTop,
+        {kFaceBitmaps[0],
          {{hi.x, hi.y, lo.z, 0, 1}, {hi.x, hi.y, hi.z, 0, 0}, {lo.x, hi.y, hi.z, 1, 0}, {lo.x, hi.y, lo.z, 1, 1}}},
-        {kPictureSkyMinusZ,
+        {kFaceBitmaps[1],
          {{hi.x, lo.y, lo.z, 1, 0}, {hi.x, hi.y, lo.z, 1, 1}, {lo.x, hi.y, lo.z, 0, 1}, {lo.x, lo.y, lo.z, 0, 0}}},
-        {kPictureSkyPlusZ,
+        {kFaceBitmaps[2],
          {{lo.x, lo.y, hi.z, 1, 0}, {lo.x, hi.y, hi.z, 1, 1}, {hi.x, hi.y, hi.z, 0, 1}, {hi.x, lo.y, hi.z, 0, 0}}},
-        {kPictureSkyMinusX,
+        {kFaceBitmaps[3],
          {{lo.x, hi.y, lo.z, 1, 1}, {lo.x, hi.y, hi.z, 0, 1}, {lo.x, lo.y, hi.z, 0, 0}, {lo.x, lo.y, lo.z, 1, 0}}},
-        {kPictureSkyPlusX,
+        {kFaceBitmaps[4],
          {{hi.x, lo.y, lo.z, 0, 0}, {hi.x, lo.y, hi.z, 1, 0}, {hi.x, hi.y, hi.z, 1, 1}, {hi.x, hi.y, lo.z, 0, 1}}},
     };
     for (int i = 0; i < 5; ++i) {

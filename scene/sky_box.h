@@ -7,6 +7,8 @@
 class CSkyBox : public CSceneObject {
 public:
     void Initialize() override;
+    // Begins to prepare the faces' bitmaps for Initialize (see tool::PrepareTexture).
+    static void PrepareTextures();
     void Draw() override;
     void DrawShadow() override {}
     void Animate() override {}

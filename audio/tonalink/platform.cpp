@@ -33,4 +33,8 @@ DWORD SizeofResource(HMODULE module, HRSRC resource) {
     return g_platform != nullptr ? g_platform->SizeofResource(module, resource) : 0;
 }
 
+void PrepareResource(HMODULE module, HRSRC resource) {
+    if (g_platform != nullptr && resource != nullptr) g_platform->PrepareResource(module, resource);
+}
+
 }  // namespace tonalink

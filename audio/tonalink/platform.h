@@ -38,6 +38,9 @@ public:
     virtual HGLOBAL LoadResource(HMODULE module, HRSRC resource) = 0;
     // The resource's size in bytes; 0 on failure.
     virtual DWORD SizeofResource(HMODULE module, HRSRC resource) = 0;
+    // A hint that the resource will be loaded soon: a platform may begin to decode it now, so
+    // that loading it later takes less. Nothing by default.
+    virtual void PrepareResource(HMODULE /*module*/, HRSRC /*resource*/) {}
 };
 
 // Installs the platform every later call goes to (null uninstalls). The platform is not owned.
@@ -61,5 +64,6 @@ HRESULT CoCreateInstance(REFCLSID objectClass, IUnknown* outer, DWORD context, R
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
+void PrepareResource(HMODULE module, HRSRC resource);
 
 }  // namespace tonalink

@@ -49,7 +49,7 @@ std::string Utf8Of(const WCHAR* text, std::size_t limit) {
 HRESULT MakeSegment(std::span<const std::uint8_t> bytes, SegmentObject** segment) {
     *segment = nullptr;
     if (LooksLikeWave(bytes)) {
-        auto clip = DecodeWave(bytes);
+        auto clip = TakeWave(bytes);
         if (!clip) return DMUS_E_INVALIDFILE;
         *segment = new SegmentObject(SoundData::FromWave(std::move(*clip), bytes));
         return S_OK;

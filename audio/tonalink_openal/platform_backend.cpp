@@ -3,6 +3,7 @@
 #include "audio/tonalink_openal/loader_object.h"
 #include "audio/tonalink_openal/music_object.h"
 #include "audio/tonalink_openal/performance_object.h"
+#include "audio/tonalink_openal/wave_decoder.h"
 #include "platform/resources.h"
 
 #include <deque>
@@ -93,6 +94,12 @@ DWORD Platform::SizeofResource(HMODULE module, HRSRC resource) {
     if (module != nullptr) return 0;
     const FoundResource* entry = Lookup(resource);
     return entry == nullptr ? 0 : static_cast<DWORD>(entry->bytes.size());
+}
+
+void Platform::PrepareResource(HMODULE module, HRSRC resource) {
+    if (module != nullptr) return;
+    const FoundResource* entry = Lookup(resource);
+    if (entry != nullptr && LooksLikeWave(entry->bytes)) DecodeWaveAhead(entry->bytes);
 }
 
 }  // namespace tonalink_openal

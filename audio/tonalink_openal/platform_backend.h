@@ -15,6 +15,8 @@ public:
     tonalink::HRSRC FindResourceA(tonalink::HMODULE module, tonalink::LPCSTR name, tonalink::LPCSTR type) override;
     tonalink::HGLOBAL LoadResource(tonalink::HMODULE module, tonalink::HRSRC resource) override;
     DWORD SizeofResource(tonalink::HMODULE module, tonalink::HRSRC resource) override;
+    // A wave begins to decode on a thread of its own; the loader takes what it decoded.
+    void PrepareResource(tonalink::HMODULE module, tonalink::HRSRC resource) override;
 };
 
 }  // namespace tonalink_openal

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
+
+#include "platform/made_ahead.h"
 
 namespace tonalink_openal {
 namespace {
@@ -48,6 +51,14 @@ struct SndfileCloser {
     void operator()(SNDFILE* file) const { sf_close(file); }
 };
 
+// The waves asked for ahead and not yet taken, by the address and length of their bytes. Never
+// destroyed: a program may end while its thread still decodes.
+using WaveKey = std::pair<const std::uint8_t*, std::size_t>;
+platform::MadeAhead<WaveKey, std::optional<PcmClip>>& Ahead() {
+    static auto* const ahead = new platform::MadeAhead<WaveKey, std::optional<PcmClip>>;
+    return *ahead;
+}
+
 }  // namespace
 
 bool LooksLikeWave(std::span<const std::uint8_t> bytes) {
@@ -81,6 +92,15 @@ std::optional<PcmClip> DecodeWave(std::span<const std::uint8_t> bytes) {
     }
     if (sf_error(file.get()) != SF_ERR_NO_ERROR || clip.samples.empty()) return std::nullopt;
     return clip;
+}
+
+void DecodeWaveAhead(std::span<const std::uint8_t> bytes) {
+    Ahead().Start(WaveKey{bytes.data(), bytes.size()}, [bytes] { return DecodeWave(bytes); });
+}
+
+std::optional<PcmClip> TakeWave(std::span<const std::uint8_t> bytes) {
+    if (auto decoded = Ahead().Take(WaveKey{bytes.data(), bytes.size()})) return std::move(*decoded);
+    return DecodeWave(bytes);
 }
 
 }  // namespace tonalink_openal

@@ -22,6 +22,15 @@ struct PcmClip {
 // frame. The bytes are only read, never past their end.
 [[nodiscard]] std::optional<PcmClip> DecodeWave(std::span<const std::uint8_t> bytes);
 
+// Starts decoding these bytes on a thread of their own, for TakeWave to take the result later.
+// Nothing when they were started already or the system refuses the thread (TakeWave then decodes
+// them itself). The bytes must stay where they are until taken, or until the program ends.
+void DecodeWaveAhead(std::span<const std::uint8_t> bytes);
+
+// What DecodeWave gives for the bytes: the decoding DecodeWaveAhead started for these very bytes
+// (waited for), once; else decoded now.
+[[nodiscard]] std::optional<PcmClip> TakeWave(std::span<const std::uint8_t> bytes);
+
 // True when the bytes begin like a RIFF WAVE file.
 [[nodiscard]] bool LooksLikeWave(std::span<const std::uint8_t> bytes);
 

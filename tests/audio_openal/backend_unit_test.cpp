@@ -117,6 +117,33 @@ TEST(WaveDecoder, RefusesDamagedImagesWithoutReadingPastThem) {
     }
 }
 
+// A wave decoded ahead is taken as DecodeWave gives it, good or damaged, and only once: a second
+// take, or one of other bytes alike, decodes them anew.
+TEST(WaveDecoder, DecodedAheadIsWhatDecodingGivesTakenOnce) {
+    const Bytes gsm = Resource("SOUNDS", 122);
+    const Bytes mp3 = Resource("SOUNDS", 179);
+    ASSERT_FALSE(gsm.empty());
+    ASSERT_FALSE(mp3.empty());
+    const Bytes damaged = [] {
+        Bytes bytes = PcmWave(std::vector<std::int16_t>(4410, 1000));
+        bytes[22] = 0;  // no channels
+        return bytes;
+    }();
+    const Bytes copy = gsm;
+    for (const Bytes* bytes : {&gsm, &mp3, &damaged}) tonalink_openal::DecodeWaveAhead(*bytes);
+    tonalink_openal::DecodeWaveAhead(gsm);  // asked twice, decoded once
+    for (const Bytes* bytes : {&mp3, &gsm, &damaged, &gsm, &copy}) {
+        const auto taken = tonalink_openal::TakeWave(*bytes);
+        const auto decoded = tonalink_openal::DecodeWave(*bytes);
+        ASSERT_EQ(taken.has_value(), decoded.has_value());
+        if (!taken) continue;
+        EXPECT_EQ(taken->channels, decoded->channels);
+        EXPECT_EQ(taken->sampleRate, decoded->sampleRate);
+        EXPECT_EQ(taken->samples, decoded->samples);
+    }
+    EXPECT_FALSE(tonalink_openal::TakeWave(damaged));
+}
+
 TEST(WaveDecoder, SurvivesEveryTruncationOfTheCompressedSounds) {
     // Cut at many lengths, a GSM and an MP3 file decode to what is left or to nothing; under
     // the address sanitizer any read past the cut shows.

@@ -8,8 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "image_fixtures.h"
+#include "platform/app_exception.h"
+#include "platform/resource_ids.h"
 #include "platform/resources.h"
 #include "render/texture_loader.h"
 #include "scene/scene.h"
@@ -209,6 +213,59 @@ std::vector<unsigned char> TextureLevel0(GLenum format, int width, int height, i
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, format, GL_UNSIGNED_BYTE, texels.data());
     return texels;
+}
+
+// Every level of the texture bound to GL_TEXTURE_2D, as red-green-blue-alpha bytes.
+std::vector<std::vector<unsigned char>> TextureLevels() {
+    std::vector<std::vector<unsigned char>> levels;
+    GLint last = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &last);
+    for (GLint level = 0; level <= last; ++level) {
+        GLint width = 0, height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+        std::vector<unsigned char> texels(static_cast<std::size_t>(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        levels.push_back(std::move(texels));
+    }
+    return levels;
+}
+
+// A picture prepared ahead uploads the texels, level by level, of one loaded at once, with the
+// same parameters; one that is missing fails as it always did, when it is loaded.
+TEST_F(SceneInContext, PreparedTextureIsTheLoadedOneAndAMissingOneFailsWhenLoaded) {
+    struct Case {
+        int id;
+        const char* type;
+        int isBitmap, clamp;
+    };
+    for (const Case c : {Case{kPictureSkyTop, nullptr, 1, 1}, Case{kPicturePalmRound, "TGA", 0, 0}}) {
+        const GLuint loaded = tool::LoadTexture(c.id, c.type, c.isBitmap, c.clamp);
+        const auto expected = TextureLevels();
+        GLint wrap = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+        tool::PrepareTexture(c.id, c.type, c.isBitmap);
+        tool::PrepareTexture(c.id, c.type, c.isBitmap);  // asked twice, prepared once
+        const GLuint prepared = tool::LoadTexture(c.id, c.type, c.isBitmap, c.clamp);
+        EXPECT_EQ(TextureLevels(), expected) << c.id;
+        GLint preparedWrap = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &preparedWrap);
+        EXPECT_EQ(preparedWrap, wrap) << c.id;
+        EXPECT_GT(expected.size(), 5u) << c.id;
+        glDeleteTextures(1, &loaded);
+        glDeleteTextures(1, &prepared);
+    }
+    tool::PrepareTexture(9999, nullptr, 1);
+    try {
+        (void)tool::LoadTexture(9999, nullptr, 1, 0);
+        ADD_FAILURE() << "a missing bitmap loaded";
+    } catch (CAppException* e) {
+        char text[256] = {};
+        e->GetErrorMessage(text, sizeof text);
+        EXPECT_EQ(std::string(text), "Error: LoadImageResource failed in method: tool::LoadTexture line: 257");
+        e->Delete();
+    }
 }
 
 // The chain's last level is told before the levels arrive, and every level up to it is there:
