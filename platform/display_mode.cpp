@@ -182,14 +182,78 @@ bool Apply(Display* display, XRRScreenResources* resources, CrtcConfig config) {
 }
 
 // Puts a switched CRTC back to its desktop configuration, unless it no longer shows the mode we
-// put on it: then the user has chosen another, and it stays. True when nothing is left to do.
-bool PutBack(Display* display, const Switch& change) {
+// put on it: then the user has chosen another, and it stays. True when nothing is left to do;
+// applied says whether the configuration was sent.
+bool PutBack(Display* display, const Switch& change, bool* applied = nullptr) {
     ScreenResources resources(display);
     if (resources.get() == nullptr) return false;
     const CrtcInfo now(display, resources.get(), change.desktop.crtc);
     if (now.get() == nullptr || now.get()->mode != change.switched) return true;
+    if (applied != nullptr) *applied = true;
     return Apply(display, resources.get(), change.desktop);
 }
+
+// The name the running window manager gives itself, or "".
+std::string WindowManagerName() {
+    GdkScreen* screen = gdk_screen_get_default();
+    if (screen == nullptr || !GDK_IS_X11_SCREEN(screen)) return {};
+    const char* name = gdk_x11_screen_get_window_manager_name(screen);
+    return name != nullptr ? name : "";
+}
+
+// kwin files each window's place and state (maximized, full screen) under the configuration of
+// the outputs and, whenever a configuration it has filed comes back, gives each window the place
+// and state it had then, unless the window's state has changed since kwin last did so. It takes a
+// mode switch in on a later turn of its loop than the requests that follow the switch at once:
+// a full screen asked for (or ended) just after a switch is then filed under the configuration
+// being left, and the next switch gives the window that wrong state back (full screen on the
+// desktop's mode, windowed on the small one, or at a place of kwin's own). Read in after kwin has
+// taken the switch in, the requests are filed where they belong and every switch gives back what
+// the program asks for anyway. kwin shows that it has taken a switch in by writing the desktop's
+// geometry on the root window; the switch waits for that, for a while at most.
+constexpr auto kWindowManagerModeWait = std::chrono::seconds(2);
+
+class ModeTakenIn {
+public:
+    // Before the switch: under kwin, watches the root window on a connection of its own (the
+    // toolkit's connection keeps its own events and event mask).
+    explicit ModeTakenIn(Display* display) {
+        if (WindowManagerName() != "KWin") return;
+        m_display = XOpenDisplay(DisplayString(display));
+        if (m_display == nullptr) return;
+        m_geometry = XInternAtom(m_display, "_NET_DESKTOP_GEOMETRY", False);
+        XSelectInput(m_display, DefaultRootWindow(m_display), PropertyChangeMask);
+        XSync(m_display, False);
+    }
+    ~ModeTakenIn() {
+        if (m_display != nullptr) XCloseDisplay(m_display);
+    }
+    ModeTakenIn(const ModeTakenIn&) = delete;
+    ModeTakenIn& operator=(const ModeTakenIn&) = delete;
+
+    // After the switch: returns once the window manager has taken it in (at once where no wait
+    // is needed).
+    void Wait() {
+        if (m_display == nullptr) return;
+        const auto deadline = std::chrono::steady_clock::now() + kWindowManagerModeWait;
+        while (true) {
+            while (XPending(m_display) > 0) {
+                XEvent event{};
+                XNextEvent(m_display, &event);
+                if (event.type == PropertyNotify && event.xproperty.atom == m_geometry) return;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return;
+            pollfd readable{ConnectionNumber(m_display), POLLIN, 0};
+            if (poll(&readable, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return;
+        }
+    }
+
+private:
+    Display* m_display = nullptr;
+    Atom m_geometry = 0;
+};
 
 // ---- The watch -------------------------------------------------------------------------------
 //
@@ -435,11 +499,13 @@ bool ChangeDisplayMode(const DisplayMode& wanted, HWND window) {
     // window lies.
     CrtcConfig config = screen.Config();
     config.mode = best;
+    ModeTakenIn takenIn(display);
     if (!Apply(display, screen.Resources(), std::move(config))) {
         g_watch.Tell(g_switch ? SwitchLine(*g_switch) : std::string("restored"));
         return false;
     }
     g_switch = std::move(change);
+    takenIn.Wait();
     return true;
 }
 
@@ -447,9 +513,12 @@ bool RestoreDesktopDisplayMode() {
     if (!g_switch) return true;
     Display* display = XDisplay();
     if (display == nullptr) return false;
-    if (!PutBack(display, *g_switch)) return false;
+    ModeTakenIn takenIn(display);
+    bool applied = false;
+    if (!PutBack(display, *g_switch, &applied)) return false;
     g_switch.reset();
     g_watch.Tell("restored");
+    if (applied) takenIn.Wait();
     return true;
 }
 

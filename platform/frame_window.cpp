@@ -27,8 +27,9 @@ int g_menuBarHeight = 0;  // pixels, measured when a bar was last attached
 // window at the new state's place and size; and how many normal rectangles are kept to look back.
 constexpr auto kStateSettle = std::chrono::milliseconds(500);
 constexpr std::size_t kNormalRectsKept = 16;
-// When the window is drawn again after full screen began or ended.
-constexpr guint kRedrawAfterSwitchMs = 400;
+// When the window is drawn again after full screen began or ended: soon, and once more later for
+// a compositor slow to take the new state in.
+constexpr guint kRedrawsAfterSwitchMs[] = {30, 400};
 // A placement's flag: the window manager puts the window back itself.
 constexpr UINT kPlacementByWindowManager = 0x8000;
 
@@ -258,18 +259,20 @@ gboolean Frame::OnWindowState(GtkWidget* widget, GdkEventWindowState* event, Fra
         frame->impl->holdNormalRect = false;
     frame->SendSizeEvent();
     if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) == 0) return FALSE;
-    // The menu bar is drawn again at once on the new size, and once more a moment later: a
-    // compositing window manager (kwin) may not show what was drawn while it took in the output's
-    // new mode.
+    // The menu bar is drawn again at once on the new size, and again moments later: kwin's
+    // compositor does not show what the window drew just as it first went full screen (the bar
+    // stays black until the next drawing).
     gtk_widget_queue_draw(widget);
-    g_object_ref(widget);
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, kRedrawAfterSwitchMs,
-        +[](gpointer data) -> gboolean {
-            gtk_widget_queue_draw(GTK_WIDGET(data));
-            return G_SOURCE_REMOVE;
-        },
-        widget, g_object_unref);
+    for (const guint delay : kRedrawsAfterSwitchMs) {
+        g_object_ref(widget);
+        g_timeout_add_full(
+            G_PRIORITY_DEFAULT, delay,
+            +[](gpointer data) -> gboolean {
+                gtk_widget_queue_draw(GTK_WIDGET(data));
+                return G_SOURCE_REMOVE;
+            },
+            widget, g_object_unref);
+    }
     if (frame->impl == nullptr) return FALSE;
     FrameWindow::Impl* impl = frame->impl;
     if ((event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0) {
