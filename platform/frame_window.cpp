@@ -30,6 +30,9 @@ constexpr std::size_t kNormalRectsKept = 16;
 // When the window is drawn again after full screen began or ended: soon, and once more later for
 // a compositor slow to take the new state in.
 constexpr guint kRedrawsAfterSwitchMs[] = {30, 400};
+// When the window's place is looked at again after full screen ended: a tiling window manager
+// may still be giving it the full screen's size just after.
+constexpr guint kSettleAfterSwitchMs = 400;
 // A placement's flag: the window manager puts the window back itself.
 constexpr UINT kPlacementByWindowManager = 0x8000;
 
@@ -761,7 +764,7 @@ void FrameWindow::Impl::SettleLater() {
     settleSource = 0;
     if (!placedRect) return;
     settleSource = g_timeout_add(
-        kRedrawAfterSwitchMs,
+        kSettleAfterSwitchMs,
         +[](gpointer data) -> gboolean {
             auto* impl = static_cast<FrameWindow::Impl*>(data);
             impl->settleSource = 0;
