@@ -96,6 +96,9 @@ run_in_root() {
   unshare --mount --pid --fork --propagation private /bin/bash -c '
     set -e
     dir="$1" src="$2"; shift 2
+    # The root a mount point of its own, as a machine'"'"'s root is: a command that makes its
+    # own mount namespace private (unshare does by default) works on it.
+    mount --bind "$dir" "$dir"
     mount -t proc proc "$dir/proc"
     mount --rbind /sys "$dir/sys"
     mount --rbind /dev "$dir/dev"
