@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -205,13 +204,9 @@ TEST_F(SceneCommands, HiddenGullsFreezeAndResumeWhereTheyStopped) {
         g_frameCount = 3 * 200;
         fake().ClearCalls();
         scene->RenderFrame();
-        std::vector<std::string> placements = world->Calls(world->Buffer(0) + ".SetPosition(*");
-        for (const std::string& call : world->Calls(world->Buffer(1) + ".SetPosition(*")) placements.push_back(call);
-        CVector heard;
-        EXPECT_EQ(placements.size(), 1u);
-        if (placements.size() == 1)
-            std::sscanf(placements[0].c_str() + placements[0].find('(') + 1, "%f, %f, %f", &heard.x, &heard.y,
-                        &heard.z);
+        const std::vector<CVector> placed = world->CryPlacements();
+        EXPECT_EQ(placed.size(), 1u);
+        const CVector heard = placed.empty() ? CVector() : placed[0];
         return heard;
     };
     // One frame's step of 0.1 degrees along the figure-of-eight is about 0.1 units.

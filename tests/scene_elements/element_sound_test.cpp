@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -153,15 +152,13 @@ TEST(SeagullCry, CryIsPlacedAtTheGullOnTheSlotRandPicks) {
     std::srand(7);
     flock.Frame();
     // Gull 0, centred at (0, 80, -5), one step of 0.1 degrees along its figure-of-eight.
-    const std::string placed = flock.world.fake.Calls()[0];
-    ASSERT_EQ(placed.rfind(flock.world.Buffer(slot) + ".SetPosition(", 0), 0u) << placed;
-    float x = 0, y = 0, z = 0, apply = -1;
-    ASSERT_EQ(std::sscanf(placed.c_str() + placed.find('(') + 1, "%f, %f, %f, %f", &x, &y, &z, &apply), 4) << placed;
+    ASSERT_EQ(flock.world.fake.Calls()[0].rfind(flock.world.Buffer(slot) + ".SetPosition(", 0), 0u);
+    const std::vector<CVector> placed = flock.world.CryPlacements();
+    ASSERT_EQ(placed.size(), 1u);
     const double pi = 3.1415927;
-    EXPECT_NEAR(x, 60 * std::sin(2 * 0.1 * pi / 360), 1e-4);
-    EXPECT_FLOAT_EQ(y, 80);
-    EXPECT_NEAR(z, -5 + 60 * std::sin(4 * 0.1 * pi / 360), 1e-4);
-    EXPECT_EQ(apply, 0);
+    EXPECT_NEAR(placed[0].x, 60 * std::sin(2 * 0.1 * pi / 360), 1e-4);
+    EXPECT_FLOAT_EQ(placed[0].y, 80);
+    EXPECT_NEAR(placed[0].z, -5 + 60 * std::sin(4 * 0.1 * pi / 360), 1e-4);
     EXPECT_EQ(flock.world
                   .Calls(flock.world.Effects() + ".PlaySegmentEx(" + flock.world.Segment(slot) + ", null, null, 128, *")
                   .size(),

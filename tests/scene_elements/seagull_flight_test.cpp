@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "scene/seagull.h"
@@ -33,12 +32,9 @@ struct HeardGull {
         gull.Animate();
         gull.SetCryFrame(g_frameCount);
         gull.UpdateSound();
-        CVector heard;
-        const auto placed = world.Calls("*.SetPosition(*");
+        const std::vector<CVector> placed = world.CryPlacements();
         EXPECT_EQ(placed.size(), 1u);
-        if (placed.size() == 1) {
-            std::sscanf(placed[0].c_str() + placed[0].find('(') + 1, "%f, %f, %f", &heard.x, &heard.y, &heard.z);
-        }
+        const CVector heard = placed.empty() ? CVector() : placed[0];
         return heard;
     }
 };
