@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
-#include "render/render_state.h"
 #include "scene/flag.h"
+#include "tests/support/gl_feedback.h"
 #include "tests/support/glx_window_test.h"
 
 namespace {
@@ -34,55 +34,26 @@ class FlagWave : public GlxWindowTest {
 protected:
     void SetUp() override { flag.Initialize(); }
 
-    // Draw once, the flag's own turn undone, under a projection that keeps the flag's units:
-    // x and y are the grid's, z the displacement.
+    // Draw once, the flag's own turn undone: x and y are the grid's, z the displacement.
     Surface Drawn() {
-        tool::ModelView::Forget();
-        GLint viewport[4];
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        glViewport(0, 0, 1000, 1000);
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrtho(-5, 5, -5, 5, -5, 5);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        glRotatef(-90, 0, 1, 0);
-        glDisable(GL_CULL_FACE);
-        std::vector<GLfloat> buffer(1 << 16);
-        glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
-        glRenderMode(GL_FEEDBACK);
-        flag.Draw();
-        const GLint size = glRenderMode(GL_RENDER);
-        glPopMatrix();
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-        EXPECT_GT(size, 0) << "the feedback buffer holds the whole flag";
-
+        const std::vector<CVector> vertices = FeedbackVertices(
+            [this] {
+                glRotatef(-90, 0, 1, 0);
+                flag.Draw();
+            },
+            5);
         Surface surface;
-        for (GLint k = 0; k < size;) {
-            const auto token = static_cast<GLint>(buffer[k++]);
-            EXPECT_EQ(token, GL_POLYGON_TOKEN);
-            if (token != GL_POLYGON_TOKEN) break;
-            const auto count = static_cast<GLint>(buffer[k++]);
-            for (GLint v = 0; v < count; ++v, k += 3) {
-                const float x = (buffer[k] - 500) / 100;
-                const float y = (buffer[k + 1] - 500) / 100;
-                const float z = 5 * (1 - 2 * buffer[k + 2]);
-                const long i = std::lround((x + 4.5f) * 5);
-                const long j = std::lround((y + 4.5f) * 5);
-                if (i < 0 || i >= kRows || j < 0 || j >= kRows) {
-                    surface.outside = true;
-                    continue;
-                }
-                surface.offGrid =
-                    std::max({surface.offGrid, std::fabs(x - (i / 5.0f - 4.5f)), std::fabs(y - (j / 5.0f - 4.5f))});
-                surface.z[i][j] = z;
-                surface.seen[i][j] = true;
+        for (const CVector& vertex : vertices) {
+            const long i = std::lround((vertex.x + 4.5f) * 5);
+            const long j = std::lround((vertex.y + 4.5f) * 5);
+            if (i < 0 || i >= kRows || j < 0 || j >= kRows) {
+                surface.outside = true;
+                continue;
             }
+            surface.offGrid = std::max(
+                {surface.offGrid, std::fabs(vertex.x - (i / 5.0f - 4.5f)), std::fabs(vertex.y - (j / 5.0f - 4.5f))});
+            surface.z[i][j] = vertex.z;
+            surface.seen[i][j] = true;
         }
         return surface;
     }
