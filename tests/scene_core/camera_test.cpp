@@ -24,25 +24,49 @@ void FlatField(CTerrain& terrain, std::uint8_t height) {
     std::memset(terrain.m_heightField.get(), height, CTerrain::kFieldBytes);
 }
 
+// The camera is seen where it hands the listener to the soundscape (over the recording fake):
+// a frame with no key held gives the eye; and since a full step along the view vector ends on
+// the point looked at, one step there and back gives the target.
 class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override {
         camera.SetCamera(0, 47, 0, 1, 47, 1, 0, 1, 0);
         camera.SetViewSize(800, 600);
         camera.SetSpeed(4.0f);
+        camera.SetSound(world.scape.get());
+    }
+    CVector Eye() {
+        input.held.clear();
+        camera.Animate();
+        const float* listener = world.scape->GetListenerPosition();
+        return CVector(listener[0], listener[1], listener[2]);
+    }
+    CVector Target() {
+        camera.Move(1);
+        const CVector target = Eye();
+        camera.Move(-1);
+        return target;
     }
     void ExpectEye(float x, float y, float z) {
-        EXPECT_FLOAT_EQ(camera.m_position.x, x);
-        EXPECT_FLOAT_EQ(camera.m_position.y, y);
-        EXPECT_FLOAT_EQ(camera.m_position.z, z);
+        const CVector eye = Eye();
+        EXPECT_FLOAT_EQ(eye.x, x);
+        EXPECT_FLOAT_EQ(eye.y, y);
+        EXPECT_FLOAT_EQ(eye.z, z);
     }
     void ExpectTarget(float x, float y, float z) {
-        EXPECT_NEAR(camera.m_target.x, x, 1e-4);
-        EXPECT_NEAR(camera.m_target.y, y, 1e-4);
-        EXPECT_NEAR(camera.m_target.z, z, 1e-4);
+        const CVector target = Target();
+        EXPECT_NEAR(target.x, x, 1e-4);
+        EXPECT_NEAR(target.y, y, 1e-4);
+        EXPECT_NEAR(target.z, z, 1e-4);
+    }
+    // The horizontal turn of the view from the start-up diagonal, radians.
+    double TurnFromTheDiagonal() {
+        const CVector target = Target();
+        return std::atan2(target.z, target.x) - std::atan2(1.0, 1.0);
     }
 
     ScriptedInput input;
+    scene_test::SoundWorld world;
     TestCamera camera;
 };
 
@@ -59,8 +83,7 @@ TEST_F(CameraTest, OneLeftFrameTurnsByOneEightiethOfTheSpeed) {
     const double a = 0.05;
     ExpectEye(0, 47, 0);
     ExpectTarget(static_cast<float>(std::cos(a) + std::sin(a)), 47, static_cast<float>(std::cos(a) - std::sin(a)));
-    EXPECT_NEAR(camera.m_target.x, 1.0487, 1e-4);
-    EXPECT_NEAR(camera.m_target.z, 0.9488, 1e-4);
+    ExpectTarget(1.0487f, 47, 0.9488f);
 }
 
 TEST_F(CameraTest, UpAndDownTogetherCancelInsideTheBox) {
@@ -87,8 +110,9 @@ TEST_F(CameraTest, BoundsAreOvershotByOneStepThenBlockOnlyOutwardSteps) {
         camera.Move(4);
         camera.ApplyLimits();
         camera.Move(4);
-        EXPECT_FLOAT_EQ(camera.m_position.x, c.endX) << c.name;
-        EXPECT_FLOAT_EQ(camera.m_position.z, 8) << c.name;  // the other axis still moves
+        const CVector eye = Eye();
+        EXPECT_FLOAT_EQ(eye.x, c.endX) << c.name;
+        EXPECT_FLOAT_EQ(eye.z, 8) << c.name;  // the other axis still moves
     }
 }
 
@@ -97,19 +121,16 @@ TEST_F(CameraTest, BeyondTheBoundUpAndDownTogetherDriftBackInside) {
     camera.ApplyLimits();
     input.held = {platform::VK_UP, platform::VK_DOWN};
     camera.ReadKeys();
-    EXPECT_FLOAT_EQ(camera.m_position.x, 298);
-    EXPECT_FLOAT_EQ(camera.m_position.z, 0);
+    ExpectEye(298, 47, 0);
 }
 
 TEST_F(CameraTest, LowerBoundBlocksDescentBelowTwentyFour) {
     camera.SetCamera(250, 23, 0, 251, 22, 0, 0, 1, 0);  // beside the terrain, looking down
     camera.ApplyLimits();
-    EXPECT_EQ(camera.m_bBelow, 1);
-    camera.Move(4);
-    EXPECT_FLOAT_EQ(camera.m_position.y, 23);
-    EXPECT_FLOAT_EQ(camera.m_position.x, 254);
+    camera.Move(4);  // the descent is blocked, the step along x is not
+    ExpectEye(254, 23, 0);
     camera.Move(-4);  // backwards climbs
-    EXPECT_FLOAT_EQ(camera.m_position.y, 27);
+    ExpectEye(250, 27, 0);
 }
 
 TEST_F(CameraTest, LookingFullyUpOneStepClimbsThirtyTwo) {
@@ -137,12 +158,14 @@ TEST_F(CameraTest, TheEyeIsLiftedTenUnitsAboveTheSampleUnderIt) {
     for (const Case& c : cases) {
         camera.SetCamera(c.x, c.y, c.z, c.x + 1, c.y + 2, c.z + 1, 0, 0, 1);
         camera.ApplyLimits();
-        EXPECT_FLOAT_EQ(camera.m_position.y, c.liftedY) << c.name;
-        EXPECT_FLOAT_EQ(camera.m_target.y, c.liftedY + 2) << c.name;  // raised by as much
-        EXPECT_FLOAT_EQ(camera.m_position.x, c.x) << c.name;
         if (c.liftedY != c.y) {
+            // The up vector reaches only the view set in GL.
             EXPECT_FLOAT_EQ(camera.m_up.z, 0) << c.name;
         }
+        const CVector eye = Eye();
+        EXPECT_FLOAT_EQ(eye.y, c.liftedY) << c.name;
+        EXPECT_FLOAT_EQ(eye.x, c.x) << c.name;
+        EXPECT_FLOAT_EQ(Target().y, c.liftedY + 2) << c.name;  // raised by as much
     }
 }
 
@@ -153,7 +176,7 @@ TEST_F(CameraTest, LiftReadsTheSampleAtTheTruncatedEye) {
     camera.SetTerrain(&terrain);
     camera.SetCamera(5.9f, 20, -1.5f, 6.9f, 20, -0.5f, 0, 1, 0);
     camera.ApplyLimits();
-    EXPECT_FLOAT_EQ(camera.m_position.y, 47);
+    EXPECT_FLOAT_EQ(Eye().y, 47);
 }
 
 TEST_F(CameraTest, MouseThreeHundredPixelsRightTurnsPointThreeRadiansAndRecentres) {
@@ -164,9 +187,8 @@ TEST_F(CameraTest, MouseThreeHundredPixelsRightTurnsPointThreeRadiansAndRecentre
     ASSERT_EQ(input.cursorMoves.size(), 1u);
     EXPECT_EQ(input.cursorMoves[0].x, centre.x);
     EXPECT_EQ(input.cursorMoves[0].y, centre.y);
-    const double angle = std::atan2(camera.m_target.z, camera.m_target.x) - std::atan2(1.0, 1.0);
-    EXPECT_NEAR(angle, 0.3, 1e-5);  // towards +z: a turn to the right
-    EXPECT_FLOAT_EQ(camera.m_target.y, 47);
+    EXPECT_NEAR(TurnFromTheDiagonal(), 0.3, 1e-5);  // towards +z: a turn to the right
+    EXPECT_FLOAT_EQ(Target().y, 47);
 }
 
 TEST_F(CameraTest, OnADesktopScaledByTwoTheMouseTurnsPerLogicalPixel) {
@@ -180,22 +202,21 @@ TEST_F(CameraTest, OnADesktopScaledByTwoTheMouseTurnsPerLogicalPixel) {
     ASSERT_EQ(input.cursorMoves.size(), 1u);
     EXPECT_EQ(input.cursorMoves[0].x, centre.x);
     EXPECT_EQ(input.cursorMoves[0].y, centre.y);
-    const double angle = std::atan2(camera.m_target.z, camera.m_target.x) - std::atan2(1.0, 1.0);
-    EXPECT_NEAR(angle, 0.3, 1e-5);
-    EXPECT_FLOAT_EQ(camera.m_target.y, 48);
+    EXPECT_NEAR(TurnFromTheDiagonal(), 0.3, 1e-5);
+    EXPECT_FLOAT_EQ(Target().y, 48);
 }
 
 TEST_F(CameraTest, MouseUpLooksUpWithinEightUnits) {
     camera.m_bMouseLook = 1;
     input.cursor = {500, 350 - 1000};  // 1000 pixels up: +2 units
     camera.MouseLook();
-    EXPECT_FLOAT_EQ(camera.m_target.y, 49);
+    EXPECT_FLOAT_EQ(Target().y, 49);
     input.cursor = {500, 350 - 10000};  // far more than the limit
     camera.MouseLook();
-    EXPECT_FLOAT_EQ(camera.m_target.y, 55);
+    EXPECT_FLOAT_EQ(Target().y, 55);
     input.cursor = {500, 350 + 20000};
     camera.MouseLook();
-    EXPECT_FLOAT_EQ(camera.m_target.y, 39);
+    EXPECT_FLOAT_EQ(Target().y, 39);
 }
 
 TEST_F(CameraTest, CursorOnTheCentreOrMouseLookOffDoesNothing) {
@@ -211,8 +232,6 @@ TEST_F(CameraTest, CursorOnTheCentreOrMouseLookOffDoesNothing) {
 
 // The listener the camera stores, as the raft's slot hands it to the audio library.
 TEST_F(CameraTest, AnimateStoresTheListenerEveryFrame) {
-    scene_test::SoundWorld world;
-    camera.SetSound(world.scape.get());
     camera.Animate();
     const std::string listener = world.Listener(static_cast<int>(SoundSlot::Raft));
     world.scape->UpdateListener(SoundSlot::Raft);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "scene/scene.h"
 #include "scripted_input.h"
 #include "tests/support/glx_window_test.h"
+#include "tests/support/gull_placement.h"
 #include "tests/support/sound_world.h"
 
 namespace {
@@ -186,16 +189,37 @@ TEST_F(SceneCommands, MenuCommandsReachTheirElementsAndSounds) {
     EXPECT_EQ(mode[0], GL_FILL);
 }
 
+// Gull 3 is heard where its cry is placed when the frame's count is its cry frame.
 TEST_F(SceneCommands, HiddenGullsFreezeAndResumeWhereTheyStopped) {
-    ASSERT_EQ(Init(), 1);
-    scene->RenderFrame();
-    const float angle = scene->m_seagulls[3].m_flightAngle;
+    // The scene seeds with the current time; a second boundary during Init means another try.
+    std::time_t seed = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        scene = std::make_unique<CScene>();
+        seed = std::time(nullptr);
+        ASSERT_EQ(Init(), 1);
+        if (std::time(nullptr) == seed) break;
+    }
+    const GullPlacement placed = GullPlacementsFromSeed(static_cast<unsigned>(seed), 4)[3];
+    const auto heardInTheNextFrame = [this] {
+        g_frameCount = 3 * 200;
+        fake().ClearCalls();
+        scene->RenderFrame();
+        const std::vector<CVector> placed = world->CryPlacements();
+        EXPECT_EQ(placed.size(), 1u);
+        const CVector heard = placed.empty() ? CVector() : placed[0];
+        return heard;
+    };
+    // One frame's step of 0.1 degrees along the figure-of-eight is about 0.1 units.
+    const auto expectAt = [&placed](const CVector& heard, double angle, const char* when) {
+        const double pi = 3.1415927;
+        EXPECT_NEAR(heard.x, placed.x + 60 * std::sin(2 * angle * pi / 360), 0.01) << when;
+        EXPECT_NEAR(heard.z, placed.z + 60 * std::sin(4 * angle * pi / 360), 0.01) << when;
+    };
+    expectAt(heardInTheNextFrame(), placed.flightAngle + 0.1, "the first frame");
     scene->ToggleElement(6);
     for (int i = 0; i < 5; ++i) scene->RenderFrame();
-    EXPECT_FLOAT_EQ(scene->m_seagulls[3].m_flightAngle, angle);
     scene->ToggleElement(6);
-    scene->RenderFrame();
-    EXPECT_NE(scene->m_seagulls[3].m_flightAngle, angle);
+    expectAt(heardInTheNextFrame(), placed.flightAngle + 0.2, "the first frame shown again");
 }
 
 TEST_F(SceneCommands, FrameIgnoresSoundFailuresAndAdvancesTheCounter) {
@@ -240,7 +264,7 @@ TEST_F(SceneCommands, AudioFailureDuringInitIsSilentAndLeavesLaterElementsInert)
     scene->EnableSound(1);
     scene->EnableMusic(1);
     EXPECT_EQ(scene->RenderFrame(), 1);
-    EXPECT_FLOAT_EQ(scene->m_ocean.m_position.y, 9.5f) << "an uninitialized sea stands still";
+    EXPECT_FLOAT_EQ(scene->m_ocean.Level(), 9.5f + 9.5f) << "an uninitialized sea stands still";
     glClearColor(0, 0, 0, 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ TEST(OceanWave, VolumeFromTheListenerThenOnePlayOnTheAmbience) {
         SoundWorld world;
         COcean sea;
         sea.SetSound(world.scape.get());
-        sea.m_bInitialized = 1;
+        sea.Initialize();
         world.scape->SetListenerPosition(c.x, c.y, c.z);
         sea.UpdateSound();
         const std::string play = world.Ambience() + ".PlaySegmentEx(" + world.Segment(4) + ", null, null, 128, *";
@@ -43,7 +44,7 @@ TEST(OceanWave, FailedPlayLeavesTheWaveDue) {
     SoundWorld world;
     COcean sea;
     sea.SetSound(world.scape.get());
-    sea.m_bInitialized = 1;
+    sea.Initialize();
     world.fake.Fail(world.Ambience() + ".PlaySegmentEx(*", tonalink::E_FAIL);
     EXPECT_THROW(sea.UpdateSound(), tonalink::CDMusicException);
     world.fake.ClearFailures();
@@ -61,7 +62,7 @@ TEST(OceanWave, OneWavePerTideAndNoneWithoutSound) {
     sea.SetSound(world.scape.get());
     sea.SetPosition(0, 9.5f, 0);
     sea.SetTideLimits(11, 6);
-    sea.m_bInitialized = 1;
+    sea.Initialize();
     // Frames 1..900 with sound on: the first frame, the 178th, then every 294.
     std::vector<int> waveFrames;
     for (int frame = 1; frame <= 900; ++frame) {
@@ -150,11 +151,14 @@ TEST(SeagullCry, CryIsPlacedAtTheGullOnTheSlotRandPicks) {
     const int slot = std::rand() % 2;
     std::srand(7);
     flock.Frame();
-    const CSeagull& gull = flock.gulls[0];
-    char position[96];
-    std::snprintf(position, sizeof position, "(%g, %g, %g, 0)", gull.m_position.x + gull.m_offsetX, gull.m_position.y,
-                  gull.m_position.z + gull.m_offsetZ);
-    EXPECT_EQ(flock.world.fake.Calls()[0], flock.world.Buffer(slot) + ".SetPosition" + position);
+    // Gull 0, centred at (0, 80, -5), one step of 0.1 degrees along its figure-of-eight.
+    ASSERT_EQ(flock.world.fake.Calls()[0].rfind(flock.world.Buffer(slot) + ".SetPosition(", 0), 0u);
+    const std::vector<CVector> placed = flock.world.CryPlacements();
+    ASSERT_EQ(placed.size(), 1u);
+    const double pi = 3.1415927;
+    EXPECT_NEAR(placed[0].x, 60 * std::sin(2 * 0.1 * pi / 360), 1e-4);
+    EXPECT_FLOAT_EQ(placed[0].y, 80);
+    EXPECT_NEAR(placed[0].z, -5 + 60 * std::sin(4 * 0.1 * pi / 360), 1e-4);
     EXPECT_EQ(flock.world
                   .Calls(flock.world.Effects() + ".PlaySegmentEx(" + flock.world.Segment(slot) + ", null, null, 128, *")
                   .size(),

@@ -1,4 +1,5 @@
-// The tide's course and the wave volume, without sound and without a rendering context
+// The tide's course and the wave volume, through the sea's own operations: the level it reports
+// and the waves its soundscape (over the recording fake) is asked to play. No rendering context
 // (GL calls with no current context do nothing).
 
 #include <gtest/gtest.h>
@@ -7,65 +8,85 @@
 #include <vector>
 
 #include "scene/ocean.h"
+#include "tests/support/sound_world.h"
 
 namespace {
 
-// The sea as the scene sets it up, with its quad taken as built.
-void PlaceLikeTheScene(COcean& sea) {
-    sea.SetPosition(0, 9.5f, 0);
-    sea.SetSize(2000, 9.5f, 2000);
-    sea.SetTideLimits(11, 6);
-    sea.m_bAnimated = 1;
-    sea.m_bInitialized = 1;
-}
+constexpr float kDepth = 9.5f;  // the quad's height above the sea's position
+
+// The sea as the scene sets it up, its first wave (due from the start) already played.
+struct Sea {
+    scene_test::SoundWorld world;
+    COcean sea;
+
+    explicit Sea(float level = 9.5f) {
+        sea.SetPosition(0, level, 0);
+        sea.SetSize(2000, kDepth, 2000);
+        sea.SetTideLimits(11, 6);
+        sea.SetSound(world.scape.get());
+        sea.Initialize();
+        sea.UpdateSound();
+        world.fake.ClearCalls();
+    }
+    // The tide at the given level, falling: one step down from it under a high limit below it,
+    // then put back there with the scene's limits.
+    void FallingAt(float level) {
+        sea.SetTideLimits(level - 1, -100);
+        sea.SetPosition(0, level, 0);
+        sea.Animate();
+        sea.SetPosition(0, level, 0);
+        sea.SetTideLimits(11, 6);
+        world.fake.ClearCalls();
+    }
+    // One frame of the scene's; whether a wave played in it.
+    bool Frame() {
+        world.fake.ClearCalls();
+        sea.Animate();
+        sea.UpdateSound();
+        return world.Plays(static_cast<int>(SoundSlot::Waves)) > 0;
+    }
+};
 
 TEST(OceanTide, FirstLowPointOnCall178ThenEvery294) {
-    COcean sea;
-    PlaceLikeTheScene(sea);
-    sea.m_bWaveDue = 0;
+    Sea s;
     std::vector<int> lowPoints;
-    float lowest = sea.m_position.y;
-    float highest = sea.m_position.y;
+    float lowest = s.sea.Level();
+    float highest = s.sea.Level();
     for (int call = 1; call <= 1000; ++call) {
-        sea.Animate();
-        if (sea.m_bWaveDue) {
+        if (s.Frame()) {
             lowPoints.push_back(call);
-            sea.m_bWaveDue = 0;
         }
-        lowest = std::min(lowest, sea.m_position.y);
-        highest = std::max(highest, sea.m_position.y);
+        lowest = std::min(lowest, s.sea.Level());
+        highest = std::max(highest, s.sea.Level());
     }
     EXPECT_EQ(lowPoints, (std::vector<int>{178, 472, 766}));
     // Each limit is overshot by less than one step.
-    EXPECT_GT(lowest, 5.98f);
-    EXPECT_LT(lowest, 6.0f);
-    EXPECT_GT(highest, 11.0f);
-    EXPECT_LT(highest, 11.04f);
+    EXPECT_GT(lowest, 5.98f + kDepth);
+    EXPECT_LT(lowest, 6.0f + kDepth);
+    EXPECT_GT(highest, 11.0f + kDepth);
+    EXPECT_LT(highest, 11.04f + kDepth);
 }
 
 TEST(OceanTide, LimitsAreStrict) {
     struct Case {
         float level;
-        float speed;
-        float expectedSpeed;
-        int expectedDue;
+        bool falling;
+        float expectedStep;
+        bool expectedWave;
     };
     const Case cases[] = {
-        {11.0f, 0.03f, 0.03f, 0},    // at the high limit: keeps rising
-        {11.01f, 0.03f, -0.04f, 0},  // above it: falls
-        {6.0f, -0.04f, -0.04f, 0},   // at the low limit: keeps falling, no wave
-        {5.99f, -0.04f, 0.03f, 1},   // below it: rises and a wave is due
+        {11.0f, false, 0.03f, false},    // at the high limit: keeps rising
+        {11.01f, false, -0.04f, false},  // above it: falls
+        {6.0f, true, -0.04f, false},     // at the low limit: keeps falling, no wave
+        {5.99f, true, 0.03f, true},      // below it: rises and a wave is due
     };
     for (const Case& c : cases) {
-        COcean sea;
-        PlaceLikeTheScene(sea);
-        sea.m_position.y = c.level;
-        sea.m_tideSpeed = c.speed;
-        sea.m_bWaveDue = 0;
-        sea.Animate();
-        EXPECT_FLOAT_EQ(sea.m_tideSpeed, c.expectedSpeed) << "level " << c.level;
-        EXPECT_EQ(sea.m_bWaveDue, c.expectedDue) << "level " << c.level;
-        EXPECT_FLOAT_EQ(sea.m_position.y, c.level + c.expectedSpeed) << "level " << c.level;
+        Sea s(c.level);
+        if (c.falling) {
+            s.FallingAt(c.level);
+        }
+        EXPECT_EQ(s.Frame(), c.expectedWave) << "level " << c.level;
+        EXPECT_FLOAT_EQ(s.sea.Level(), (c.level + c.expectedStep) + kDepth) << "level " << c.level;
     }
 }
 
@@ -83,14 +104,22 @@ TEST(OceanTide, WaveVolumeGrowsWithTheLargerAxisDistance) {
     }
 }
 
-TEST(OceanTide, NeverInitializedSeaStandsStill) {
+TEST(OceanTide, NeverInitializedSeaStandsStillAndKeepsItsFirstWave) {
+    scene_test::SoundWorld world;
     COcean sea;
     sea.SetPosition(0, 9.5f, 0);
+    sea.SetSize(2000, kDepth, 2000);
     sea.SetTideLimits(11, 6);
     sea.Animate();
     sea.UpdateSound();  // no soundscape either: must not fail
-    EXPECT_FLOAT_EQ(sea.m_position.y, 9.5f);
-    EXPECT_EQ(sea.m_bWaveDue, 1);
+    sea.SetSound(world.scape.get());
+    sea.Animate();
+    sea.UpdateSound();
+    EXPECT_FLOAT_EQ(sea.Level(), 9.5f + kDepth);
+    EXPECT_EQ(world.Plays(static_cast<int>(SoundSlot::Waves)), 0u);
+    sea.Initialize();
+    sea.UpdateSound();  // the wave due from the start is still due
+    EXPECT_EQ(world.Plays(static_cast<int>(SoundSlot::Waves)), 1u);
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "scene/scene.h"
 #include "tests/scene_core/scripted_input.h"
+#include "tests/support/gl_feedback.h"
 #include "tests/support/glx_window_test.h"
 #include "tests/support/gull_checks.h"
 #include "tests/support/sound_world.h"
@@ -167,13 +169,40 @@ TEST_F(SceneElements, CrateFacesWindOutwardAndCarryTheWholeTextureOnce) {
         }
         EXPECT_EQ(box->m_faces[2].m_corners[0].v.y, box->m_size.y) << "the top is at +size.y";
     }
-    // The beams: 2 x 2 x 20 boxes either side of the deck's centre, the flag at the mast top.
-    const CRaft& raft = m_scene->m_raft;
-    EXPECT_EQ(raft.m_beams[0].m_position.x, 0.0f);
-    EXPECT_EQ(raft.m_beams[1].m_position.x, 20.0f);
-    EXPECT_EQ(raft.m_beams[1].m_size.z, 10.0f);
-    EXPECT_FLOAT_EQ(raft.m_flag.m_position.y, 54.0f);
-    EXPECT_FLOAT_EQ(raft.m_flag.m_position.z, 92.3f);
+}
+
+// The smallest and largest x, y and z of what a drawing sends.
+struct Extent {
+    CVector low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
+};
+Extent Drawn(const std::function<void()>& draw) {
+    Extent e;
+    for (const CVector& v : FeedbackVertices(draw, 200)) {
+        e.low = CVector(std::min(e.low.x, v.x), std::min(e.low.y, v.y), std::min(e.low.z, v.z));
+        e.high = CVector(std::max(e.high.x, v.x), std::max(e.high.y, v.y), std::max(e.high.z, v.z));
+    }
+    return e;
+}
+
+// The raft at (10, 35, 100): the beams, 2 x 2 x 20 boxes either side of the deck's centre, and
+// the flag at the mast top, as they are drawn.
+TEST_F(SceneElements, RaftBeamsAndFlagStandWhereTheyAreDrawn) {
+    ASSERT_EQ(Init(), 1);
+    CRaft& raft = m_scene->m_raft;
+    const Extent beam0 = Drawn([&raft] { raft.m_beams[0].Draw(); });
+    const Extent beam1 = Drawn([&raft] { raft.m_beams[1].Draw(); });
+    EXPECT_NEAR((beam0.low.x + beam0.high.x) / 2, 0.0f, 1e-3);
+    EXPECT_NEAR((beam1.low.x + beam1.high.x) / 2, 20.0f, 1e-3);
+    EXPECT_NEAR(beam1.high.z - beam1.low.z, 20.0f, 1e-3);
+    EXPECT_NEAR((beam1.low.z + beam1.high.z) / 2, 100.0f, 1e-3);
+    // The flag hangs from just below the mast top (54 - 0.1 down to 54 - 4.5), its mast edge at
+    // 92.3 + 4.5, against the mast at 97, its free edge at 92.3 + 0.1; it waves towards +x.
+    const Extent flag = Drawn([&raft] { raft.m_flag.Draw(); });
+    EXPECT_NEAR(flag.high.y, 53.9f, 1e-3);
+    EXPECT_NEAR(flag.low.y, 49.5f, 1e-3);
+    EXPECT_NEAR(flag.high.z, 96.8f, 1e-3);
+    EXPECT_NEAR(flag.low.z, 92.4f, 1e-3);
+    EXPECT_NEAR(flag.low.x, 10.0f, 1e-3);
 }
 
 TEST_F(SceneElements, MastQuadricIsMadeOnceAndKept) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "audio/soundscape.h"
 #include "audio/tonalink_fake/fake_platform.h"
 #include "platform/resource_ids.h"
+#include "render/vector.h"
 
 namespace scene_test {
 
@@ -50,6 +52,25 @@ struct SoundWorld {
     // Calls matching the pattern since the last ClearCalls.
     [[nodiscard]] std::vector<std::string> Calls(const std::string& pattern) const {
         return fake.CallsMatching(pattern);
+    }
+
+    // Where the gulls' cries were placed since the last ClearCalls, on either cry slot, in order:
+    // "Buffer0.SetPosition(x, y, z, 0)".
+    [[nodiscard]] std::vector<CVector> CryPlacements() const {
+        std::vector<CVector> placed;
+        for (const std::string& call : fake.Calls()) {
+            for (int slot : {static_cast<int>(SoundSlot::GullCry), static_cast<int>(SoundSlot::GullLaugh)}) {
+                if (call.rfind(Buffer(slot) + ".SetPosition(", 0) != 0) continue;
+                CVector at;
+                float apply = -1;
+                const int read =
+                    std::sscanf(call.c_str() + call.find('(') + 1, "%f, %f, %f, %f", &at.x, &at.y, &at.z, &apply);
+                EXPECT_EQ(read, 4) << call;
+                EXPECT_EQ(apply, 0) << call << ": placed at once";
+                placed.push_back(at);
+            }
+        }
+        return placed;
     }
 
     // How often the slot was played and stopped since the last ClearCalls.
