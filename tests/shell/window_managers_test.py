@@ -298,15 +298,25 @@ def second_copy(session, program, window, area):
         wait_for(lambda: stacked_above(session, box, window), 5, "the second copy's box above the first copy")
         wait_for(lambda: focused(session) in (box, top_level(session, box)), 5,
                  "the second copy's box to have the keyboard (it is at %#x)" % focused(session))
-        session.x("xdotool", "key", "Return")  # no focusing first: the box has the keyboard
-        check(second.wait_exit(5) == 0, "Enter should answer the box and end the second copy with status 0")
+        answer_box(session, second)  # no focusing first: the box has the keyboard
     finally:
         second.stop()
+    leave_after_box(session, window)
+    print("a second copy's box lay above the full screen, with the keyboard; Enter answered it")
+
+
+def answer_box(session, second):
+    """Enter, to the second copy's box that has the keyboard, ends the second copy."""
+    session.x("xdotool", "key", "Return")
+    check(second.wait_exit(5) == 0, "Enter should answer the box and end the second copy with status 0")
+
+
+def leave_after_box(session, window):
+    """The first copy is still in full screen after the second copy's box; Alt+Enter leaves it."""
     time.sleep(0.5)
     check(session.mode() == SMALL, "the first copy left full screen for the second copy's box")
     session.key(window, "alt+Return")
     wait_for(lambda: session.mode() == DESKTOP, 5, "the desktop's mode back")
-    print("a second copy's box lay above the full screen, with the keyboard; Enter answered it")
 
 
 def minimised(session, program, window, area):

@@ -199,14 +199,10 @@ def second_copy_sway(session, program, window, area):
         sock = glob.glob(session.runtime + "/sway-ipc.*.sock")[0]
         session.x("swaymsg", "-s", sock, "[id=%d] focus" % box, check_rc=True)
         wait_for(lambda: desktop.focused(session) == box, 5, "the box to have the keyboard once clicked")
-        session.x("xdotool", "key", "Return")
-        check(second.wait_exit(5) == 0, "Enter should answer the box and end the second copy with status 0")
+        desktop.answer_box(session, second)
     finally:
         second.stop()
-    time.sleep(0.5)
-    check(session.mode() == SMALL, "the first copy left full screen for the second copy's box")
-    session.key(window, "alt+Return")
-    wait_for(lambda: session.mode() == OUTPUT, 5, "the desktop's mode back")
+    desktop.leave_after_box(session, window)
     print("clicked, the second copy's box had the keyboard; Enter answered it")
 
 
