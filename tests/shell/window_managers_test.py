@@ -228,15 +228,23 @@ def twice(session, program, window, area):
     print("Alt+Enter twice, two rounds: back at %s each time" % (windowed,))
 
 
+def screen_mode(session, program, window, item):
+    """Screen mode > the item of that letter, once the menu shows: a key typed before it is open
+    goes to the window, which a loaded machine shows now and then."""
+    session.key(window, "alt+s")
+    wait_for(lambda: open_popup(session, program.process.pid), 5, "the Screen mode menu")
+    session.x("xdotool", "key", item)
+
+
 def maximized_twice(session, program, window, area):
-    session.key(window, "alt+s", "m")
+    screen_mode(session, program, window, "m")
     wait_for(lambda: place(session, window)[2] > 1000, 5, "the window to be maximized")
     time.sleep(0.5)
     maximized = place(session, window)
     full(session, program, window, area)
     time.sleep(1.5)
     back(session, window, maximized, "Maximized, then Alt+Enter twice")
-    session.key(window, "alt+s", "n")
+    screen_mode(session, program, window, "n")
     wait_for(lambda: place(session, window)[2] == SMALL[0], 5, "the window to be normal again")
     time.sleep(0.5)
     print("Maximized, then Alt+Enter twice: back maximized at %s" % (maximized,))
