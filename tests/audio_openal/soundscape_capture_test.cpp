@@ -384,7 +384,9 @@ TEST(SoundscapeCapture, StopEndsEveryOverlappingInstance) {
     const double two = mix.LevelDb(pair + 0.1, pair + 0.7);
     std::printf("one instance %.1f dB, two %.1f dB\n", one, two);
     EXPECT_GT(two, one + 2.5) << "the second instance did not join the first";
-    EXPECT_LT(mix.LevelDb(stopped + 0.05, end - 0.05), -120.0) << "an instance plays on after the stop";
+    // From 0.2 s on: the stop's fade (some 65 ms, the last of it just above silence) is over
+    // even when the capture runs behind this test's clock, as it does on a loaded machine.
+    EXPECT_LT(mix.LevelDb(stopped + 0.2, end - 0.05), -120.0) << "an instance plays on after the stop";
 }
 
 TEST(SoundscapeCapture, CountedRepeatsPlayBackToBackThenEnd) {
