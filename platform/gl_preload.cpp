@@ -2,6 +2,7 @@
 
 #include <GL/glx.h>
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -45,6 +46,10 @@ std::string DriverPath() {
 void PreloadGlDriver() {
     if (g_started) return;
     g_started = true;
+    // Under a bound on the address space the driver is loaded where it is needed, not beside
+    // the window: loaded early, it holds its room while a start that runs short is still
+    // telling the user so, and the toolkit then aborts for want of memory instead.
+    if (rlimit space{}; getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) return;
     const std::string path = DriverPath();
     if (path.empty()) return;
     try {
